@@ -29,7 +29,7 @@ test: build
 bench: configure
 	$(CMAKE) -S . -B $(BUILD) -DMOVARA_BENCH=ON
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD)/bin/bench_*; do if [ -x "$$b" ]; then MOVARA_SOURCE_DIR=$(CURDIR) MOVARA_BINARY_DIR=$(CURDIR)/$(BUILD) "$$b" || exit 1; fi; done
 
 clean:
 	rm -rf $(BUILD)
