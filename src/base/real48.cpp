@@ -24,7 +24,8 @@ Real48::Real48(long double v)
     int exponent = e - 1 + kBias;
     // Scaling by a power of two is exact; the 64-bit significand of the
     // x87 format holds all bits, so the rounding below sees the exact value.
-    long double t = std::ldexp(m, kFracBits + 1);  // in [2^39, 2^40)
+    const long double exact = std::ldexp(m, kFracBits + 1);  // in [2^39, 2^40)
+    long double t = exact;
     const int oldMode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     t = std::nearbyint(t);  // ties to even
@@ -38,7 +39,8 @@ Real48::Real48(long double v)
     if (exponent < 1) {
         // Below the smallest normal 2^-128: nearest of 0 and 2^-128, a tie
         // going to zero.
-        if (exponent == 0 && t > std::ldexp(1.0L, kFracBits)) {
+        // Compare the unrounded value: one just above the tie must go up.
+        if (exponent == 0 && exact > std::ldexp(1.0L, kFracBits)) {
             exponent = 1;
             t = std::ldexp(1.0L, kFracBits);
         } else {
