@@ -1,0 +1,70 @@
+#include "online/proxysecret.h"
+
+#include <QEventLoop>
+#include <qt6keychain/keychain.h>
+
+namespace {
+const QString kService = QStringLiteral("KVO Platform");
+
+// The keychain answers asynchronously; settings are read once at start and
+// written after OK, so waiting here keeps the callers simple.
+template <class Job>
+QKeychain::Error runJob(Job &job)
+{
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return job.error();
+}
+
+std::unique_ptr<TSecretStore> &slot()
+{
+    static std::unique_ptr<TSecretStore> store;
+    return store;
+}
+}  // namespace
+
+TSecretStore &TSecretStore::current()
+{
+    if (!slot())
+        slot() = std::make_unique<TKeychainStore>();
+    return *slot();
+}
+
+void TSecretStore::install(std::unique_ptr<TSecretStore> store)
+{
+    slot() = std::move(store);
+}
+
+std::optional<QString> TKeychainStore::read(const QString &key)
+{
+    QKeychain::ReadPasswordJob job(kService);
+    job.setKey(key);
+    switch (runJob(job)) {
+    case QKeychain::NoError:
+        return job.textData();
+    case QKeychain::EntryNotFound:
+        return QString();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool TKeychainStore::write(const QString &key, const QString &secret)
+{
+    QKeychain::WritePasswordJob job(kService);
+    job.setKey(key);
+    job.setTextData(secret);
+    return runJob(job) == QKeychain::NoError;
+}
+
+bool TKeychainStore::remove(const QString &key)
+{
+    QKeychain::DeletePasswordJob job(kService);
+    job.setKey(key);
+    const QKeychain::Error e = runJob(job);
+    return e == QKeychain::NoError || e == QKeychain::EntryNotFound;
+}
