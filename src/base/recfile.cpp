@@ -200,7 +200,7 @@ const QString kReadOnlyOrFull = QStringLiteral(".  The drive is read-only (such 
 
 TMyFileStream::TMyFileStream(const QString &fileName, quint16 mode) : fFile(fileName), FFileName(fileName)
 {
-    if (mode == fmCreate) {
+    if ((mode & fmCreate) == fmCreate) {
         if (!fFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EFCreateError(QStringLiteral("Error creating file: ") + fileName + kReadOnlyOrFull);
         return;

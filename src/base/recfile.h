@@ -119,6 +119,10 @@ public:
         fmOpenRead = 0x0000,
         fmOpenWrite = 0x0001,
         fmOpenReadWrite = 0x0002,
+        // Sharing flags are accepted and ignored: files are not locked here.
+        fmShareExclusive = 0x0010,
+        fmShareDenyWrite = 0x0020,
+        fmShareDenyNone = 0x0040,
         fmCreate = 0xFF00,
     };
     enum Origin { soBeginning, soCurrent, soEnd };

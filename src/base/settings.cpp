@@ -141,8 +141,9 @@ bool TRegistry2::OpenKey(const QString &key, bool canCreate)
     auto s = makeSettings(place);
     if (!s->isWritable())
         return false;
-    if (!exists && place.group.isEmpty()) {
-        // An empty file stands for a key without values.
+    if (!QFileInfo::exists(s->fileName())) {
+        // An empty file stands for a key without values (and for the parents
+        // of a new sub key).
         const QString file = s->fileName();
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile f(file);

@@ -440,7 +440,7 @@ void TestFiles::saveAndBackup()
     QVERIFY(BackupCopy(path, QStringLiteral("MV")));
     QCOMPARE(readFile(copy), QByteArray("third"));
     QVERIFY(!BackupCopy(tmp.filePath(QStringLiteral("missing.usr"))));
-    QFile::remove(copy);
+    QDir(BackupFolder(QStringLiteral("MV"))).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
