@@ -1,0 +1,84 @@
+#include "areas/citytax.h"
+
+#include "areas/counties.h"
+#include "areas/datafiles.h"
+#include "areas/states.h"
+#include "base/messages.h"
+#include "base/recfile.h"
+#include "base/search.h"
+
+#include <QFile>
+
+TCityCountyTax::TCityCountyTax(const QString &dir, const TCounties *counties, const TStates *states)
+    : FCounties(counties), FStates(states)
+{
+    const QByteArray bytes = ReadDataFile(DataFilePath(dir, QLatin1String(DataFile::LocalTax)));
+    const qsizetype n = bytes.size() / TTaxFileRec::Size;
+    Data.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        Data.push_back(TTaxFileRec::decode(bytes.constData() + i * TTaxFileRec::Size));
+}
+
+int TCityCountyTax::Find(bool byCityOnly) const
+{
+    auto cmp = [](std::int32_t a, std::int32_t b) { return a < b ? -1 : a > b ? 1 : 0; };
+    return BinarySearch(0, int(Data.size()) - 1, [&](int i) {
+        const TTaxFileRec &r = Data[i];
+        int c = cmp(CityId, r.areaNum);
+        if (c != 0 || byCityOnly)
+            return c;
+        c = cmp(StateId, r.stateCode);
+        return c != 0 ? c : cmp(CountyId, r.countyCode);
+    }, false);
+}
+
+int TCityCountyTax::Tax(const TCityDataRecord &city)
+{
+    CityId = city.cityCode;
+    CountyId = -1;
+    int i = Find(true);
+    if (i < 0 && city.countyIdx >= 1 && city.countyIdx <= TCountyFileRec::MaxCount && city.stateIdx >= 1
+        && city.stateIdx <= 254 && FCounties && FStates) {
+        CityId = -1;
+        CountyId = FCounties->CountyCode(city.countyIdx);
+        StateId = FStates->StateCode(city.stateIdx);
+        i = Find(false);
+    }
+    return i >= 0 ? Data[i].rate : 0;
+}
+
+QString ReadRecentFile(const QString &dir, int index)
+{
+    QFile f(DataFilePath(dir, QLatin1String(DataFile::RecentFiles)));
+    if (index < 0 || !f.open(QIODevice::ReadOnly) || !f.seek(qint64(index) * TRecentFileRec::Size))
+        return QString();
+    const QByteArray rec = f.read(TRecentFileRec::Size);
+    if (rec.size() < TRecentFileRec::Size)
+        return QString();
+    return TRecentFileRec::decode(rec.constData()).name.toUpper().trimmed();
+}
+
+bool WriteRecentFile(const QString &dir, int index, const QString &name)
+{
+    QByteArray rec;
+    TRecentFileRec{name.left(TRecentFileRec::Size - 1)}.encode(rec);
+    return WriteAtOffset(DataFilePath(dir, QLatin1String(DataFile::RecentFiles)), rec.constData(),
+                         quint16(rec.size()), qint64(index) * TRecentFileRec::Size);
+}
+
+bool PrepareRecentFile(const QString &dir)
+{
+    const QString path = DataFilePath(dir, QLatin1String(DataFile::RecentFiles));
+    QFile f(path);
+    const qint64 minSize = TRecentFileRec::MinCount * TRecentFileRec::Size;
+    bool ok = f.open(QIODevice::ReadWrite);
+    if (ok && f.size() < minSize) {
+        const qint64 records = f.size() / TRecentFileRec::Size;
+        ok = f.seek(records * TRecentFileRec::Size);
+        for (qint64 r = records; ok && r < TRecentFileRec::MinCount; ++r)
+            ok = f.write(QByteArray(TRecentFileRec::Size, '\0')) == TRecentFileRec::Size;
+    }
+    if (!ok)
+        ShowWarning(QStringLiteral("Error creating ") + path + QStringLiteral("."));
+    return ok;
+}

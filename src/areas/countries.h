@@ -1,0 +1,62 @@
+#pragma once
+
+#include "areas/area.h"
+
+#include <QDate>
+#include <vector>
+
+// A country in memory: the file record with its two rate dates as day counts.
+struct TCountryRec
+{
+    TCountryFileRec f;
+    double rate1Date = 0;
+    double rate2Date = 0;
+};
+
+// The countries of KVOMV.CRY, the one data file written back (at exit).
+class TCountries : public TArea
+{
+public:
+    // Reads dir/KVOMV.CRY; raises on a missing or damaged file.
+    explicit TCountries(const QString &dir);
+
+    QString GetName(int i) const;
+    QString FullAreaNameStr(int i) const override;
+    bool OkToShowCountry(int i) const;
+    void SetShowCountries(TAreaDataOptions opt);
+    TAreaDataOptions ShowCountries() const { return FShowCountries; }
+    int GetAreaCount() const override { return FShowCountryAmt; }
+    int DefFamSize(int cIdx) const;
+    int CountryCode(int cIdx) const;
+
+    // nullptr outside 1..count.
+    const TCountryRec *Country(int i) const;
+    TCountryRec *Country(int i);
+
+    // Every country whose currency is named `currency` gets rate and date as
+    // its first dated rate.
+    void SetModifiedExchangeRate(const QString &currency, const Real48 &rate, const QDate &date);
+
+    const QString &DataFileDate() const { return FDataFileDate; }
+    QDate DataDate() const;
+
+    // Writes the table back unless a newer file was installed meanwhile; the
+    // previous file survives every failure. Answers whether it was written.
+    bool SaveCountryData() const;
+
+    bool BrowseGetStrObj(const TArea *sender, int i, QString &str, int &obj, bool fullStr, bool &ok) override;
+    bool IsStateInBrowseSelection(int idx) const override;
+    bool IsCountyInBrowseSelection(int idx) const override;
+    bool IsCityInBrowseSelection(const TCityRecord &city) const override;
+    QString BrowserCaption() const override;
+
+    void SetOwner(TRaData *owner) { Owner = owner; }
+
+private:
+    QString FDir;
+    QString FDataFileDate;
+    std::vector<TCountryRec> fData;
+    TAreaDataOptions FShowCountries = ALL_AREAS;
+    int FShowCountryAmt = 0;
+    TRaData *Owner = nullptr;
+};

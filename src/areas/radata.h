@@ -1,0 +1,79 @@
+#pragma once
+
+#include "areas/cities.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+
+class TCountries;
+class TStates;
+class TCounties;
+class TUserAve;
+class TCityCountyTax;
+
+// Puts the housing assumptions into a freshly loaded area record (the engine
+// installs its own; until then the area gets the default assumptions).
+using THouseDefaultsHook = std::function<void(TCityDataRecord &city, bool isBaseCity)>;
+
+// The area database: every collection, the national records and the local
+// tax table, loaded from one data folder.
+class TRaData
+{
+public:
+    // Creates countries, states, counties and cities from dir.
+    explicit TRaData(const QString &dir);
+    // Saves the country table when the whole database had been loaded.
+    ~TRaData();
+    TRaData(const TRaData &) = delete;
+    TRaData &operator=(const TRaData &) = delete;
+
+    // The start-up load order: creation, area-name updates, national records,
+    // user-defined averages, tax table. Raises with the message for the user.
+    static std::unique_ptr<TRaData> Load(const QString &dir, THouseDefaultsHook hook = {});
+    void LoadRest();
+    bool LoadedCompletely() const { return FLoadedCompletely; }
+    const QString &Dir() const { return FDir; }
+
+    TCountries &Countries() { return *FCountries; }
+    const TCountries &Countries() const { return *FCountries; }
+    TStates &States() { return *FStates; }
+    const TStates &States() const { return *FStates; }
+    TCounties &Counties() { return *FCounties; }
+    const TCounties &Counties() const { return *FCounties; }
+    TCities &Cities() { return *FCities; }
+    const TCities &Cities() const { return *FCities; }
+    TUserAve &UserAve() { return *FUserAve; }
+    TCityCountyTax &CityCountyTax() { return *FTax; }
+    const TCityCountyTax &CityCountyTax() const { return *FTax; }
+
+    const TCityDataRecord &CanNatCity() const { return fCanNatCity; }
+    const TCityDataRecord &USNatCity() const { return fUSNatCity; }
+    const TCityDataRecord &UKNatCity() const { return fUKNatCity; }
+
+    void SetHouseDefaultsHook(THouseDefaultsHook hook) { FHouseDefaults = std::move(hook); }
+    // The call point of the housing defaults (SetHouseDefaults of the engine).
+    void SetHouseDefaults(TCityDataRecord &city, bool isBaseCity) const;
+
+    QString CityNameFromIndex(int idx) const;
+    TCityDataRecord CityRecFromIndex(int idx, bool isBaseCity);
+    bool FindCity(const QString &str, int &idx, bool checkListIdx, bool exactMatch);
+    QString CityName(const TCityDataRecord &city, bool caps, int maxLen, const TTextWidth &width = {}) const;
+    // Members of a user-defined average (object = kind), else the area itself.
+    TBrowseSelection GetCityNameList(const TCityDataRecord &cityInfo);
+    void AutoReadCity(const QString &natStr, TCityDataRecord &natCity);
+    void SetShowAreaOption(TAreaDataOptions opt);
+    bool IsCanada(int idx) const;
+
+private:
+    QString FDir;
+    std::unique_ptr<TCountries> FCountries;
+    std::unique_ptr<TStates> FStates;
+    std::unique_ptr<TCounties> FCounties;
+    std::unique_ptr<TCities> FCities;
+    std::unique_ptr<TUserAve> FUserAve;
+    std::unique_ptr<TCityCountyTax> FTax;
+    TCityDataRecord fCanNatCity, fUSNatCity, fUKNatCity;
+    THouseDefaultsHook FHouseDefaults;
+    bool FLoadedCompletely = false;
+};

@@ -1,0 +1,387 @@
+#include "areas/userave.h"
+
+#include "areas/cities.h"
+#include "areas/counties.h"
+#include "areas/countries.h"
+#include "areas/datafiles.h"
+#include "areas/radata.h"
+#include "areas/states.h"
+#include "base/fileutil.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Before this day the file used the shorter record layout.
+const double kNewLayoutDay = DateToDays(QDate(2000, 7, 1));
+
+QStringList AreaList(const TUserAveFileRec &r)
+{
+    QStringList list;
+    const int count = std::min<int>(r.count, TUserAveFileRec::MaxAreas);
+    for (int i = 0; i < count; ++i)
+        list << r.areas[i];
+    return list;
+}
+
+bool ReadRecordAt(QFile &f, qint64 idx, TUserAveFileRec &r)
+{
+    QByteArray buf(TUserAveFileRec::Size, '\0');
+    if (!f.seek(TUserAveFileRec::offset(idx)) || f.read(buf.data(), buf.size()) != buf.size())
+        return false;
+    r = TUserAveFileRec::decode(buf.constData());
+    return true;
+}
+
+qint64 RecordCount(const QFile &f)
+{
+    return f.size() < TUserAveFileRec::HeaderSize ? 0 : (f.size() - TUserAveFileRec::HeaderSize) / TUserAveFileRec::Size;
+}
+
+void WriteOrThrow(QFile &f, qint64 pos, const QByteArray &bytes)
+{
+    if (!f.seek(pos) || f.write(bytes) != bytes.size() || !f.flush())
+        throw EWriteError(QStringLiteral("Error writing to the file: ") + f.fileName());
+}
+
+} // namespace
+
+TUserAve::TUserAve(TRaData *owner, const QString &dir)
+    : TArea(AreaUserAve), Owner(owner), FDir(dir)
+{
+    FBrowseTitle = QStringLiteral("All User-Defined Averages");
+}
+
+QString TUserAve::FilePath() const
+{
+    return DataFilePath(FDir, QLatin1String(DataFile::UserAverages));
+}
+
+QString TUserAve::FullAreaNameStr(int i) const
+{
+    return i >= 1 && i <= int(FData.size()) ? FData[i - 1].city.left(AreaStringLen) : QString();
+}
+
+double TUserAve::DataDateDays() const
+{
+    return DateToDays(Owner->Countries().DataDate());
+}
+
+void TUserAve::ConvertOldLayout(const QString &path)
+{
+    const QByteArray old = ReadDataFile(path);
+    QByteArray out = old.left(TUserAveFileRec::HeaderSize);
+    const qsizetype count = (old.size() - TUserAveFileRec::HeaderSize) / TUserAveFileRec::OldSize;
+    for (qsizetype i = 0; i < count; ++i)
+        TUserAveFileRec::decodeOld(old.constData() + TUserAveFileRec::HeaderSize + i * TUserAveFileRec::OldSize)
+            .encode(out);
+    QString error;
+    if (!SaveFileAtomically(path, out, &error))
+        throw EWriteError(error);
+}
+
+void TUserAve::LoadUserDefs()
+{
+    const QString path = FilePath();
+    if (!QFile::exists(path))
+        return;
+    double previous = 0;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Error opening file: ") + path);
+        const QByteArray head = f.read(TUserAveFileRec::HeaderSize);
+        if (head.size() < TUserAveFileRec::HeaderSize)
+            return;   // nothing stored yet
+        previous = rec::getDouble(head.constData());
+    }
+    if (std::isfinite(previous) && previous < kNewLayoutDay)
+        ConvertOldLayout(path);
+
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        throw EFOpenError(QStringLiteral("Error opening file: ") + path
+                          + QStringLiteral(".  The drive is read-only (such as a CD-ROM) or it is full."));
+    const double current = DataDateDays();
+    QByteArray head(TUserAveFileRec::HeaderSize, '\0');
+    rec::putDouble(head.data(), current);
+    WriteOrThrow(f, 0, head);
+    const bool recompute = !std::isfinite(previous) || std::floor(previous) != std::floor(current);
+
+    const qint64 count = RecordCount(f);
+    for (qint64 i = 0; i < count; ++i) {
+        TUserAveFileRec r;
+        if (!ReadRecordAt(f, i, r))
+            break;
+        r.count = std::min<std::uint16_t>(r.count, TUserAveFileRec::MaxAreas);
+        bool renamed = false;
+        for (int k = 0; k < r.count; ++k) {
+            const QString &s = r.areas[k];
+            if (s.isEmpty())
+                continue;
+            const int kind = s.at(0).unicode();
+            const TArea *list = kind == AreaCounties ? static_cast<const TArea *>(&Owner->Counties())
+                : kind == AreaCities ? static_cast<const TArea *>(&Owner->Cities()) : nullptr;
+            const QString newName = list ? list->AreaNameUpdateFor(s.mid(1)) : QString();
+            if (!newName.isNull()) {
+                r.areas[k] = (s.left(1) + newName).left(AreaStringLen);
+                renamed = true;
+            }
+        }
+        if (renamed) {
+            QByteArray areas(TUserAveFileRec::AreasSize, '\0');
+            r.writeAreas(areas.data());
+            WriteOrThrow(f, TUserAveFileRec::offset(i) + TUserAveFileRec::AreasOffset, areas);
+        }
+        if (r.name.isEmpty()) {
+            AddToDeletedList(AreaList(r), r.count, int(i));
+            continue;
+        }
+        if (recompute) {
+            bool allFound = false, delAve = false, delAll = false;
+            int usrState = r.usrStateIdx, cntry = r.cntryIdx;
+            try {
+                r.data = Owner->Cities().AverageAreas(r.name, AreaList(r), r.count, allFound, delAve, delAll,
+                                                      usrState, cntry, r.data);
+                r.usrStateIdx = std::uint8_t(usrState);
+                r.cntryIdx = std::uint8_t(cntry);
+                QByteArray tail(TcolDataType::Size + 2, '\0');
+                r.data.write(tail.data());
+                rec::putU8(tail.data() + TcolDataType::Size, r.cntryIdx);
+                rec::putU8(tail.data() + TcolDataType::Size + 1, r.usrStateIdx);
+                WriteOrThrow(f, TUserAveFileRec::offset(i) + 6143, tail);
+            } catch (const EUserAveError &) {
+                // The stored data stay as they were.
+            }
+        }
+        try {
+            AddToMemory(r.name, r.data, r.usrStateIdx, r.cntryIdx);
+        } catch (const EUserAveError &) {
+            // A name no search could reach is not offered.
+        }
+    }
+}
+
+int TUserAve::FindUserDefList(const QString &defName, QStringList &list, int &count, int &delFileIndex) const
+{
+    list.clear();
+    count = 0;
+    delFileIndex = -1;
+    QFile f(FilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 n = RecordCount(f);
+    for (qint64 i = 0; i < n; ++i) {
+        TUserAveFileRec r;
+        if (!ReadRecordAt(f, i, r))
+            return -1;
+        if (r.name == defName) {
+            list = AreaList(r);
+            count = int(list.size());
+            return int(i);
+        }
+        if (r.name.isEmpty())
+            delFileIndex = int(i);
+    }
+    return -1;
+}
+
+int TUserAve::AddToMemory(const QString &name, const TcolDataType &data, int usrStateIdx, int cntryIdx)
+{
+    if (name.size() < 2 || name.at(0).unicode() < ' ' || name.at(1).unicode() < ' ')
+        throw EUserAveError(QStringLiteral("Error creating User-Defined Average: ") + name);
+    FData.push_back({name.left(TUserAveFileRec::NameLen), data, usrStateIdx});
+    FAreaCount = int(FData.size());
+    return Owner->Cities().AddCityToLinkedList(name, FAreaCount, cntryIdx);
+}
+
+void TUserAve::UpdateMemory(const QString &name, const TcolDataType &data, int usrStateIdx, int cntryIdx)
+{
+    if (FData.empty()) {
+        AddToMemory(name, data, usrStateIdx, cntryIdx);
+        return;
+    }
+    const QString failed = QStringLiteral("Error updating user-defined average in memory.");
+    auto it = std::find_if(FData.begin(), FData.end(), [&](const TuserDefDataType &d) { return d.city == name; });
+    if (it == FData.end())
+        throw EUserAveError(failed);
+    TCityPtr node = nullptr;
+    if (!Owner->Cities()._FindArea(name + QStringLiteral(", User-Defined"), node, false, true) || !node)
+        throw EUserAveError(failed);
+    it->data = data;
+    it->usrStateIdx = usrStateIdx;
+    node->cntryIdx = std::uint8_t(cntryIdx);
+}
+
+void TUserAve::DeleteFromMemory(const QString &name)
+{
+    auto it = std::find_if(FData.begin(), FData.end(), [&](const TuserDefDataType &d) { return d.city == name; });
+    if (it != FData.end())
+        FData.erase(it);
+    FAreaCount = int(FData.size());
+}
+
+void TUserAve::GetData(const TCityRecord &area, TcolDataType &colData, int &usrStateIdx) const
+{
+    auto it = std::find_if(FData.cbegin(), FData.cend(), [&](const TuserDefDataType &d) { return d.city == area.city; });
+    if (it == FData.cend())
+        throw EUserAveError(QStringLiteral("Error reading user-defined data."));
+    colData = it->data;
+    usrStateIdx = it->usrStateIdx;
+}
+
+void TUserAve::WriteRecordAt(qint64 idx, const TUserAveFileRec &r)
+{
+    QFile f(FilePath());
+    if (!f.open(QIODevice::ReadWrite))
+        throw EFOpenError(QStringLiteral("Error opening file: ") + f.fileName()
+                          + QStringLiteral(".  The drive is read-only (such as a CD-ROM) or it is full."));
+    const qint64 n = RecordCount(f);
+    // Past the last whole record means appending (over a cut-off tail).
+    const qint64 at = idx >= 0 && idx < n ? idx : n;
+    QByteArray bytes;
+    r.encode(bytes);
+    WriteOrThrow(f, TUserAveFileRec::offset(at), bytes);
+}
+
+void TUserAve::CopyToBackup() const
+{
+    BackupCopy(FilePath(), QStringLiteral("MV"));
+}
+
+void TUserAve::AddToFile(const QString &name, const QStringList &areaStrs, int count, int fileIdx, int delIdx,
+                         const TcolDataType &data, int usrStateIdx, int cntryIdx)
+{
+    const QString path = FilePath();
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            throw EFCreateError(QStringLiteral("Error creating file: ") + path
+                                + QStringLiteral(".  The drive is read-only (such as a CD-ROM) or it is full."));
+        QByteArray head(TUserAveFileRec::HeaderSize, '\0');
+        rec::putDouble(head.data(), DataDateDays());
+        WriteOrThrow(f, 0, head);
+        fileIdx = delIdx = -1;
+    }
+    TUserAveFileRec r;
+    r.name = name.left(TUserAveFileRec::NameLen);
+    r.count = std::uint16_t(std::clamp<qsizetype>(std::min<qsizetype>(count, areaStrs.size()), 0, TUserAveFileRec::MaxAreas));
+    for (int i = 0; i < r.count; ++i)
+        r.areas[i] = areaStrs.at(i);
+    r.data = data;
+    r.usrStateIdx = std::uint8_t(usrStateIdx);
+    r.cntryIdx = std::uint8_t(cntryIdx);
+    WriteRecordAt(fileIdx != -1 ? fileIdx : delIdx != -1 ? delIdx : -1, r);
+    CopyToBackup();
+}
+
+bool TUserAve::Update(const QString &name, const QStringList &countries, const QStringList &states,
+                      const QStringList &counties, const QStringList &cities, int delIdxOverride)
+{
+    const QString aveName = name.left(TUserAveFileRec::NameLen);
+    QStringList old;
+    int oldCount = 0, delIdx = -1;
+    const int fileIdx = FindUserDefList(aveName, old, oldCount, delIdx);
+    const bool restoring = delIdxOverride >= 0 && delIdxOverride < int(FDeleted.size());
+    if (restoring)
+        delIdx = FDeleted[delIdxOverride].fileIdx;
+
+    QStringList strs;
+    const QStringList *lists[] = {&countries, &states, &counties, &cities};
+    for (int kind = 0; kind < 4 && strs.size() < TUserAveFileRec::MaxAreas; ++kind)
+        for (const QString &item : *lists[kind]) {
+            if (strs.size() == TUserAveFileRec::MaxAreas)
+                break;
+            strs << (QChar(kind) + item).left(AreaStringLen);
+        }
+
+    bool allFound = false, delAve = false, delAll = false;
+    int usrState = 0, cntry = 0;
+    const TcolDataType data = Owner->Cities().AverageAreas(aveName, strs, int(strs.size()), allFound, delAve,
+                                                           delAll, usrState, cntry);
+    bool created = false;
+    if (fileIdx == -1) {
+        AddToMemory(aveName, data, usrState, cntry);
+        created = true;
+    } else {
+        UpdateMemory(aveName, data, usrState, cntry);
+    }
+    AddToFile(aveName, strs, int(strs.size()), fileIdx, delIdx, data, usrState, cntry);
+    if (restoring)
+        FDeleted.erase(FDeleted.begin() + delIdxOverride);
+    return created;
+}
+
+void TUserAve::Delete(const QString &name)
+{
+    QStringList list;
+    int count = 0, delIdx = -1;
+    const int fileIdx = FindUserDefList(name, list, count, delIdx);
+    Owner->Cities().DeleteCityFromLinkedList(name);
+    DeleteFromMemory(name);
+    AddToDeletedList(list, count, fileIdx);
+    if (fileIdx < 0)
+        return;
+    QFile f(FilePath());
+    TUserAveFileRec r;
+    if (!f.open(QIODevice::ReadOnly) || !ReadRecordAt(f, fileIdx, r))
+        throw EReadError(QStringLiteral("Error reading from the file: ") + FilePath());
+    f.close();
+    r.name.clear();
+    r.cntryIdx = 0;
+    r.usrStateIdx = 0;
+    WriteRecordAt(fileIdx, r);
+    CopyToBackup();
+}
+
+void TUserAve::AddToDeletedList(const QStringList &areaStrs, int count, int fileIdx)
+{
+    if (count == 0)
+        return;
+    ++DelUDANameIdx;
+    FDeleted.push_back({QStringLiteral("(DELETED AVERAGE #%1)").arg(DelUDANameIdx, 3, 10, QLatin1Char('0')),
+                        areaStrs, count, fileIdx});
+}
+
+bool TUserAve::AllAreasExist(const TCityDataRecord &cityInfo)
+{
+    if (cityInfo.stateIdx != UserDefStateIdx)
+        return true;
+    QStringList list;
+    int count = 0, delIdx = -1;
+    if (FindUserDefList(cityInfo.city, list, count, delIdx) < 0 || count == 0)
+        return false;
+    for (const QString &s : list) {
+        if (s.isEmpty())
+            return false;
+        const int kind = s.at(0).unicode();
+        const QString name = s.mid(1);
+        int idx = 0;
+        TCityPtr node = nullptr;
+        bool found = true;
+        if (kind == AreaStates)
+            found = Owner->States().BinFindArea(name, idx, true, Owner->States().AreaCount());
+        else if (kind == AreaCounties)
+            found = Owner->Counties().BinFindArea(name, idx, true, Owner->Counties().AreaCount());
+        else if (kind == AreaCities)
+            found = Owner->Cities().FindArea(name, node, false, false);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool TUserAve::BrowseGetStrObj(const TArea *, int i, QString &str, int &obj, bool, bool &ok)
+{
+    const TCities &cities = Owner->Cities();
+    if (i > cities.GetAreaCount())
+        return false;
+    const TCityPtr p = cities.IndexEntry(i);
+    ok = p->stateIdx == UserDefStateIdx;
+    str = p->city;
+    obj = i;
+    return true;
+}
