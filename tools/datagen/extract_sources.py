@@ -275,7 +275,8 @@ def cities(roots, country_rows, state_rows, county_rows):
         if code in SKIP_CODES or cc not in countries:
             continue
         name = f[1] if all(ord(c) < 128 or c in FOLDABLE for c in f[1]) else f[2]
-        name = plain(name).strip()
+        # A comma would split the display name: "Washington, D.C." is Washington.
+        name = plain(name).split(',')[0].strip()
         if len(name) < 2 or len(name) > 40 or not (' ' <= sort_key(name)[:2].decode()[-1] <= 'Z'):
             continue
         if not all(' ' <= ch <= 'Z' for ch in sort_key(name)[:2].decode('latin-1')):
