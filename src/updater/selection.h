@@ -1,0 +1,41 @@
+#pragma once
+
+#include "updater/products.h"
+
+#include <QLocale>
+
+class QNetworkAccessManager;
+
+// The family's shared values under Software\KVO\Platform.
+namespace PlatformSettings {
+// Where the manifest and installers live when nothing else is set.
+inline constexpr char kDefaultServer[] = "https://download.kvo.example/updates/";
+
+// A product's install folder with a trailing '/', empty when not set.
+QString ProductFolder(int number);
+// "DisableUpdates" missing or "false": automatic checks are on.
+bool AutoCheck();
+void SetAutoCheck(bool on);
+// "VentrixUpdate": the day of the last check.
+void SetLastCheck(const QDate &day);
+// "UpdateServer" (default kDefaultServer) and "AllowInsecureHttp" (false).
+TUpdaterOptions Options();
+}  // namespace PlatformSettings
+
+// The product's program in folder, found ignoring case and with or without
+// the ".exe" of its Windows name; empty when there is none.
+QString InstalledProgram(const QString &folder, const QString &appName);
+
+// Sets Updateable for every product and records today's check.
+void DecideOffered(TUpdaterContext &context);
+
+enum class TStartOutcome { ShowWindow, ReadOnlyFolder, NoConnection, NoUpdates };
+// The start-up checks: writable folder, manifest, something to offer. The
+// outcome's message is shown only in verbose mode.
+TStartOutcome PrepareUpdate(TUpdaterContext &context, QNetworkAccessManager &manager,
+                            const QLocale &locale = QLocale::system());
+
+// The selection handed to the download window: Checked flags and, when the
+// library is chosen, the combined feature list (the library installs the
+// other products as its features).
+void MarkSelection(TUpdaterContext &context, const QList<int> &checkedNumbers);
