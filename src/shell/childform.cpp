@@ -1,0 +1,20 @@
+#include "shell/childform.h"
+
+#include "base/messages.h"
+#include "shell/mainform.h"
+
+TChildForm::TChildForm(TMainForm *mainForm, QWidget *parent)
+    : QWidget(parent), mainForm_(mainForm)
+{
+    // Each new screen starts from a fully enabled menu.
+    if (mainForm_)
+        mainForm_->EnableAllMenuItems();
+}
+
+TChildForm::~TChildForm() = default;
+
+void TChildForm::SendEmail(bool exportToPdfOnly)
+{
+    Q_UNUSED(exportToPdfOnly);
+    ShowInformation(QStringLiteral("E-mail not available here."));
+}

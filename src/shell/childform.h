@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QKeyEvent;
+class QMenu;
+class TMainForm;
+
+// The contract of every screen the main window hosts. Menu commands of the
+// main window reach the screen through these operations.
+class TChildForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TChildForm(TMainForm *mainForm, QWidget *parent = nullptr);
+    ~TChildForm() override;
+
+    int helpFileId = 10015;
+
+    virtual void PrintScreen() {}
+    virtual void CopyToClipboard(QChar separator) { Q_UNUSED(separator); }
+    // Keys reach the screen before its controls; true consumes the key.
+    virtual bool FormKeyUp(QKeyEvent *event) { Q_UNUSED(event); return false; }
+    virtual bool FormKeyPress(QKeyEvent *event) { Q_UNUSED(event); return false; }
+    // 0 = base area, 1 = destination area.
+    virtual void GetNewCity(int cityTag) = 0;
+    virtual void GetUsrDefAve() = 0;
+    // A top-level menu is about to drop down.
+    virtual void MenuClick(QMenu *menu) { Q_UNUSED(menu); }
+    virtual void ShowCounties() = 0;
+    virtual void SendEmail(bool exportToPdfOnly);
+    virtual void GetTaxResidency() = 0;
+    // Called after the tax equalization option changed: recalculate.
+    virtual void Update() {}
+    // The main window was resized: lay the screen out again.
+    virtual void Relayout() {}
+    // The screen's own close query; false keeps the program open.
+    virtual bool CloseQuery() { return true; }
+    // A user message (the first user message number) passed on by the main window.
+    virtual void DefaultHandler(int message) { Q_UNUSED(message); }
+
+protected:
+    TMainForm *mainForm() const { return mainForm_; }
+
+private:
+    TMainForm *mainForm_;
+};

@@ -1,0 +1,40 @@
+#include "base/progdir.h"
+#include "shell/core/appcontext.h"
+#include "shell/exceptform.h"
+#include "shell/mainform.h"
+#include "shell/shellutils.h"
+#include "shell/singleinstance.h"
+#include "shell/startup.h"
+
+int main(int argc, char *argv[])
+{
+    TMovaraApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Movara"));
+    QApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
+    QApplication::setQuitOnLastWindowClosed(true);
+    TUserMessages::install(std::make_shared<TMessageBoxPresenter>());
+
+    // A second copy brings the first forward and ends without a window.
+    TSingleInstance instance(QApplication::applicationName() + QStringLiteral("Mutex1"));
+    if (!instance.acquire()) {
+        instance.activateRunning();
+        return 0;
+    }
+
+    try {
+        SetProgramDir(ResolveProgramDir(ModuleFolder()));
+        TAppContext ctx;
+        InitializeUnits(ctx);
+        TMainForm mainForm(ctx);
+        QObject::connect(&instance, &TSingleInstance::activateRequested, &mainForm, &TMainForm::ActivateFromAnotherInstance);
+        QObject::connect(&instance, &TSingleInstance::copyDataReceived, &mainForm, &TMainForm::HandleCopyData);
+        mainForm.Initialize();
+        mainForm.show();
+        return app.exec();
+    } catch (const EStartupFailure &failure) {
+        return failure.exitCode;
+    } catch (const std::exception &e) {
+        HandlerProc(e);
+        return 1;
+    }
+}

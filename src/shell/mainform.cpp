@@ -1,0 +1,686 @@
+#include "shell/mainform.h"
+
+#include "base/errors.h"
+#include "base/messages.h"
+#include "shell/childform.h"
+#include "shell/exceptform.h"
+#include "shell/core/appcontext.h"
+#include "shell/core/lumora.h"
+#include "shell/core/platformkeys.h"
+#include "shell/core/updatecheck.h"
+#include "shell/finddirform.h"
+#include "shell/helpwindow.h"
+#include "shell/placeholders.h"
+#include "shell/shellutils.h"
+#include "shell/splash.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char kTagProperty[] = "tag";
+constexpr char kUnavailableProperty[] = "movaraUnavailable";
+constexpr char kTitle[] = "Movara";
+
+// The tab strip draws its own captions: black, 3 pixels in from the tab's
+// top-left corner.
+class TTabStrip : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab opt;
+            initStyleOption(&opt, i);
+            const QString text = opt.text;
+            opt.text.clear();
+            p.drawControl(QStyle::CE_TabBarTabShape, opt);
+            p.setPen(Qt::black);
+            const QRect r = tabRect(i);
+            const QFontMetrics fm(font());
+            p.drawText(r.left() + 3, r.top() + 3 + fm.ascent(), text);
+        }
+    }
+    QSize tabSizeHint(int index) const override
+    {
+        const QFontMetrics fm(font());
+        return QSize(fm.horizontalAdvance(tabText(index)) + 14, fm.height() + 8);
+    }
+};
+}  // namespace
+
+TMainForm::TMainForm(TAppContext &context, QWidget *parent)
+    : QMainWindow(parent), ctx_(context)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    SetCaption();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TabControl1 = new TTabStrip(central);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setDrawBase(true);
+    TabControl1->setExpanding(false);
+    for (const char *caption : {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"})
+        TabControl1->addTab(QString::fromLatin1(caption));
+    layout->addWidget(TabControl1);
+    screenArea_ = new QWidget(central);
+    screenArea_->setObjectName(QStringLiteral("ScreenArea"));
+    auto *screenLayout = new QVBoxLayout(screenArea_);
+    screenLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screenArea_, 1);
+    setCentralWidget(central);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    const int widths[3] = {170, 150, 50};
+    for (int i = 0; i < 3; ++i) {
+        panels_[i] = new QLabel(bar);
+        panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i < 2)
+            panels_[i]->setFixedWidth(widths[i]);
+        else
+            panels_[i]->setMinimumWidth(widths[i]);
+        bar->addWidget(panels_[i], i == 2 ? 1 : 0);
+    }
+    setStatusBar(bar);
+
+    createMenus();
+    registerOwnHooks();
+    connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
+    qApp->installEventFilter(this);
+}
+
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+QStatusBar *TMainForm::statusBarWidget() const
+{
+    return findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+}
+
+QLabel *TMainForm::statusPanel(int i) const
+{
+    return (i >= 0 && i < 3) ? panels_[i] : nullptr;
+}
+
+QAction *TMainForm::addItem(QMenu *menu, const QString &caption, int tag, std::function<void()> action)
+{
+    QAction *a = menu->addAction(caption);
+    a->setProperty(kTagProperty, tag);
+    a->setObjectName(caption);
+    if (action)
+        connect(a, &QAction::triggered, this, [action] { action(); });
+    return a;
+}
+
+namespace {
+void markUnavailable(QAction *a, const QString &why)
+{
+    a->setProperty(kUnavailableProperty, true);
+    a->setEnabled(false);
+    a->setToolTip(why);
+    a->setStatusTip(why);
+}
+}  // namespace
+
+void TMainForm::createMenus()
+{
+    auto childDo = [this](auto fn) {
+        return [this, fn] {
+            if (child_)
+                fn(child_.data());
+        };
+    };
+    auto top = [this](const QString &caption) {
+        QMenu *m = menuBar()->addMenu(caption);
+        m->setObjectName(caption);
+        m->setToolTipsVisible(true);
+        connect(m, &QMenu::aboutToShow, this, [this, m] {
+            if (child_)
+                child_->MenuClick(m);
+        });
+        return m;
+    };
+
+    QMenu *file = top(QStringLiteral("&File"));
+    addItem(file, QStringLiteral("&Print"), 0, childDo([](TChildForm *c) { c->PrintScreen(); }));
+    addItem(file, QStringLiteral("Expor&t to PDF"), 0, childDo([](TChildForm *c) { c->SendEmail(true); }));
+    addItem(file, QStringLiteral("&E-Mail Current Screen"), 0, childDo([](TChildForm *c) { c->SendEmail(false); }));
+    file->addSeparator();
+    addItem(file, QStringLiteral("E&xit"), 0, [this] { close(); });
+
+    QMenu *edit = top(QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("&Base City"), 0, childDo([](TChildForm *c) { c->GetNewCity(0); }));
+    addItem(edit, QStringLiteral("&Destination City"), 1, childDo([](TChildForm *c) { c->GetNewCity(1); }));
+    addItem(edit, QStringLiteral("&User-Defined Average"), 0, childDo([](TChildForm *c) { c->GetUsrDefAve(); }));
+    addItem(edit, QStringLiteral("&Tax Residency"), 0, childDo([](TChildForm *c) { c->GetTaxResidency(); }));
+    QMenu *copy = edit->addMenu(QStringLiteral("C&opy To Clipboard"));
+    copy->setObjectName(QStringLiteral("C&opy To Clipboard"));
+    addItem(copy, QStringLiteral("For &Spreadsheets"), 0, [this] {
+        if (child_) {
+            child_->CopyToClipboard(QLatin1Char('\t'));
+            ClipboardMessage();
+        }
+    });
+    addItem(copy, QStringLiteral("For &Text Files"), 0, [this] {
+        if (child_) {
+            child_->CopyToClipboard(QLatin1Char(' '));
+            ClipboardMessage();
+        }
+    });
+    addItem(copy, QStringLiteral("S&creen Snapshot"), 0, [this] { ScreenSnapshot(); });
+
+    QMenu *view = top(QStringLiteral("&View"));
+    addItem(view, QStringLiteral("&Counties"), 0, childDo([](TChildForm *c) { c->ShowCounties(); }));
+    addItem(view, QStringLiteral("&Methodology"), 0, [this] { showHelp(10005); })->setObjectName(QStringLiteral("View&Methodology"));
+
+    QMenu *options = top(QStringLiteral("&Options"));
+    const char *areaCaptions[] = {"Show Only &U.S. Areas", "Show U.S. && &Canadian Areas",
+                                  "Show &Non-U.S./Canadian Areas Only", "Show All Areas Worldwide"};
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction *a = addItem(options, QString::fromLatin1(areaCaptions[tag]), tag, [this, tag] { setAreaOption(tag); });
+        a->setCheckable(true);
+        areaOptionItems_ << a;
+    }
+    options->addSeparator();
+    const char *taxCaptions[] = {"Use Default Tax Equalization", "Always Use Tax Equalization", "Never Use Tax Equalization"};
+    auto *taxGroup = new QActionGroup(this);
+    taxGroup->setExclusive(true);
+    for (int tag = 0; tag < 3; ++tag) {
+        QAction *a = addItem(options, QString::fromLatin1(taxCaptions[tag]), tag, [this, tag] { setTaxEqualization(tag); });
+        a->setCheckable(true);
+        taxGroup->addAction(a);
+        taxItems_ << a;
+    }
+    // The menu shows the rule actually in force at start.
+    taxItems_[ctx_.taxEqualization]->setChecked(true);
+
+    QMenu *library = top(QStringLiteral("&Library"));
+    addItem(library, QStringLiteral("&Load KVO's Lumora"), 0, [this] { loadLumora(); });
+    addItem(library, QStringLiteral("&Platform Location"), 0, [this] { platformLocation(); });
+
+    QMenu *internet = top(QStringLiteral("&Internet"));
+    addItem(internet, QStringLiteral("&Visit KVO's Web Site"), 0, [] { OpenWebPage(WebAddress()); });
+    addItem(internet, QStringLiteral("&Check for Updates"), 0, [this] { locateUpdaterAndRun(true); });
+    updatesToggle_ = addItem(internet, QString::fromLatin1(updates::DisableCaption), 0, [this] { toggleUpdates(); });
+    updatesToggle_->setObjectName(QStringLiteral("UpdatesToggle"));
+    proxyItem_ = addItem(internet, QStringLiteral("Proxy Server Setup"), 0, [this] {
+        if (!proxySetup_)
+            return;
+        proxySetup_(this);
+        helpContext_ = 4245;
+    });
+    markUnavailable(proxyItem_, QStringLiteral("The proxy settings are not part of this version yet."));
+
+    QMenu *help = top(QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("&On Current Screen"), 0, [this] { showHelp(child_ ? child_->helpFileId : 10000); });
+    addItem(help, QStringLiteral("&Contents"), 0, [this] { showHelp(helpContext_); });
+    addItem(help, QStringLiteral("&Methodology"), 0, [this] { showHelp(10005); });
+    addItem(help, QStringLiteral("How to Order/Upgrade"), 0, [this] { showHelp(4035); });
+    markUnavailable(addItem(help, QStringLiteral("Restore Deleted User-Defined Averages"), 0, {}),
+                    QStringLiteral("The user-defined average editor is not part of this version yet."));
+    addItem(help, QStringLiteral("Tuto&rial"), 0, [this] { showHelp(4335); });
+    addItem(help, QStringLiteral("Online T&echnical Support"), 0,
+            [] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm")); });
+    addItem(help, QStringLiteral("&Glossary of Compensation and Benefit Terms"), 0,
+            [] { OpenWebPage(WebAddress() + QStringLiteral("/glossary")); });
+    addItem(help, QStringLiteral("License &Agreement"), 0, [this] { showHelp(4015); });
+    markUnavailable(addItem(help, QStringLiteral("Installation Information"), 0, {}),
+                    QStringLiteral("The installation information report is not part of this version yet."));
+    help->addSeparator();
+    addItem(help, QStringLiteral("&About"), 0, [this] { ShowAbout(); });
+    addItem(help, QStringLiteral("About &KVO"), 0, [this] { showHelp(4005); });
+}
+
+QAction *TMainForm::menuItem(const QString &caption) const
+{
+    const auto all = findChildren<QAction *>(caption);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+QMenu *TMainForm::topMenu(const QString &caption) const
+{
+    for (QAction *a : menuBar()->actions()) {
+        if (a->menu() && a->text() == caption)
+            return a->menu();
+    }
+    return nullptr;
+}
+
+void TMainForm::setProxySetup(std::function<bool(QWidget *)> dialog)
+{
+    proxySetup_ = std::move(dialog);
+    proxyItem_->setProperty(kUnavailableProperty, !proxySetup_);
+    proxyItem_->setEnabled(bool(proxySetup_));
+    proxyItem_->setToolTip(QString());
+}
+
+void TMainForm::EnableAllMenuItems()
+{
+    std::function<void(QMenu *)> enable = [&](QMenu *m) {
+        m->menuAction()->setEnabled(true);
+        for (QAction *a : m->actions()) {
+            if (!a->property(kUnavailableProperty).toBool())
+                a->setEnabled(true);
+            if (a->menu())
+                enable(a->menu());
+        }
+    };
+    for (QAction *a : menuBar()->actions())
+        if (a->menu())
+            enable(a->menu());
+}
+
+void TMainForm::InsInMainMenu(QMenu *menuFrom, QMenu *menuTo, int pos)
+{
+    const QList<QAction *> items = menuFrom->actions();
+    for (QAction *a : items) {
+        const QList<QAction *> existing = menuTo->actions();
+        QAction *before = pos < existing.size() ? existing.at(pos) : nullptr;
+        menuFrom->removeAction(a);
+        menuTo->insertAction(before, a);
+        ++pos;
+    }
+}
+
+void TMainForm::AddToMainMenu(QMenu *menuFrom, QMenu *menuTo)
+{
+    InsInMainMenu(menuFrom, menuTo, menuTo->actions().size());
+}
+
+void TMainForm::TableEditMenusVisible(bool vis)
+{
+    for (const QString &name : {QStringLiteral("&Edit"), QStringLiteral("&Options")}) {
+        if (QMenu *m = topMenu(name))
+            for (QAction *a : m->actions())
+                if (a->property(kTagProperty).toInt() == 1)
+                    a->setVisible(vis);
+    }
+}
+
+void TMainForm::InvalidateChild()
+{
+    if (!child_)
+        return;
+    child_->update();
+    for (QWidget *w : child_->findChildren<QWidget *>())
+        w->update();
+}
+
+void TMainForm::ClipboardMessage()
+{
+    ShowInformation(QStringLiteral("Now use the Edit-Paste feature in a spreadsheet or word processor."));
+}
+
+void TMainForm::SetCaption()
+{
+    setWindowTitle(QStringLiteral("Movara\u00AE"));
+}
+
+QString TMainForm::ScreenName() const
+{
+    return TabControl1->tabText(TabControl1->currentIndex());
+}
+
+void TMainForm::setAreaOption(int tag)
+{
+    ctx_.areaDataOption = tag;
+    if (ctx_.setShowAreaOption)
+        ctx_.setShowAreaOption(tag);
+    for (QAction *a : areaOptionItems_)
+        a->setChecked(a->property(kTagProperty).toInt() == tag);
+}
+
+void TMainForm::setTaxEqualization(int tag)
+{
+    taxItems_[tag]->setChecked(true);
+    ctx_.taxEqualization = tag;
+    if (child_)
+        child_->Update();
+}
+
+void TMainForm::registerOwnHooks()
+{
+    ctx_.hooks.addLoadHook(QStringLiteral("main window"), [this] { setAreaOption(3); });
+    ctx_.hooks.addSaveHook(QStringLiteral("main window"), [this] {
+        auto s = ProgramSettings();
+        s->setValue(keys::DataOption, ctx_.areaDataOption);
+        return true;
+    });
+}
+
+QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
+{
+    int height = 600;
+    const int width = 641;
+    const int left = (screenWidth - 640) / 2;
+    if (workAreaBottom < 600)
+        height = workAreaBottom;
+    const int top = (workAreaBottom - height) / 2;
+    return QRect(left, top, width, height);
+}
+
+void TMainForm::Initialize()
+{
+    // A read-only program folder cannot keep the user's files.
+    if (!ProgramFolderPermissionTest(ctx_.programDir, true))
+        throw EStartupFailure(1);
+
+    auto *splash = new TSplashForm(ctx_.dataDate, false);
+    splash->show();
+    splash_ = splash;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lastTabIndex_ = TabControl1->currentIndex();
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect full = screen ? screen->geometry() : avail;
+    if (full.height() < 600)
+        ShowInformation(LowResolutionMessage());
+    const QRect g = InitialGeometry(full.width(), avail.bottom() + 1);
+    resize(g.size());
+    move(g.topLeft());
+
+    panels_[2]->setText(QStringLiteral("File: "));
+    try {
+        if (ctx_.loadDatabase)
+            ctx_.loadDatabase(ctx_);
+        ctx_.OpenSettings();
+        SetCaption();
+        panels_[0]->setText(QStringLiteral("Data as of: ") + LongDate(ctx_.dataDate, true));
+        splash->setDataDate(ctx_.dataDate);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        if (splash_)
+            splash_->forceClose();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (splash_)
+        splash_->requestClose();
+
+    updatesToggle_->setText(updates::ToggleCaption(updates::StoredDisableUpdates()));
+    if (updates::UpdateCheckDue())
+        locateUpdaterAndRun(false);
+
+    auto platform = PlatformSettings();
+    if (!platform->contains(keys::KvomvWinDir))
+        platform->setValue(keys::KvomvWinDir, QDir::toNativeSeparators(ctx_.programDir));
+}
+
+TChildForm *TMainForm::createScreen(int tab)
+{
+    if (factory_) {
+        if (TChildForm *c = factory_(tab, this, screenArea_))
+            return c;
+    }
+    static const char *titles[] = {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"};
+    static const int helpIds[] = {10015, 10020, 10025, 10035};
+    return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_);
+}
+
+void TMainForm::SwitchScreen()
+{
+    setUpdatesEnabled(false);
+    if (child_) {
+        child_->hide();
+        delete child_.data();
+    }
+    onUpdateScreen_ = nullptr;
+    for (const QString &c : {QStringLiteral("&Print"), QStringLiteral("&E-Mail Current Screen"), QStringLiteral("&Counties")})
+        if (QAction *a = menuItem(c))
+            a->setEnabled(true);
+    for (const QString &c : {QStringLiteral("&Edit"), QStringLiteral("&View"), QStringLiteral("&Options")})
+        if (QMenu *m = topMenu(c))
+            m->menuAction()->setEnabled(true);
+
+    const int tab = TabControl1->currentIndex();
+    child_ = createScreen(tab);
+    if (tab == 3) {
+        for (const QString &c : {QStringLiteral("&Print"), QStringLiteral("&E-Mail Current Screen"), QStringLiteral("Expor&t to PDF")})
+            if (QAction *a = menuItem(c))
+                a->setEnabled(false);
+        for (const QString &c : {QStringLiteral("&Edit"), QStringLiteral("&View"), QStringLiteral("&Options")})
+            if (QMenu *m = topMenu(c))
+                m->menuAction()->setEnabled(false);
+    }
+    screenArea_->layout()->addWidget(child_);
+    setUpdatesEnabled(true);
+    lastTabIndex_ = tab;
+    child_->show();
+    if (QWidget *focus = child_->focusWidget())
+        focus->setFocus();
+    if (tab < 3)
+        applyResizeRule();
+    if (ctx_.flushActivity)
+        ctx_.flushActivity();
+}
+
+void TMainForm::applyResizeRule()
+{
+    if (inResizeRule_)
+        return;
+    inResizeRule_ = true;
+    if (TabControl1->currentIndex() < 3 && width() > 641 && logicalDpiX() == 96 && !isMaximized())
+        resize(641, height());
+    if (child_)
+        child_->Relayout();
+    if (isMaximized()) {
+        if (QScreen *s = screen())
+            move((s->geometry().width() - width()) / 2, y());
+    }
+    inResizeRule_ = false;
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyResizeRule();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Without a window manager the window may never be activated: the first
+    // screen then comes once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        if (!child_)
+            SwitchScreen();
+        if (splash_)
+            splash_->raise();
+    });
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !child_)
+        SwitchScreen();
+    if (event->type() == QEvent::User && child_)
+        child_->DefaultHandler(QEvent::User);
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The main window sees every key before the screen's controls do; an
+    // event propagating to parent widgets is offered only once.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && child_) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        static const QKeyEvent *lastSeen = nullptr;
+        static QEvent::Type lastType = QEvent::None;
+        if (w && w->window() == this && !(key == lastSeen && event->type() == lastType)) {
+            lastSeen = key;
+            lastType = event->type();
+            const bool consumed = event->type() == QEvent::KeyPress ? child_->FormKeyPress(key) : child_->FormKeyUp(key);
+            if (consumed)
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    try {
+        if (child_ && !child_->CloseQuery())
+            canClose = false;
+        if (canClose)
+            canClose = ctx_.SaveSettings();
+    } catch (const std::exception &e) {
+        HandlerProc(e);
+        canClose = true;
+    }
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    hide();
+    if (child_) {
+        delete child_.data();
+    }
+    event->accept();
+}
+
+void TMainForm::HandleCopyData(const QString &text)
+{
+    if (text.size() <= 4 || text.left(3).toUpper() != QLatin1String("LRN"))
+        return;
+    bool ok = false;
+    const int tab = text.mid(4, 1).toInt(&ok);
+    if (!ok || tab < 0 || tab > 2)
+        return;
+    const QSignalBlocker block(TabControl1);
+    TabControl1->setCurrentIndex(tab);
+    if (isVisible() || isMinimized())
+        SwitchScreen();
+}
+
+void TMainForm::ActivateFromAnotherInstance()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::ScreenSnapshot()
+{
+    if (!child_)
+        return;
+    const QPixmap screen = child_->grab();
+    QStatusBar *bar = statusBarWidget();
+    const int barHeight = bar->height();
+    QPixmap shot(screen.width(), screen.height() + barHeight + 4);
+    shot.fill(palette().color(QPalette::Window));
+    {
+        QPainter p(&shot);
+        p.drawPixmap(0, 0, screen);
+        p.drawPixmap(0, shot.height() - barHeight - 3, bar->grab());
+    }
+    QGuiApplication::clipboard()->setPixmap(shot);
+    ClipboardMessage();
+}
+
+void TMainForm::ShowAbout()
+{
+    TSplashForm about(ctx_.dataDate, true, this);
+    about.exec();
+}
+
+void TMainForm::showHelp(int context)
+{
+    ShowHelpTopic(context);
+}
+
+void TMainForm::locateUpdaterAndRun(bool verbose)
+{
+    const QString updater = updates::LocateUpdater(ctx_.programDir);
+    if (updater.isEmpty()) {
+        if (verbose)
+            ShowInformation(QString::fromLatin1(updates::NotInstalled));
+        return;
+    }
+    const QStringList args = verbose ? QStringList{QStringLiteral("/v")} : QStringList{};
+    if (!QProcess::startDetached(updater, args, QFileInfo(updater).absolutePath()) && verbose)
+        ShowError(QStringLiteral("Unable to start the update program ") + updater + QStringLiteral("."));
+}
+
+void TMainForm::toggleUpdates()
+{
+    const QString caption = updates::ToggleDisableUpdates(ctx_.programDir);
+    if (caption.isEmpty()) {
+        ShowInformation(QString::fromLatin1(updates::NotInstalled));
+        return;
+    }
+    updatesToggle_->setText(caption);
+}
+
+void TMainForm::loadLumora()
+{
+    const QString folder = LocateLumoraLibrary(this, ctx_, lumora::FullFileList());
+    if (!folder.isEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QString program;
+        for (const QString &name : {QStringLiteral("kvo"), QStringLiteral("kvo.exe")}) {
+            for (const QString &e : QDir(folder).entryList(QDir::Files))
+                if (e.compare(name, Qt::CaseInsensitive) == 0)
+                    program = QDir(folder).filePath(e);
+            if (!program.isEmpty())
+                break;
+        }
+        // The library program is started directly, never through a shell.
+        const bool started = !program.isEmpty() && QFileInfo(program).isExecutable()
+                             && QProcess::startDetached(program, {}, folder);
+        QApplication::restoreOverrideCursor();
+        if (started)
+            return;
+    }
+    ShowError(QStringLiteral("Unable to load KVO's Lumora"));
+}
+
+void TMainForm::platformLocation()
+{
+    const QString folder = lumora::TLocator(ctx_.programDir).locate(ctx_.lumoraLocation, lumora::FullFileList(),
+                                                                   lumora::RequiredDate());
+    if (folder.isEmpty()) {
+        LocateLumoraLibrary(this, ctx_, lumora::FullFileList());
+        return;
+    }
+    ctx_.lumoraLocation = folder;
+    if (TUserMessages::current().ask(lumora::ChangeLocationQuestion(folder), false, TUserMessages::Answer::No)
+        == TUserMessages::Answer::Yes)
+        ChooseLumoraFolder(this, ctx_, lumora::ShortFileList(), folder);
+}

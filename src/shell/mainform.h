@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+#include "shell/childform.h"
+#include "shell/splash.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabBar;
+class QStatusBar;
+class TAppContext;
+
+// The main window: the tab strip, the menu and the status bar around the
+// one hosted screen.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    using TUpdateScreenEvent = std::function<void(QObject *sender)>;
+    // Creates the screen for a tab; the program installs the real screens as
+    // they exist, the rest are placeholders.
+    using ScreenFactory = std::function<TChildForm *(int tab, TMainForm *main, QWidget *parent)>;
+
+    explicit TMainForm(TAppContext &context, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Start-up steps that may fail; throws on a start-up failure.
+    void Initialize();
+
+    TAppContext &context() { return ctx_; }
+    TChildForm *child() const { return child_; }
+    int LastTabIndex() const { return lastTabIndex_; }
+    QTabBar *tabControl() const { return TabControl1; }
+    QStatusBar *statusBarWidget() const;
+    QLabel *statusPanel(int i) const;
+    QAction *menuItem(const QString &caption) const;
+    QMenu *topMenu(const QString &caption) const;
+
+    void setScreenFactory(ScreenFactory f) { factory_ = std::move(f); }
+    void setOnUpdateScreen(TUpdateScreenEvent e) { onUpdateScreen_ = std::move(e); }
+
+    // Operations the screens use.
+    void InsInMainMenu(QMenu *menuFrom, QMenu *menuTo, int pos);
+    void AddToMainMenu(QMenu *menuFrom, QMenu *menuTo);
+    void TableEditMenusVisible(bool vis);
+    void InvalidateChild();
+    void ClipboardMessage();
+    void SetCaption();
+    QString ScreenName() const;
+    void EnableAllMenuItems();
+
+    // The tab-selecting command another program may send ("LRN 1").
+    void HandleCopyData(const QString &text);
+    // A second copy asked this one to come forward.
+    void ActivateFromAnotherInstance();
+
+    // The window geometry for a screen width and a work-area bottom.
+    static QRect InitialGeometry(int screenWidth, int workAreaBottom);
+
+    void SwitchScreen();
+    void ScreenSnapshot();
+    void ShowAbout();
+
+    void setSplash(TSplashForm *splash) { splash_ = splash; }
+    // Installs the proxy dialog; until then its menu item is unavailable.
+    void setProxySetup(std::function<bool(QWidget *)> dialog);
+    int helpContext() const { return helpContext_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createMenus();
+    QAction *addItem(QMenu *menu, const QString &caption, int tag, std::function<void()> action);
+    void setAreaOption(int tag);
+    void setTaxEqualization(int tag);
+    void locateUpdaterAndRun(bool verbose);
+    void toggleUpdates();
+    void loadLumora();
+    void platformLocation();
+    void showHelp(int context);
+    void applyResizeRule();
+    void registerOwnHooks();
+    TChildForm *createScreen(int tab);
+
+    TAppContext &ctx_;
+    QTabBar *TabControl1 = nullptr;
+    QWidget *screenArea_ = nullptr;
+    QLabel *panels_[3] = {nullptr, nullptr, nullptr};
+    QPointer<TChildForm> child_;
+    TUpdateScreenEvent onUpdateScreen_;
+    ScreenFactory factory_;
+    int lastTabIndex_ = 0;
+    bool inResizeRule_ = false;
+    QPointer<TSplashForm> splash_;
+    QList<QAction *> areaOptionItems_;
+    QList<QAction *> taxItems_;
+    QAction *updatesToggle_ = nullptr;
+    QAction *proxyItem_ = nullptr;
+    std::function<bool(QWidget *)> proxySetup_;
+    int helpContext_ = 10000;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/childform.h"
+
+class QLabel;
+
+// Stands in for a screen that is not part of this build yet: it names the
+// screen, shows the chosen areas and answers each command clearly.
+class TPlaceholderScreen : public TChildForm
+{
+    Q_OBJECT
+
+public:
+    TPlaceholderScreen(TMainForm *mainForm, const QString &title, int helpId, QWidget *parent = nullptr);
+
+    void GetNewCity(int cityTag) override;
+    void GetUsrDefAve() override;
+    void ShowCounties() override;
+    void GetTaxResidency() override;
+    void Update() override;
+
+    int updateCount() const { return updates_; }
+
+private:
+    void notAvailable(const QString &what);
+
+    QString title_;
+    QLabel *status_ = nullptr;
+    int updates_ = 0;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+class TAppContext;
+
+// The program's wiring: the process-wide context's hooks and loaders, in the
+// order the program's units register them.
+void InitializeUnits(TAppContext &ctx);
