@@ -1,9 +1,9 @@
 #include "shell/childform.h"
 
 #include "base/messages.h"
-#include "shell/mainform.h"
+#include "shell/mainwindowapi.h"
 
-TChildForm::TChildForm(TMainForm *mainForm, QWidget *parent)
+TChildForm::TChildForm(TMainWindowApi *mainForm, QWidget *parent)
     : QWidget(parent), mainForm_(mainForm)
 {
     // Each new screen starts from a fully enabled menu.

@@ -4,7 +4,7 @@
 
 class QKeyEvent;
 class QMenu;
-class TMainForm;
+class TMainWindowApi;
 
 // The contract of every screen the main window hosts. Menu commands of the
 // main window reach the screen through these operations.
@@ -13,7 +13,7 @@ class TChildForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit TChildForm(TMainForm *mainForm, QWidget *parent = nullptr);
+    explicit TChildForm(TMainWindowApi *mainForm, QWidget *parent = nullptr);
     ~TChildForm() override;
 
     int helpFileId = 10015;
@@ -41,8 +41,8 @@ public:
     virtual void DefaultHandler(int message) { Q_UNUSED(message); }
 
 protected:
-    TMainForm *mainForm() const { return mainForm_; }
+    TMainWindowApi *mainForm() const { return mainForm_; }
 
 private:
-    TMainForm *mainForm_;
+    TMainWindowApi *mainForm_;
 };

@@ -346,6 +346,12 @@ void TMainForm::SetCaption()
     setWindowTitle(QStringLiteral("Movara\u00AE"));
 }
 
+void TMainForm::setStatusText(int panel, const QString &text)
+{
+    if (QLabel *l = statusPanel(panel))
+        l->setText(text);
+}
+
 QString TMainForm::ScreenName() const
 {
     return TabControl1->tabText(TabControl1->currentIndex());

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "shell/childform.h"
+#include "shell/mainwindowapi.h"
 #include "shell/splash.h"
 
 class QAction;
@@ -16,7 +17,7 @@ class TAppContext;
 
 // The main window: the tab strip, the menu and the status bar around the
 // one hosted screen.
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public TMainWindowApi
 {
     Q_OBJECT
 
@@ -24,7 +25,7 @@ public:
     using TUpdateScreenEvent = std::function<void(QObject *sender)>;
     // Creates the screen for a tab; the program installs the real screens as
     // they exist, the rest are placeholders.
-    using ScreenFactory = std::function<TChildForm *(int tab, TMainForm *main, QWidget *parent)>;
+    using ScreenFactory = std::function<TChildForm *(int tab, TMainWindowApi *main, QWidget *parent)>;
 
     explicit TMainForm(TAppContext &context, QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -39,20 +40,21 @@ public:
     QStatusBar *statusBarWidget() const;
     QLabel *statusPanel(int i) const;
     QAction *menuItem(const QString &caption) const;
-    QMenu *topMenu(const QString &caption) const;
+    QMenu *topMenu(const QString &caption) const override;
 
     void setScreenFactory(ScreenFactory f) { factory_ = std::move(f); }
     void setOnUpdateScreen(TUpdateScreenEvent e) { onUpdateScreen_ = std::move(e); }
 
     // Operations the screens use.
-    void InsInMainMenu(QMenu *menuFrom, QMenu *menuTo, int pos);
-    void AddToMainMenu(QMenu *menuFrom, QMenu *menuTo);
-    void TableEditMenusVisible(bool vis);
-    void InvalidateChild();
-    void ClipboardMessage();
-    void SetCaption();
-    QString ScreenName() const;
-    void EnableAllMenuItems();
+    void InsInMainMenu(QMenu *menuFrom, QMenu *menuTo, int pos) override;
+    void AddToMainMenu(QMenu *menuFrom, QMenu *menuTo) override;
+    void TableEditMenusVisible(bool vis) override;
+    void InvalidateChild() override;
+    void ClipboardMessage() override;
+    void SetCaption() override;
+    QString ScreenName() const override;
+    void EnableAllMenuItems() override;
+    void setStatusText(int panel, const QString &text) override;
 
     // The tab-selecting command another program may send ("LRN 1").
     void HandleCopyData(const QString &text);

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TPlaceholderScreen::TPlaceholderScreen(TMainForm *mainForm, const QString &title, int helpId, QWidget *parent)
+TPlaceholderScreen::TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent)
     : TChildForm(mainForm, parent), title_(title)
 {
     helpFileId = helpId;

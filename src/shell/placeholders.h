@@ -11,7 +11,7 @@ class TPlaceholderScreen : public TChildForm
     Q_OBJECT
 
 public:
-    TPlaceholderScreen(TMainForm *mainForm, const QString &title, int helpId, QWidget *parent = nullptr);
+    TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent = nullptr);
 
     void GetNewCity(int cityTag) override;
     void GetUsrDefAve() override;
