@@ -24,11 +24,12 @@ int TCityCountyTax::Find(bool byCityOnly) const
     auto cmp = [](std::int32_t a, std::int32_t b) { return a < b ? -1 : a > b ? 1 : 0; };
     return BinarySearch(0, int(Data.size()) - 1, [&](int i) {
         const TTaxFileRec &r = Data[i];
-        int c = cmp(CityId, r.areaNum);
+        // How the entry sorts against the key.
+        int c = cmp(r.areaNum, CityId);
         if (c != 0 || byCityOnly)
             return c;
-        c = cmp(StateId, r.stateCode);
-        return c != 0 ? c : cmp(CountyId, r.countyCode);
+        c = cmp(r.stateCode, StateId);
+        return c != 0 ? c : cmp(r.countyCode, CountyId);
     }, false);
 }
 

@@ -1,0 +1,473 @@
+#include "fixture.h"
+
+#include "areas/citytax.h"
+#include "areas/counties.h"
+#include "areas/datafiles.h"
+#include "areas/countries.h"
+#include "areas/radata.h"
+#include "areas/states.h"
+#include "areas/userave.h"
+#include "base/errors.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The area database on a small fixture written through the record layouts.
+class TestAreas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup() { db.reset(); }
+
+    void findArea_data();
+    void findArea();
+    void prefixAnswersFirstOfRun();
+    void suburbFound();
+    void expandAbbrev_data();
+    void expandAbbrev();
+    void showOptions_data();
+    void showOptions();
+    void usOnlyKeepsAveragesAndCanada();
+    void sixthRowFromNationalRecord();
+    void damagedFiles_data();
+    void damagedFiles();
+    void indexPastDataFile();
+    void countrySave();
+    void countySearchAndLetters();
+    void cityNameShortening_data();
+    void cityNameShortening();
+    void defaultDestination();
+    void localTax_data();
+    void localTax();
+
+    void averageCountsCityOnce();
+    void averageTwoStates();
+    void averageAcrossCountriesRefused();
+    void hiddenAreasDoNotContribute();
+    void deleteThenRestore();
+    void dataDateChangeRecomputes();
+    void damagedUserFileLoadsWhatIsSound();
+
+private:
+    TCityDataRecord Load(const QString &name);
+    QStringList Cities(std::initializer_list<const char *> names);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TRaData> db;
+};
+
+void TestAreas::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    TFixture::Standard().Write(dir->path());
+    db = TRaData::Load(dir->path());
+}
+
+TCityDataRecord TestAreas::Load(const QString &name)
+{
+    TCityPtr p = nullptr;
+    if (!db->Cities().FindArea(name, p, false, true))
+        return TCityDataRecord();
+    return db->Cities().LoadCityColData(*p, false);
+}
+
+void TestAreas::findArea_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ST LOUIS rewrites to St.") << "ST LOUIS, MISSOURI" << true << "St. Louis, Missouri";
+    QTest::newRow("SAINT PAUL rewrites to St.") << "SAINT PAUL, MINNESOTA" << true << "St. Paul, Minnesota";
+    QTest::newRow("mixed case and accents") << "Bóston, massachusetts" << true << "Boston, Massachusetts";
+    QTest::newRow("one letter") << "S" << false << "San Diego, Missouri";
+    QTest::newRow("one letter T") << "t" << false << "Toronto, Ontario";
+    QTest::newRow("renamed area") << "OLD TOWN, MASSACHUSETTS" << true << "Boston, Massachusetts";
+    QTest::newRow("exact SAN finds nothing") << "SAN" << true << "";
+    QTest::newRow("control character") << "\x01X" << false << "";
+    QTest::newRow("unknown") << "ZZZ" << false << "";
+}
+
+void TestAreas::findArea()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, exact);
+    QFETCH(QString, expected);
+    TCityPtr p = nullptr;
+    const bool found = db->Cities().FindArea(key, p, false, exact);
+    QCOMPARE(found, !expected.isEmpty());
+    if (found)
+        QCOMPARE(db->Cities().AreaString(*p, 60, false), expected);
+
+    // The halving search over the shown index answers the same area.
+    int idx = 0;
+    if (key.size() > 1 && db->Cities().BinFindArea(key, idx, exact, 0))
+        QCOMPARE(db->Cities().AreaNameFromIndex(idx), expected);
+}
+
+void TestAreas::prefixAnswersFirstOfRun()
+{
+    int idx = 0;
+    QVERIFY(db->Cities().BinFindArea(QStringLiteral("SAN"), idx, false, 0));
+    QCOMPARE(db->Cities().AreaNameFromIndex(idx), QStringLiteral("San Diego, Missouri"));
+    TCityPtr p = nullptr;
+    QVERIFY(db->Cities().FindArea(QStringLiteral("SAN"), p, true, false));
+    QCOMPARE(p->city, QStringLiteral("San Diego"));
+}
+
+void TestAreas::suburbFound()
+{
+    int i = -1;
+    QVERIFY(db->Cities().FindSuburb(QStringLiteral("toronto"), i, false));
+    QCOMPARE(db->Cities().Suburbs().at(i).city->city, QStringLiteral("Mississauga-Toronto"));
+}
+
+void TestAreas::expandAbbrev_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("city, abbreviation") << "Boston, ma" << "Boston, Massachusetts";
+    QTest::newRow("unknown abbreviation") << "Boston, XX" << "Boston, XX";
+    QTest::newRow("abbreviation alone") << "MO" << "Missouri";
+}
+
+void TestAreas::expandAbbrev()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(db->States().ExpandAbbrev(text), expected);
+}
+
+void TestAreas::showOptions_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("countries");
+    QTest::addColumn<int>("states");
+    QTest::newRow("US_ONLY") << int(US_ONLY) << 1 << 4;
+    QTest::newRow("US_CAN") << int(US_CAN) << 2 << 7;
+    QTest::newRow("INT_ONLY leaves US and Canada uncounted") << int(INT_ONLY) << 198 << 0;
+    QTest::newRow("ALL_AREAS") << int(ALL_AREAS) << 200 << 7;
+}
+
+void TestAreas::showOptions()
+{
+    QFETCH(int, option);
+    QFETCH(int, countries);
+    QFETCH(int, states);
+    db->SetShowAreaOption(TAreaDataOptions(option));
+    QCOMPARE(db->Countries().NumberOfAreas(), countries);
+    QCOMPARE(db->States().NumberOfAreas(), states);
+    if (option == INT_ONLY) {
+        QVERIFY(!db->Countries().OkToShowCountry(195));
+        QVERIFY(!db->Countries().OkToShowCountry(33));
+    }
+}
+
+void TestAreas::usOnlyKeepsAveragesAndCanada()
+{
+    db->UserAve().Update(QStringLiteral("Toronto Area"), {}, {}, {}, Cities({"Toronto, Ontario"}), -1);
+    db->SetShowAreaOption(US_ONLY);
+    TCityPtr p = nullptr;
+    QVERIFY(db->Cities().FindArea(QStringLiteral("Canada Average"), p, true, false));
+    QVERIFY(db->Cities().FindArea(QStringLiteral("Toronto Area, User-Defined"), p, true, true));
+    QVERIFY(!db->Cities().FindArea(QStringLiteral("Toronto, Ontario"), p, true, true));
+    QVERIFY(!db->Cities().FindArea(QStringLiteral("London"), p, true, false));
+}
+
+void TestAreas::sixthRowFromNationalRecord()
+{
+    const TCityDataRecord &us = db->USNatCity();
+    std::int64_t sum = 0;
+    for (int r = 0; r < 5; ++r)
+        sum += us.data.pcts[r][2];
+    QCOMPARE(us.data.pcts[5][2], std::int32_t(1000000 - sum));
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(db->CanNatCity().data.pcts[5][c], us.data.pcts[5][c]);
+        QCOMPARE(Load(QStringLiteral("Toronto, Ontario")).data.pcts[5][c], db->CanNatCity().data.pcts[5][c]);
+        QCOMPARE(Load(QStringLiteral("London, United Kingdom")).data.pcts[5][c], us.data.pcts[5][c]);
+    }
+    const TCityDataRecord boston = Load(QStringLiteral("Boston, Massachusetts"));
+    QCOMPARE(boston.data.aveHouse, 500000);
+    QCOMPARE(boston.currency, quint8(195));
+    QVERIFY(boston.houseUser == THouseUserRecord::defaults());
+}
+
+void TestAreas::damagedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("country 195 renamed") << "KVOMV.CRY" << 11 + 194 * 146 << QByteArray("\x0dUnited Stat3s")
+                                         << "Country data in the KVOMV.CRY file is damaged";
+    QTest::newRow("country file cut") << "KVOMV.CRY" << -1 << QByteArray(11 + 100 * 146, 'x')
+                                      << "Country data in the KVOMV.CRY file is damaged";
+    QTest::newRow("no Canada National") << "KVOMV.STS" << 78 + 1 << QByteArray("Canada Nationax")
+                                        << "State file \"Kvomv.Sts\" is damaged.";
+    QTest::newRow("state file cut") << "KVOMV.STS" << -1 << QByteArray(1000, '\0')
+                                    << "State file \"Kvomv.Sts\" is damaged.";
+}
+
+void TestAreas::damagedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    db.reset();
+    QFile f(dir->filePath(file));
+    QVERIFY(f.open(offset < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
+    if (offset >= 0)
+        f.seek(offset);
+    f.write(bytes);
+    f.close();
+    try {
+        TRaData::Load(dir->path());
+        QFAIL("loaded a damaged file");
+    } catch (const EMovaraError &e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TestAreas::indexPastDataFile()
+{
+    db.reset();
+    QFile f(dir->filePath(QStringLiteral("KVOMV.DAT")));
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.resize(116 * 3);
+    f.close();
+    try {
+        TRaData::Load(dir->path());
+        QFAIL("read past the data file");
+    } catch (const EMovaraError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("KVOMV.DAT")), qPrintable(e.message()));
+    }
+}
+
+void TestAreas::countrySave()
+{
+    const QString cry = dir->filePath(QStringLiteral("KVOMV.CRY"));
+    // An installed newer file is kept.
+    TFixture newer = TFixture::Standard();
+    newer.dataDate = QStringLiteral("12/31/2030");
+    QTemporaryDir other;
+    newer.Write(other.path());
+    QFile::remove(cry);
+    QVERIFY(QFile::copy(other.filePath(QStringLiteral("KVOMV.CRY")), cry));
+    db->Countries().Country(5)->f.famSize = 9;
+    QVERIFY(!db->Countries().SaveCountryData());
+    db.reset();
+    QCOMPARE(TCountries(dir->path()).DataFileDate(), QStringLiteral("12/31/2030"));
+    QCOMPARE(TCountries(dir->path()).DefFamSize(5), 3);
+
+    // Same date: saved, with the previous file as backup.
+    db = TRaData::Load(dir->path());
+    db->Countries().Country(5)->f.famSize = 9;
+    db.reset();
+    QCOMPARE(TCountries(dir->path()).DefFamSize(5), 9);
+    QCOMPARE(TCountries(dir->path()).DefFamSize(500), 4);
+    QVERIFY(QFile::exists(dir->filePath(QStringLiteral("KVOMVCRY.BAK"))));
+    QCOMPARE(TCountries(dir->path()).Country(5)->f.rate1Date, QStringLiteral("01/02/2024"));
+}
+
+void TestAreas::countySearchAndLetters()
+{
+    int idx = 0;
+    QVERIFY(db->Counties().BinFindArea(QStringLiteral("SUFFOLK COUNTY, MASSACHUSETTS"), idx, true, 0));
+    QCOMPARE(idx, 3);
+    QVERIFY(db->Counties().BinFindArea(QStringLiteral("OLD COUNTY, MASSACHUSETTS"), idx, true, 0));
+    QCOMPARE(idx, 3);
+    QCOMPARE(db->Counties().FirstOfLetter(QLatin1Char('S')), 2);
+    QCOMPARE(db->Counties().FirstOfLetter(QLatin1Char('M')), 1);
+    QCOMPARE(db->Counties().FirstOfLetter(QLatin1Char('A')), 0);
+    QCOMPARE(CountyMessage(Load(QStringLiteral("Boston, Massachusetts")), Load(QStringLiteral("St. Louis, Missouri")),
+                           db->Counties(), db->Countries()),
+             QStringLiteral("Boston is in the county of SUFFOLK.\n\nSt. Louis is in the county of SAINT LOUIS."));
+    QCOMPARE(CountyMessage(Load(QStringLiteral("London, United Kingdom")), Load(QStringLiteral("St. Paul, Minnesota")),
+                           db->Counties(), db->Countries()),
+             QStringLiteral("County information not available for the selected areas."));
+    QCOMPARE(db->States().MinimumWage(3, 195), 15080.0);
+    QVERIFY(db->Cities().CountyHasCities(2));
+}
+
+void TestAreas::cityNameShortening_data()
+{
+    QTest::addColumn<int>("maxLen");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fits") << 60 << "Mississauga-Toronto, Ontario";
+    QTest::newRow("abbreviated state") << 25 << "Mississauga-Toronto, ON";
+    QTest::newRow("dots") << 20 << "Mississauga-T..., ON";
+    QTest::newRow("dots shortened") << 12 << "Missi..., ON";
+}
+
+void TestAreas::cityNameShortening()
+{
+    QFETCH(int, maxLen);
+    QFETCH(QString, expected);
+    QCOMPARE(db->CityName(Load(QStringLiteral("Mississauga-Toronto, Ontario")), false, maxLen), expected);
+}
+
+void TestAreas::defaultDestination()
+{
+    QCOMPARE(db->Cities().GetDefaultDestCity(33, Load(QStringLiteral("Toronto, Ontario"))).city,
+             QStringLiteral("Canada Average"));
+    QCOMPARE(db->Cities().GetDefaultDestCity(33, db->CanNatCity()).city, QStringLiteral("Canada Average"));
+    QCOMPARE(db->Cities().GetDefaultDestCity(7, db->CanNatCity()).city, QStringLiteral("United States Average"));
+}
+
+void TestAreas::localTax_data()
+{
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("own rate wins over county") << "Boston, Massachusetts" << 150;
+    QTest::newRow("county rate") << "Cambridge, Massachusetts" << 300;
+    QTest::newRow("no county") << "St. Paul, Minnesota" << 0;
+    QTest::newRow("user-defined average") << "Cambridge Area, User-Defined" << 0;
+}
+
+void TestAreas::localTax()
+{
+    QFETCH(QString, area);
+    QFETCH(int, rate);
+    db->UserAve().Update(QStringLiteral("Cambridge Area"), {}, {}, {}, Cities({"Cambridge, Massachusetts"}), -1);
+    TCityDataRecord r = Load(area);
+    QVERIFY(!r.isEmpty());
+    if (r.isUserDefined())
+        r.countyIdx = 1;   // a county index must not bring its county's rate
+    QCOMPARE(db->CityCountyTax().Tax(r), rate);
+}
+
+QStringList TestAreas::Cities(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *n : names)
+        out << QString::fromUtf8(n);
+    return out;
+}
+
+void TestAreas::averageCountsCityOnce()
+{
+    QVERIFY(db->UserAve().Update(QStringLiteral("Missouri Mix"), {}, {QStringLiteral("Missouri")}, {},
+                                 Cities({"St. Louis, Missouri"}), -1));
+    const TCityDataRecord r = Load(QStringLiteral("Missouri Mix, User-Defined"));
+    // San Diego, San Jose, Santa Fe, St. Louis: 410000 + 420000 + 430000 + 200000
+    QCOMPARE(r.data.aveHouse, 365000);
+    QCOMPARE(r.usrStateIdx, quint8(5));
+    QCOMPARE(r.cntryIdx, quint8(195));
+    QVERIFY(db->UserAve().AllAreasExist(r));
+    const TBrowseSelection members = db->GetCityNameList(r);
+    QCOMPARE(members.size(), 2);
+    QCOMPARE(members.at(0).text, QStringLiteral("Missouri"));
+    QCOMPARE(members.at(1).obj, int(AreaCities));
+}
+
+void TestAreas::averageTwoStates()
+{
+    db->UserAve().Update(QStringLiteral("Two States"), {}, {}, {},
+                         Cities({"Boston, Massachusetts", "St. Paul, Minnesota"}), -1);
+    const TCityDataRecord r = Load(QStringLiteral("Two States, User-Defined"));
+    QCOMPARE(r.usrStateIdx, quint8(255));
+    QCOMPARE(r.data.aveHouse, 375000);
+    QCOMPARE(r.data.rent[0], quint16((100 + 401) / 2));
+}
+
+void TestAreas::averageAcrossCountriesRefused()
+{
+    try {
+        db->UserAve().Update(QStringLiteral("Mixed"), {}, {}, {}, Cities({"Boston, Massachusetts", "Toronto, Ontario"}), -1);
+        QFAIL("averaged across countries");
+    } catch (const EUserAveError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Averaging areas in more than one country is not allowed."));
+    }
+    QVERIFY(!QFile::exists(db->UserAve().FilePath()));
+}
+
+void TestAreas::hiddenAreasDoNotContribute()
+{
+    db->SetShowAreaOption(INT_ONLY);
+    db->UserAve().Update(QStringLiteral("Hidden"), {}, {}, {}, Cities({"Boston, Massachusetts", "London, United Kingdom"}), -1);
+    db->SetShowAreaOption(ALL_AREAS);
+    QCOMPARE(Load(QStringLiteral("Hidden, User-Defined")).data.aveHouse, 700000);
+}
+
+void TestAreas::deleteThenRestore()
+{
+    auto &ua = db->UserAve();
+    ua.Update(QStringLiteral("First"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    ua.Update(QStringLiteral("Second"), {}, {}, {}, Cities({"Cambridge, Massachusetts"}), -1);
+    ua.Update(QStringLiteral("Third"), {}, {}, {}, Cities({"St. Paul, Minnesota"}), -1);
+    ua.Delete(QStringLiteral("First"));
+    QCOMPARE(ua.Deleted().size(), size_t(1));
+    QCOMPARE(ua.Deleted().front().name, QStringLiteral("(DELETED AVERAGE #001)"));
+    TCityPtr p = nullptr;
+    QVERIFY(!db->Cities().FindArea(QStringLiteral("First, User-Defined"), p, false, true));
+
+    QStringList areas;
+    for (const QString &a : ua.Deleted().front().areas)
+        areas << a.mid(1);   // the editor lists names without their kind
+    ua.Update(QStringLiteral("First"), {}, {}, {}, areas, 0);
+    QVERIFY(ua.Deleted().empty());
+    QStringList list;
+    int count = 0, del = -1;
+    QCOMPARE(ua.FindUserDefList(QStringLiteral("First"), list, count, del), 0);
+    QCOMPARE(QFileInfo(ua.FilePath()).size(), qint64(8 + 3 * 6277));
+
+    // Loading again finds all three where they were.
+    db.reset();
+    db = TRaData::Load(dir->path());
+    QCOMPARE(db->UserAve().Data().size(), size_t(3));
+    QCOMPARE(Load(QStringLiteral("First, User-Defined")).data.aveHouse, 500000);
+}
+
+void TestAreas::dataDateChangeRecomputes()
+{
+    db->UserAve().Update(QStringLiteral("Boston Only"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    db.reset();
+    // New data: Boston's value changes and so does the data date.
+    TFixture f = TFixture::Standard();
+    f.dataDate = QStringLiteral("04/01/2024");
+    f.cities[0].aveHouse = 510000;
+    f.Write(dir->path());
+    db = TRaData::Load(dir->path());
+    QCOMPARE(Load(QStringLiteral("Boston Only, User-Defined")).data.aveHouse, 510000);
+    QFile usr(db->UserAve().FilePath());
+    QVERIFY(usr.open(QIODevice::ReadOnly));
+    QCOMPARE(rec::getDouble(usr.read(8).constData()), DateToDays(QDate(2024, 4, 1)));
+    TUserAveFileRec r = TUserAveFileRec::decode(usr.read(6277).constData());
+    QCOMPARE(r.data.aveHouse, 510000);
+}
+
+void TestAreas::damagedUserFileLoadsWhatIsSound()
+{
+    db->UserAve().Update(QStringLiteral("Sound"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    db.reset();
+    QFile usr(dir->filePath(QStringLiteral("KVOMV.USR")));
+    QVERIFY(usr.open(QIODevice::Append));
+    TUserAveFileRec garbage;
+    garbage.name = QStringLiteral("\x01\xff garbage");
+    garbage.count = 60000;
+    for (QString &s : garbage.areas)
+        s = QStringLiteral("\x07\xfe\xfe");
+    QByteArray bytes;
+    garbage.encode(bytes);
+    bytes[41] = char(0xff);
+    bytes[42] = char(0xff);
+    usr.write(bytes);
+    TUserAveFileRec second = garbage;
+    second.name = QStringLiteral("Cut Short");
+    QByteArray cut;
+    second.encode(cut);
+    usr.write(cut.left(3000));
+    usr.close();
+
+    db = TRaData::Load(dir->path());
+    QCOMPARE(db->UserAve().Data().size(), size_t(1));
+    QCOMPARE(Load(QStringLiteral("Sound, User-Defined")).data.aveHouse, 500000);
+}
+
+QTEST_GUILESS_MAIN(TestAreas)
+#include "test_areas.moc"
