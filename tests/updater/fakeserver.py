@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""The download server stand-in: /files/<name> serves <root>/<name>;
+/stall/<name> sends the headers and the first kilobyte, then goes silent.
+Every requested path is appended to <root>/requests.log. Prints its port."""
+import os
+import sys
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ROOT = sys.argv[1]
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        with open(os.path.join(ROOT, "requests.log"), "a") as log:
+            log.write(self.path + "\n")
+        parts = self.path.split("/")
+        if len(parts) != 3 or parts[1] not in ("files", "stall"):
+            return self.send_error(404)
+        path = os.path.join(ROOT, os.path.basename(parts[2]))
+        if not os.path.isfile(path):
+            return self.send_error(404)
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if parts[1] == "stall":
+            self.wfile.write(body[:1024])
+            self.wfile.flush()
+            time.sleep(3600)
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+server.serve_forever()

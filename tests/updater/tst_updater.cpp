@@ -1,0 +1,542 @@
+#include "online/proxysettings.h"
+#include "online/recordingmessages.h"
+#include "updater/downloadform.h"
+#include "updater/installstatus.h"
+#include "updater/mainform.h"
+#include "updater/manifest.h"
+#include "updater/selection.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QCheckBox>
+
+namespace {
+const QLocale kLocale(QLocale::English, QLocale::UnitedStates);
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+}  // namespace
+
+class TestUpdater : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void compareVersions_data();
+    void compareVersions();
+    void commandLine_data();
+    void commandLine();
+    void statusMessages();
+    void manifestLength_data();
+    void manifestLength();
+    void installedVersion_data();
+    void installedVersion();
+    void deletedProgramIsOffered();
+    void forcedCodeOffersMovara();
+    void selectionWindow();
+    void unsafeAddressesRefused();
+    void lumoraWithMovara();
+    void installerOnDiskNotDownloadedAgain();
+    void oneByteShort();
+    void stallingServer();
+    void quitDuringDownload();
+    void installerStatus_data();
+    void installerStatus();
+    void checksumMismatchNeverRuns();
+
+private:
+    struct Block
+    {
+        QString appVer = QStringLiteral("3.1.0.10");
+        QString updVer = QStringLiteral("3.1.0.10");
+        QString url;
+        qint64 size = 0;
+        QString downloadName;
+    };
+    QByteArray manifest(const std::array<Block, kProductCount> &blocks, int lines = 49) const;
+    std::array<Block, kProductCount> defaultBlocks() const;
+    // A fake installer: a script carrying a version text, reporting status.
+    QByteArray installerScript(const QString &status, const QString &version = QStringLiteral("3.1.0.10")) const;
+    void installProgram(int number, const QString &version);
+    TStartOutcome prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text);
+    TUpdaterContext contextFor(const QList<int> &numbers, const QString &route = QStringLiteral("files"),
+                               const QString &status = QStringLiteral("1Installed successfully"));
+    void runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form);
+    QStringList requests() const;
+    QString installerRan() const { return serverRoot_->filePath(QStringLiteral("ran.txt")); }
+
+    QTemporaryDir config_;
+    std::unique_ptr<QTemporaryDir> serverRoot_;
+    std::unique_ptr<QTemporaryDir> updaterDir_;
+    std::unique_ptr<QTemporaryDir> productsDir_;
+    QProcess server_;
+    int port_ = 0;
+    std::shared_ptr<TRecordingMessages> messages_;
+};
+
+void TestUpdater::initTestCase()
+{
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    serverRoot_ = std::make_unique<QTemporaryDir>();
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QVERIFY(!python.isEmpty());
+    server_.start(python, {qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/updater/fakeserver.py"),
+                           serverRoot_->path()});
+    QVERIFY(server_.waitForStarted());
+    while (!server_.canReadLine())
+        QVERIFY(server_.waitForReadyRead());
+    port_ = server_.readLine().trimmed().toInt();
+    QVERIFY(port_ > 0);
+}
+
+void TestUpdater::cleanupTestCase()
+{
+    server_.kill();
+    server_.waitForFinished();
+}
+
+void TestUpdater::init()
+{
+    QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).clear();
+    for (const QString &f : QDir(serverRoot_->path()).entryList(QDir::Files))
+        QFile::remove(serverRoot_->filePath(f));
+    updaterDir_ = std::make_unique<QTemporaryDir>();
+    productsDir_ = std::make_unique<QTemporaryDir>();
+    messages_ = std::make_shared<TRecordingMessages>();
+    TUserMessages::install(messages_);
+    ProxySettings() = TProxySettings();
+}
+
+QByteArray TestUpdater::installerScript(const QString &status, const QString &version) const
+{
+    QString script = QStringLiteral(
+        "#!/usr/bin/env python3\n"
+        "# KVOFILEVERSION=%1\n"
+        "import os, socket, struct, sys\n"
+        "with open(%2, 'a') as f:\n"
+        "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
+        "STATUS = %3\n"
+        "if STATUS:\n"
+        "    data = STATUS.encode('latin-1')\n"
+        "    payload = bytes([len(data)]) + data\n"
+        "    s = socket.socket(socket.AF_UNIX)\n"
+        "    s.connect(os.environ['KVOUPDATE_STATUS_SOCKET'])\n"
+        "    s.sendall(struct.pack('<II', 123, len(payload)) + payload)\n"
+        "    s.close()\n");
+    auto quoted = [](const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
+    QByteArray text = script.arg(version, quoted(installerRan()), quoted(status)).toUtf8();
+    // Big enough for the stalled transfer to have sent part of it.
+    text += "#" + QByteArray(4096, 'x') + "\n";
+    return text;
+}
+
+std::array<TestUpdater::Block, kProductCount> TestUpdater::defaultBlocks() const
+{
+    std::array<Block, kProductCount> blocks;
+    for (int n = 1; n <= kProductCount; ++n) {
+        Block &b = blocks[n - 1];
+        b.downloadName = QStringLiteral("KVO_%1_Install.exe").arg(Product(n).feature);
+        b.url = QStringLiteral("http://127.0.0.1:%1/files/%2").arg(port_).arg(b.downloadName);
+        b.size = 1000;
+    }
+    return blocks;
+}
+
+QByteArray TestUpdater::manifest(const std::array<Block, kProductCount> &blocks, int lines) const
+{
+    const QString when = FormatManifestDateTime(QDateTime(QDate(2017, 4, 1), QTime(10, 20, 0)), kLocale);
+    QStringList out;
+    for (int n = 1; n <= kProductCount; ++n) {
+        const Block &b = blocks[n - 1];
+        out << Product(n).name << Product(n).appName << when + QLatin1Char(' ') + b.appVer << b.url
+            << when + QLatin1Char(' ') + b.updVer << QString::number(b.size) << b.downloadName;
+    }
+    while (out.size() > lines)
+        out.removeLast();
+    while (out.size() < lines)
+        out << QString();
+    return out.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+void TestUpdater::installProgram(int number, const QString &version)
+{
+    const QString folder = productsDir_->filePath(Product(number).feature);
+    QDir().mkpath(folder);
+    QString name = Product(number).appName;
+    name.chop(4);  // the Linux program has no ".exe"
+    writeFile(folder + QLatin1Char('/') + name, "\x7f" "ELF...KVOFILEVERSION=" + version.toLatin1() + '\0');
+    QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).setValue(Product(number).dirValue, folder);
+}
+
+TStartOutcome TestUpdater::prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text)
+{
+    writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), text);
+    context.commandLine = ParseCommandLine(args);
+    context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
+    context.folder = updaterDir_->path() + QLatin1Char('/');
+    QNetworkAccessManager manager;
+    ApplyProxySettings(manager);
+    return PrepareUpdate(context, manager, kLocale);
+}
+
+QStringList TestUpdater::requests() const
+{
+    return QString::fromUtf8(readAll(serverRoot_->filePath(QStringLiteral("requests.log")))).split(
+        QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestUpdater::compareVersions_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("result");
+    QTest::newRow("numbers not text") << "3.1.0.10" << "3.1.0.9" << 1;
+    QTest::newRow("lower") << "3.1.0.9" << "3.1.0.10" << -1;
+    QTest::newRow("equal") << "3.1.0.10" << "3.1.0.10" << 0;
+    QTest::newRow("missing part is 0") << "3.1" << "3.1.0.0" << 0;
+    QTest::newRow("non-numeric part is 0") << "3.x.1" << "3.0.1" << 0;
+    QTest::newRow("first part decides") << "4.0" << "3.9.9.9" << 1;
+}
+
+void TestUpdater::compareVersions()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, result);
+    QCOMPARE(CompareVersions(a, b), result);
+}
+
+void TestUpdater::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("win2");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("menu") << QStringList{"/v"} << true << false << false << QStringList{};
+    QTest::newRow("automatic") << QStringList{} << false << false << false << QStringList{};
+    QTest::newRow("all") << QStringList{"/a"} << false << true << false << QStringList{};
+    QTest::newRow("codes") << QStringList{"mv", "/v", "kvojv"} << true << false << false << QStringList{"MV", "KVOJV"};
+    QTest::newRow("win2") << QStringList{"win2", "4", "7"} << true << false << true << QStringList{};
+}
+
+void TestUpdater::commandLine()
+{
+    QFETCH(QStringList, args);
+    const TCommandLine cl = ParseCommandLine(args);
+    QTEST(cl.verbose, "verbose");
+    QTEST(cl.all, "all");
+    QTEST(cl.win2, "win2");
+    QTEST(cl.forcedCodes, "codes");
+}
+
+void TestUpdater::statusMessages()
+{
+    QByteArray wire = EncodeInstallerStatus(QStringLiteral("1Installed"));
+    QByteArray other = wire;
+    other[0] = 9;  // not a status report
+    QByteArray buffer = other + wire + EncodeInstallerStatus(QStringLiteral("0Failed")).left(5);
+    const QList<TInstallerStatus> got = TakeInstallerStatuses(buffer);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0].digit, QLatin1Char('1'));
+    QCOMPARE(got[0].text, QStringLiteral("Installed"));
+    QCOMPARE(buffer.size(), 5);  // the incomplete report waits for the rest
+}
+
+void TestUpdater::manifestLength_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("48 lines") << 48 << int(TStartOutcome::NoUpdates);
+    QTest::newRow("49 lines") << 49 << int(TStartOutcome::ShowWindow);
+    QTest::newRow("50 lines") << 50 << int(TStartOutcome::NoUpdates);
+}
+
+void TestUpdater::manifestLength()
+{
+    QFETCH(int, lines);
+    QFETCH(int, outcome);
+    installProgram(4, QStringLiteral("3.1.0.9"));
+    TUpdaterContext context;
+    QCOMPARE(int(prepare(context, {"/v"}, manifest(defaultBlocks(), lines))), outcome);
+    if (outcome == int(TStartOutcome::NoUpdates))
+        QCOMPARE(messages_->shown, QStringList{QStringLiteral("No updates were found. All Ventrixs are current.")});
+    QCOMPARE(QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).value("VentrixUpdate").toString(),
+             QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+void TestUpdater::installedVersion_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("updateable");
+    QTest::newRow("newer installed") << "3.1.0.10" << "3.1.0.9" << false;
+    QTest::newRow("older installed") << "3.1.0.9" << "3.1.0.10" << true;
+    QTest::newRow("same") << "3.1.0.10" << "3.1.0.10" << false;
+}
+
+void TestUpdater::installedVersion()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, offered);
+    QFETCH(bool, updateable);
+    installProgram(4, installed);
+    auto blocks = defaultBlocks();
+    blocks[3].appVer = offered;
+    TUpdaterContext context;
+    prepare(context, {}, manifest(blocks));
+    QCOMPARE(context.infos[3].Updateable, updateable);
+    for (int n : {1, 2, 3, 5, 6, 7})
+        QVERIFY(!context.infos[n - 1].Updateable);
+    QVERIFY(messages_->shown.isEmpty());  // silent without /v
+}
+
+void TestUpdater::deletedProgramIsOffered()
+{
+    installProgram(4, QStringLiteral("3.1.0.10"));
+    QDir(productsDir_->filePath(QStringLiteral("MV"))).removeRecursively();
+    QDir().mkpath(productsDir_->filePath(QStringLiteral("MV")));
+    auto blocks = defaultBlocks();
+    blocks[3].appVer = QStringLiteral("1.0.0.0");
+    TUpdaterContext context;
+    QCOMPARE(prepare(context, {}, manifest(blocks)), TStartOutcome::ShowWindow);
+    QVERIFY(context.infos[3].Updateable);
+}
+
+void TestUpdater::forcedCodeOffersMovara()
+{
+    installProgram(4, QStringLiteral("3.1.0.10"));
+    TUpdaterContext context;
+    QCOMPARE(prepare(context, {"/v"}, manifest(defaultBlocks())), TStartOutcome::NoUpdates);
+    QCOMPARE(prepare(context, {"MV"}, manifest(defaultBlocks())), TStartOutcome::ShowWindow);
+    QVERIFY(context.infos[3].Updateable);
+}
+
+void TestUpdater::selectionWindow()
+{
+    installProgram(1, QStringLiteral("3.1.0.9"));
+    installProgram(4, QStringLiteral("3.1.0.9"));
+    auto blocks = defaultBlocks();
+    blocks[0].size = 3 * 1048576 + 524288;  // 3.5 MB rounds to 4
+    blocks[3].size = 2 * 1048576 + 524288;  // 2.5 MB rounds to 2
+    TUpdaterContext context;
+    QCOMPARE(prepare(context, {}, manifest(blocks)), TStartOutcome::ShowWindow);
+    TMainForm form(context);
+    QList<int> opened;
+    form.OpenDownloads = [&opened](TUpdaterContext &ctx) {
+        for (int n = 1; n <= kProductCount; ++n)
+            if (ctx.infos[n - 1].Checked)
+                opened.append(n);
+    };
+    form.show();
+    QCOMPARE(form.clbVentrixs->count(), 2);
+    QCOMPARE(form.lblTotalMBs->text(), QStringLiteral("6 MBs Selected of 6 MBs Total"));
+    QVERIFY(form.cbAll->isChecked());
+    QVERIFY(!form.Button1->isEnabled());
+
+    // Unchecking Terrasol asks first; No keeps it.
+    messages_->answers = {TUserMessages::Answer::No};
+    form.clbVentrixs->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(messages_->asked.size(), 1);
+    QCOMPARE(form.clbVentrixs->item(0)->checkState(), Qt::Checked);
+    messages_->answers = {TUserMessages::Answer::Yes};
+    form.clbVentrixs->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(form.lblTotalMBs->text(), QStringLiteral("2 MBs Selected of 6 MBs Total"));
+    QVERIFY(!form.cbAll->isChecked() && !form.cbNone->isChecked());
+
+    QTest::mouseClick(form.cbYes, Qt::LeftButton, {}, QPoint(8, form.cbYes->height() / 2));
+    QVERIFY(form.Button1->isEnabled());
+    QTest::mouseClick(form.cbAutoCheckUpdates, Qt::LeftButton);
+    QCOMPARE(QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).value("DisableUpdates").toString(),
+             QStringLiteral("true"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(opened, QList<int>{4});
+}
+
+void TestUpdater::unsafeAddressesRefused()
+{
+    QVERIFY(UrlAllowed(QUrl(QStringLiteral("https://download.kvo.example/x")), false));
+    QVERIFY(UrlAllowed(QUrl(QStringLiteral("http://127.0.0.1:8080/x")), false));
+    QVERIFY(!UrlAllowed(QUrl(QStringLiteral("http://download.kvo.example/x")), false));
+    QVERIFY(UrlAllowed(QUrl(QStringLiteral("http://download.kvo.example/x")), true));
+    QVERIFY(!UrlAllowed(QUrl(QStringLiteral("file:///etc/passwd")), true));
+
+    // An installer name that is a path makes the manifest unusable.
+    auto blocks = defaultBlocks();
+    blocks[3].downloadName = QStringLiteral("../../evil.sh");
+    TUpdaterContext context;
+    QCOMPARE(prepare(context, {"/v"}, manifest(blocks)), TStartOutcome::NoConnection);
+    QCOMPARE(messages_->shown.value(0),
+             QStringLiteral("A connection to KVO's server could not be established. Please try again later."));
+}
+
+TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
+{
+    TUpdaterContext context;
+    auto blocks = defaultBlocks();
+    const QByteArray script = installerScript(status);
+    for (int n : numbers) {
+        Block &b = blocks[n - 1];
+        writeFile(serverRoot_->filePath(b.downloadName), script);
+        b.size = script.size();
+        b.url = QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(port_).arg(route, b.downloadName);
+    }
+    writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), manifest(blocks));
+    context.folder = updaterDir_->path() + QLatin1Char('/');
+    context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
+    context.options.statusWaitSeconds = 1;
+    [&] { QVERIFY(ReadManifest(manifest(blocks), context.folder, kLocale, context.infos)); }();
+    MarkSelection(context, numbers);
+    return context;
+}
+
+void TestUpdater::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form)
+{
+    form = new TUpdateDownloadForm(context);
+    QSignalSpy done(form, &TUpdateDownloadForm::workDone);
+    form->show();
+    QVERIFY(done.wait(60000));
+}
+
+void TestUpdater::lumoraWithMovara()
+{
+    TUpdaterContext context = contextFor({4, 7});
+    QCOMPARE(context.featureList, QStringLiteral("MV,LM"));
+    QVERIFY(!context.infos[3].Checked);
+    QVERIFY(context.infos[6].Checked);
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    const QStringList got = requests();
+    QVERIFY(got.contains(QStringLiteral("/files/KVO_LM_Install.exe")));
+    QVERIFY(!got.contains(QStringLiteral("/files/KVO_MV_Install.exe")));
+    QCOMPARE(readAll(installerRan()), QByteArray("/v\"ADDLOCAL=MV,LM\"\n"));
+    QVERIFY(form->panels[3].cp->isHidden());
+    QCOMPARE(form->lblAllSuccess->text(), QStringLiteral("All programs have been updated successfully."));
+    QCOMPARE(form->btnCancelAll->text(), QStringLiteral("Done"));
+}
+
+void TestUpdater::installerOnDiskNotDownloadedAgain()
+{
+    TUpdaterContext context = contextFor({4});
+    QVERIFY(QFile::copy(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe")),
+                        updaterDir_->filePath(QStringLiteral("KVO_MV_Install.exe"))));
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    QVERIFY(!requests().contains(QStringLiteral("/files/KVO_MV_Install.exe")));
+    QCOMPARE(readAll(installerRan()), QByteArray("/v\"ADDLOCAL=MV\"\n"));
+    QCOMPARE(form->SuccessfulInstalls, 1);
+}
+
+void TestUpdater::oneByteShort()
+{
+    TUpdaterContext context = contextFor({4});
+    context.infos[3].UpdSize += 1;
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    QCOMPARE(form->panels[3].lblNote->text(), QStringLiteral("Download failed due to incorrect size or date."));
+    QCOMPARE(form->panels[3].btn->text(), QStringLiteral("Restart"));
+    QCOMPARE(form->btnDownloadCall->text(), QStringLiteral("Retry All Unsuccessful Updates"));
+    QVERIFY(QFile::exists(context.infos[3].UpdName));  // keeps its temporary name
+    QVERIFY(!QFile::exists(installerRan()));
+}
+
+void TestUpdater::stallingServer()
+{
+    TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
+    context.options.readTimeoutMs = 300;
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    QCOMPARE(form->panels[3].lblNote->text(), QStringLiteral("Your download timed out. Please try again."));
+    QVERIFY(form->PanelExpanded(4));
+    QVERIFY(!QFile::exists(installerRan()));
+}
+
+void TestUpdater::quitDuringDownload()
+{
+    TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
+    auto form = std::make_unique<TUpdateDownloadForm>(context);
+    form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(form->panels[3].lblNote->text().contains(QLatin1String("MB Downloaded")), 30000);
+    QTest::mouseClick(form->btnCancelAll, Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->busy());
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(installerRan()));
+    QVERIFY(!QFile::exists(updaterDir_->filePath(QStringLiteral("KVO_MV_Install.exe"))));
+}
+
+void TestUpdater::installerStatus_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("installed");
+    QTest::addColumn<bool>("reboot");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("installed") << "1Movara was installed." << "Movara was installed." << 1 << false
+                               << "All programs have been updated successfully.";
+    QTest::newRow("asks restart") << "1Please Restart your computer." << "Please Restart your computer." << 1 << true
+                                  << "Please restart the computer to complete installation";
+    QTest::newRow("failed") << "0Installation failed." << "Installation failed." << 0 << false
+                            << "All programs have not been updated.";
+    QTest::newRow("no status") << "" << "The install timed out. Click Retry to try again." << 0 << false
+                               << "All programs have not been updated.";
+}
+
+void TestUpdater::installerStatus()
+{
+    QFETCH(QString, status);
+    TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    QVERIFY(QFile::exists(installerRan()));
+    QTEST(form->panels[3].lblNote->text(), "note");
+    QTEST(form->SuccessfulInstalls, "installed");
+    QTEST(form->RebootNeeded, "reboot");
+    QTEST(form->lblAllSuccess->text(), "outcome");
+}
+
+void TestUpdater::checksumMismatchNeverRuns()
+{
+    TUpdaterContext context = contextFor({4});
+    writeFile(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe.sha256")),
+              QByteArray(64, 'a') + "  KVO_MV_Install.exe\n");
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    QVERIFY(requests().contains(QStringLiteral("/files/KVO_MV_Install.exe.sha256")));
+    QCOMPARE(form->panels[3].lblNote->text(), QStringLiteral("Download failed due to incorrect size or date."));
+    QVERIFY(!QFile::exists(installerRan()));
+}
+
+QTEST_MAIN(TestUpdater)
+#include "tst_updater.moc"
