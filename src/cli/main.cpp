@@ -1,3 +1,6 @@
+#include "base/errors.h"
+#include "cli/areacommands.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -8,10 +11,28 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("movara"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
 
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList all = app.arguments();
+    // Commands parse their own options; the first word picks the command.
+    if (all.size() > 1) {
+        try {
+            if (all.at(1) == QLatin1String("find"))
+                return RunFind(all, out, err);
+            if (all.at(1) == QLatin1String("area"))
+                return RunArea(all, out, err);
+        } catch (const EMovaraError &e) {
+            err << "movara: " << e.message() << '\n';
+            return 1;
+        }
+    }
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Movara cost-of-living engine on the command line.\n"
-        "Commands arrive as the engine grows; see README.md."));
+        "Commands:\n"
+        "  find TEXT [--exact] [--option us|uscan|intl|all] [--data DIR]\n"
+        "  area NAME --json [--data DIR]"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));

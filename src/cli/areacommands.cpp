@@ -1,0 +1,194 @@
+#include "cli/areacommands.h"
+
+#include "areas/citytax.h"
+#include "areas/countries.h"
+#include "areas/radata.h"
+#include "areas/states.h"
+#include "base/errors.h"
+#include "base/progdir.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QCommandLineOption DataOption()
+{
+    return QCommandLineOption(QStringLiteral("data"), QStringLiteral("Data folder (default: as the program finds it)."),
+                              QStringLiteral("DIR"));
+}
+
+QString DataDir(const QCommandLineParser &parser)
+{
+    if (parser.isSet(QStringLiteral("data")))
+        return IncludeTrailingSlash(parser.value(QStringLiteral("data")));
+    return ResolveProgramDir(QCoreApplication::applicationDirPath());
+}
+
+QJsonObject ColData(const TcolDataType &d)
+{
+    QJsonArray rent, pcts;
+    for (auto r : d.rent)
+        rent.append(int(r));
+    for (const auto &row : d.pcts) {
+        QJsonArray cols;
+        for (auto v : row)
+            cols.append(int(v));
+        pcts.append(cols);
+    }
+    return {
+        {QStringLiteral("aveHouse"), int(d.aveHouse)}, {QStringLiteral("allwnc_wh"), d.allwnc_wh},
+        {QStringLiteral("allwnc_woh"), d.allwnc_woh}, {QStringLiteral("sqftFac"), d.sqftFac},
+        {QStringLiteral("rentFac"), d.rentFac}, {QStringLiteral("utilFac"), d.utilFac},
+        {QStringLiteral("rent"), rent}, {QStringLiteral("opCost_7"), d.opCost_7},
+        {QStringLiteral("pTax_7"), d.pTax_7}, {QStringLiteral("reg_7"), d.reg_7},
+        {QStringLiteral("ins_7"), d.ins_7}, {QStringLiteral("pTax_4"), d.pTax_4},
+        {QStringLiteral("main_4"), d.main_4}, {QStringLiteral("ins_4"), d.ins_4},
+        {QStringLiteral("pcts"), pcts},
+    };
+}
+
+QJsonObject HouseUser(const THouseUserRecord &h)
+{
+    QJsonArray user;
+    for (bool b : h.user)
+        user.append(b);
+    return {
+        {QStringLiteral("term"), h.term.toDouble()}, {QStringLiteral("intr"), h.intr.toDouble()},
+        {QStringLiteral("mort"), h.mort.toDouble()}, {QStringLiteral("pTax"), h.pTax.toDouble()},
+        {QStringLiteral("main"), h.main.toDouble()}, {QStringLiteral("ins"), h.ins.toDouble()},
+        {QStringLiteral("util"), h.util.toDouble()}, {QStringLiteral("utilDef"), h.utilDef.toDouble()},
+        {QStringLiteral("user"), user},
+    };
+}
+
+QJsonObject Country(const TCountryRec &c)
+{
+    const TCountryFileRec &f = c.f;
+    return {
+        {QStringLiteral("name"), f.name}, {QStringLiteral("currency"), f.currency},
+        {QStringLiteral("currencyPlural"), f.currencyPlural},
+        {QStringLiteral("rates"), QJsonArray{
+             QJsonObject{{QStringLiteral("date"), f.rate1Date}, {QStringLiteral("rate"), f.rate1.toDouble()}},
+             QJsonObject{{QStringLiteral("date"), f.rate2Date}, {QStringLiteral("rate"), f.rate2.toDouble()}}}},
+        {QStringLiteral("baseRate"), f.baseRate.toDouble()}, {QStringLiteral("maxRentSize"), f.maxRentSize},
+        {QStringLiteral("famSize"), f.famSize}, {QStringLiteral("homeSize"), f.homeSize},
+        {QStringLiteral("autos"), f.autos}, {QStringLiteral("autoValue"), f.autoValue},
+        {QStringLiteral("autoMiles"), f.autoMiles}, {QStringLiteral("countryCode"), f.countryCode},
+        {QStringLiteral("taxRateLow"), f.taxRateLow}, {QStringLiteral("taxRateHigh"), f.taxRateHigh},
+        {QStringLiteral("taxRateThreshold"), f.taxRateThreshold}, {QStringLiteral("taxThreshold"), int(f.taxThreshold)},
+        {QStringLiteral("socialRate"), f.socialRate}, {QStringLiteral("socialCeiling"), int(f.socialCeiling)},
+    };
+}
+
+QJsonObject State(const TStateFileRec &s)
+{
+    QJsonArray rates;
+    for (auto r : s.taxRates)
+        rates.append(int(r));
+    return {
+        {QStringLiteral("name"), s.name}, {QStringLiteral("abbrev"), s.abbrev},
+        {QStringLiteral("province"), s.province != 0}, {QStringLiteral("minWage"), s.minWage},
+        {QStringLiteral("weeklyHours"), s.weeklyHours}, {QStringLiteral("stateCode"), s.stateCode},
+        {QStringLiteral("countryCode"), s.countryCode}, {QStringLiteral("taxRates"), rates},
+    };
+}
+
+std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser)
+{
+    return TRaData::Load(DataDir(parser));
+}
+
+bool ParseOption(const QString &text, TAreaDataOptions &opt)
+{
+    static const QStringList names = {QStringLiteral("us"), QStringLiteral("uscan"), QStringLiteral("intl"),
+                                      QStringLiteral("all")};
+    const qsizetype i = names.indexOf(text.toLower());
+    if (i < 0)
+        return false;
+    opt = TAreaDataOptions(i);
+    return true;
+}
+
+} // namespace
+
+int RunFind(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("find"), QString());
+    parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("Beginning of an area name."));
+    parser.addOption({QStringLiteral("exact"), QStringLiteral("Match whole names only.")});
+    parser.addOption({QStringLiteral("option"), QStringLiteral("Areas shown: us, uscan, intl or all."),
+                      QStringLiteral("OPTION"), QStringLiteral("all")});
+    parser.addOption(DataOption());
+    if (!parser.parse(args) || parser.positionalArguments().size() != 2) {
+        err << "usage: movara find TEXT [--exact] [--option us|uscan|intl|all] [--data DIR]\n";
+        return 2;
+    }
+    TAreaDataOptions opt = ALL_AREAS;
+    if (!ParseOption(parser.value(QStringLiteral("option")), opt)) {
+        err << "movara: unknown option value \"" << parser.value(QStringLiteral("option")) << "\"\n";
+        return 2;
+    }
+    const QString text = parser.positionalArguments().at(1);
+    const bool exact = parser.isSet(QStringLiteral("exact"));
+    auto db = OpenDatabase(parser);
+    db->SetShowAreaOption(opt);
+    TCities &cities = db->Cities();
+    TCityPtr first = nullptr;
+    if (!cities.FindArea(text, first, true, exact)) {
+        err << "No area begins with \"" << text << "\"\n";
+        return 1;
+    }
+    // The first match and every following index entry that matches too.
+    const QString key = AreaKey(text.left(AreaStringLen));
+    const bool rewritten = !AreaKey(cities.AreaString(*first, AreaStringLen, false)).startsWith(key);
+    for (int i = first->listIdx; i <= cities.GetAreaCount(); ++i) {
+        const QString name = cities.AreaNameFromIndex(i);
+        const QString k = AreaKey(name);
+        if (i != first->listIdx && (rewritten || (exact ? k != key : !k.startsWith(key))))
+            break;
+        out << i << '\t' << name << '\n';
+    }
+    return 0;
+}
+
+int RunArea(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("area"), QString());
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Display name of the area."));
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Print the area record as JSON.")});
+    parser.addOption(DataOption());
+    if (!parser.parse(args) || parser.positionalArguments().size() != 2 || !parser.isSet(QStringLiteral("json"))) {
+        err << "usage: movara area NAME --json [--data DIR]\n";
+        return 2;
+    }
+    const QString name = parser.positionalArguments().at(1);
+    auto db = OpenDatabase(parser);
+    TCityPtr p = nullptr;
+    if (!db->Cities().FindArea(name, p, false, false)) {
+        err << "No area named \"" << name << "\"\n";
+        return 1;
+    }
+    const TCityDataRecord r = db->Cities().LoadCityColData(*p, true);
+    QJsonObject json{
+        {QStringLiteral("city"), r.city}, {QStringLiteral("displayName"), db->Cities().AreaString(*p, AreaStringLen, false)},
+        {QStringLiteral("cntryIdx"), r.cntryIdx}, {QStringLiteral("stateIdx"), r.stateIdx},
+        {QStringLiteral("countyIdx"), r.countyIdx}, {QStringLiteral("cityCode"), r.cityCode},
+        {QStringLiteral("latitude"), int(r.latitude)}, {QStringLiteral("longitude"), int(r.longitude)},
+        {QStringLiteral("data"), ColData(r.data)}, {QStringLiteral("currency"), r.currency},
+        {QStringLiteral("houseUser"), HouseUser(r.houseUser)}, {QStringLiteral("usrStateIdx"), r.usrStateIdx},
+        {QStringLiteral("localTax"), db->CityCountyTax().Tax(r)},
+    };
+    if (const TCountryRec *c = db->Countries().Country(r.cntryIdx))
+        json.insert(QStringLiteral("country"), Country(*c));
+    const int taxState = r.stateIdx == UserDefStateIdx ? r.usrStateIdx : r.stateIdx;
+    if (const TStateFileRec *s = db->States().State(taxState))
+        json.insert(QStringLiteral("state"), State(*s));
+    out << QJsonDocument(json).toJson(QJsonDocument::Indented);
+    return 0;
+}
