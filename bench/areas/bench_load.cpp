@@ -7,14 +7,14 @@
 #include <benchmark/benchmark.h>
 
 // Full database load. With MOVARA_BENCH_DATA set it loads that folder (the
-// sample database); otherwise a generated one of 4,000 cities.
+// sample database); otherwise a generated one of 10,600 cities, the size of the sample.
 static void BM_LoadDatabase(benchmark::State &state)
 {
     QTemporaryDir tmp;
     QString dir = qEnvironmentVariable("MOVARA_BENCH_DATA");
     if (dir.isEmpty()) {
         TFixture f = TFixture::Standard();
-        for (int i = 0; i < 4000; ++i)
+        for (int i = 0; i < 10600; ++i)
             f.cities.append({QStringLiteral("Town %1").arg(i, 4, 10, QLatin1Char('0')), 195, 5, 0, 1000 + i, 1, 1, 100000 + i});
         f.Write(tmp.path());
         dir = tmp.path();
