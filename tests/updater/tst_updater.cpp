@@ -67,6 +67,7 @@ private slots:
     void installerStatus_data();
     void installerStatus();
     void checksumMismatchNeverRuns();
+    void programChecksSilently();
 
 private:
     struct Block
@@ -536,6 +537,29 @@ void TestUpdater::checksumMismatchNeverRuns()
     QVERIFY(requests().contains(QStringLiteral("/files/KVO_MV_Install.exe.sha256")));
     QCOMPARE(form->panels[3].lblNote->text(), QStringLiteral("Download failed due to incorrect size or date."));
     QVERIFY(!QFile::exists(installerRan()));
+}
+
+// The real program, without /v: nothing to offer ends it quietly after the
+// check has been recorded.
+void TestUpdater::programChecksSilently()
+{
+    const QString program = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/bin/KVOUpdate");
+    QVERIFY(QFile::exists(program));
+    writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), manifest(defaultBlocks(), 48));
+    {
+        QSettings s(QStringLiteral("KVO"), QStringLiteral("Platform"));
+        s.setValue(QStringLiteral("UpdateServer"), QStringLiteral("http://127.0.0.1:%1/files").arg(port_));
+        s.sync();
+    }
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(program, {});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY(requests().contains(QStringLiteral("/files/") + QString::fromLatin1(kManifestName)));
+    QSettings s(QStringLiteral("KVO"), QStringLiteral("Platform"));
+    s.sync();
+    QCOMPARE(s.value("VentrixUpdate").toString(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
 }
 
 QTEST_MAIN(TestUpdater)

@@ -1,0 +1,79 @@
+#include "updater/launch.h"
+
+#include "base/fileutil.h"
+#include "base/progdir.h"
+#include "base/textutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+namespace {
+QString updaterIn(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !FolderWritable(folder))
+        return {};
+    for (const QString &name : {QStringLiteral("lm/KVOUpdate"), QStringLiteral("lm/KVOUpdate.exe")}) {
+        const QString path = FindPathCaseInsensitive(folder, name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString location(QSettings::Scope scope)
+{
+    QString value = QSettings(scope, QStringLiteral("KVO"), QStringLiteral("Platform"))
+                        .value(QStringLiteral("Location")).toString().trimmed();
+    value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return value;
+}
+}  // namespace
+
+bool UpdateCheckDue(const QDate &today)
+{
+    const QSettings s(QStringLiteral("KVO"), QStringLiteral("Platform"));
+    const QString disabled = s.value(QStringLiteral("DisableUpdates"), QStringLiteral("false")).toString();
+    const QString last = s.value(QStringLiteral("VentrixUpdate")).toString().trimmed();
+    if (disabled.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (last.isEmpty())
+        return disabled.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    // The updater writes mm/dd/yyyy; older values may be in the user's format.
+    QDate date = ParseMonthDayYear(last);
+    if (!date.isValid())
+        date = ParseShortDate(last);
+    return date.isValid() && today > date;
+}
+
+QString LocateUpdater()
+{
+    QString found = updaterIn(location(QSettings::UserScope));
+    if (found.isEmpty() && location(QSettings::UserScope).isEmpty())
+        found = updaterIn(location(QSettings::SystemScope));
+    if (found.isEmpty())
+        found = updaterIn(QDir::cleanPath(ProgramDir() + QStringLiteral("..")));
+    if (found.isEmpty()) {
+        const QString beside = QDir(ModuleFolder()).filePath(QStringLiteral("KVOUpdate"));
+        if (QFileInfo(beside).isFile())
+            found = beside;
+    }
+    if (found.isEmpty())
+        return {};
+    const QString copy = QDir::temp().filePath(QStringLiteral("KVOUpdate"));
+    QFile::remove(copy);
+    if (!QFile::copy(found, copy))
+        return {};
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner | QFile::ReadOwner);
+    return copy;
+}
+
+bool StartUpdater(bool verbose)
+{
+    const QString updater = LocateUpdater();
+    if (updater.isEmpty())
+        return false;
+    return QProcess::startDetached(updater, verbose ? QStringList{QStringLiteral("/v")} : QStringList{});
+}

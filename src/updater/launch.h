@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// How the main program reaches the updater (QtCore only: the main program
+// links this, never the updater itself).
+
+// The automatic check is due: "DisableUpdates" is not "true" and the day
+// after "VentrixUpdate" has come (or no check was ever made).
+bool UpdateCheckDue(const QDate &today = QDate::currentDate());
+
+// Finds the installed updater (the library's lm/KVOUpdate, through the user's
+// then the machine's "Location", then the program folder's parent; lastly
+// beside this executable), copies it to the temporary folder and answers the
+// copy's path; empty when none is installed.
+QString LocateUpdater();
+
+// Starts the located copy: with "/v" from the menu, without arguments for
+// the automatic check. False when there is no updater ("The update program
+// is not installed.") or it could not be started.
+bool StartUpdater(bool verbose);
