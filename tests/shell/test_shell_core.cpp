@@ -1,0 +1,289 @@
+// The shell's rules that need no window: update checks, the Lumora library
+// folder, the default base area and the settings hooks.
+#include "base/errors.h"
+#include "base/progdir.h"
+#include "base/real48.h"
+#include "shell/core/appcontext.h"
+#include "shell/core/defaultarea.h"
+#include "shell/core/lumora.h"
+#include "shell/core/platformkeys.h"
+#include "shell/core/updatecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// A library folder with its data files and a date marker.
+QString makeLibrary(const QString &root, const QByteArray &date, const QString &dataSub = QStringLiteral("lm"))
+{
+    for (const char *name : {"pboesdata.dat", "pboesareas.dat", "pboesdes.idx", "pboesdes.dat"})
+        writeFile(root + QLatin1Char('/') + dataSub + QLatin1Char('/') + QString::fromLatin1(name));
+    writeFile(root + QLatin1Char('/') + dataSub + QStringLiteral("/lmdate.txt"), date);
+    return root;
+}
+
+class FakeAreas : public TDefaultArea
+{
+public:
+    QStringList known;
+    int code = 0;
+    bool AreaOk(const QString &name) override { return known.contains(name, Qt::CaseInsensitive); }
+    QString ExpandState(const QString &state) override { return state; }
+    int SystemCountryCode() const override { return code; }
+};
+}  // namespace
+
+class TestShellCore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(config_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, config_.path() + QStringLiteral("/system"));
+    }
+
+    void init()
+    {
+        PlatformSettings()->clear();
+        ProgramSettings()->clear();
+    }
+
+    void updateCheckDue_data()
+    {
+        QTest::addColumn<QString>("disable");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("due");
+        const QDate today(2026, 12, 13);
+        const QString yesterday = QLocale::system().toString(today.addDays(-1), QLocale::ShortFormat);
+        const QString tomorrow = QLocale::system().toString(today.addDays(1), QLocale::ShortFormat);
+        const QString todayText = QLocale::system().toString(today, QLocale::ShortFormat);
+        QTest::newRow("never checked") << "false" << "" << true;
+        QTest::newRow("disabled, never checked") << "true" << "" << false;
+        QTest::newRow("disabled, overdue") << "true" << yesterday << false;
+        QTest::newRow("enabled, overdue") << "false" << yesterday << true;
+        QTest::newRow("enabled, due tomorrow") << "false" << tomorrow << false;
+        QTest::newRow("enabled, due today") << "false" << todayText << false;
+        QTest::newRow("date does not convert") << "false" << "soon" << false;
+        QTest::newRow("odd flag, overdue") << "maybe" << yesterday << true;
+        QTest::newRow("odd flag, no date") << "maybe" << "" << false;
+    }
+    void updateCheckDue()
+    {
+        QFETCH(QString, disable);
+        QFETCH(QString, next);
+        QFETCH(bool, due);
+        QCOMPARE(updates::IsCheckDue(disable, next, QDate(2026, 12, 13)), due);
+    }
+
+    void updateCheckReadsTheFamilyKey()
+    {
+        // With nothing stored a check runs at every start.
+        QVERIFY(updates::UpdateCheckDue());
+        PlatformSettings()->setValue(keys::DisableUpdates, QStringLiteral("true"));
+        QVERIFY(!updates::UpdateCheckDue());
+        QCOMPARE(updates::ToggleCaption(updates::StoredDisableUpdates()), QString::fromLatin1(updates::EnableCaption));
+    }
+
+    void updaterIsCopiedAndToggled()
+    {
+        QTemporaryDir lib;
+        const QString programDir = lib.path() + QStringLiteral("/Movara/");
+        QDir().mkpath(programDir);
+        // Not installed: nothing to start, nothing written.
+        QVERIFY(updates::LocateUpdater(programDir).isEmpty());
+        QVERIFY(updates::ToggleDisableUpdates(programDir).isEmpty());
+        QVERIFY(!PlatformSettings()->contains(keys::DisableUpdates));
+
+        // Installed in the program folder's parent.
+        writeFile(lib.path() + QStringLiteral("/LM/KVOUpdate"), "updater");
+        const QString copy = updates::LocateUpdater(programDir);
+        QCOMPARE(copy, QDir(QDir::tempPath()).filePath(QStringLiteral("KVOUpdate")));
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("updater"));
+
+        QCOMPARE(updates::ToggleDisableUpdates(programDir), QString::fromLatin1(updates::EnableCaption));
+        QCOMPARE(updates::StoredDisableUpdates(), QStringLiteral("true"));
+        QCOMPARE(updates::ToggleDisableUpdates(programDir), QString::fromLatin1(updates::DisableCaption));
+        QCOMPARE(updates::StoredDisableUpdates(), QStringLiteral("false"));
+    }
+
+    void libraryFolderTest_data()
+    {
+        QTest::addColumn<QByteArray>("marker");
+        QTest::addColumn<QString>("dataSub");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("current") << QByteArray("04/01/2017") << "lm" << true;
+        QTest::newRow("newer") << QByteArray("10/15/2026\r\n") << "lm" << true;
+        QTest::newRow("too old") << QByteArray("03/31/2017") << "lm" << false;
+        QTest::newRow("unreadable marker") << QByteArray("April 2017") << "lm" << false;
+        QTest::newRow("files in sub") << QByteArray("04/01/2017") << "sub" << true;
+        QTest::newRow("upper-case folder") << QByteArray("04/01/2017") << "LM" << true;
+    }
+    void libraryFolderTest()
+    {
+        QFETCH(QByteArray, marker);
+        QFETCH(QString, dataSub);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        makeLibrary(dir.path(), marker, dataSub);
+        QCOMPARE(lumora::FolderTest(dir.path(), lumora::FullFileList(), lumora::RequiredDate()), accepted);
+    }
+
+    void libraryFolderNeedsEveryDataFile()
+    {
+        QTemporaryDir dir;
+        makeLibrary(dir.path(), "04/01/2017");
+        QVERIFY(QFile::remove(dir.path() + QStringLiteral("/lm/pboesdes.idx")));
+        QVERIFY(!lumora::FolderTest(dir.path(), lumora::FullFileList(), lumora::RequiredDate()));
+        // The short list does not need it.
+        QVERIFY(lumora::FolderTest(dir.path(), lumora::ShortFileList(), lumora::RequiredDate()));
+    }
+
+    void chosenSubFolderStoresItsParent_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("sub") << "/data/Platform/sub" << "/data/Platform/";
+        QTest::newRow("SUB with separator") << "/data/Platform/SUB/" << "/data/Platform/";
+        QTest::newRow("plain") << "/data/Platform" << "/data/Platform/";
+        QTest::newRow("subway is not sub") << "/data/subway" << "/data/subway/";
+    }
+    void chosenSubFolderStoresItsParent()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        QCOMPARE(lumora::FolderToStore(chosen), stored);
+    }
+
+    void locateSearchesInOrder()
+    {
+        QTemporaryDir root;
+        const QString programDir = root.path() + QStringLiteral("/Movara/");
+        QDir().mkpath(programDir);
+        lumora::TLocator locator(programDir);
+        locator.setVolumeRoots({root.path() + QStringLiteral("/volume")});
+        QVERIFY(locator.locate(QString(), lumora::FullFileList(), lumora::RequiredDate()).isEmpty());
+
+        // The program folder's parent comes last.
+        makeLibrary(root.path(), "04/01/2017");
+        QCOMPARE(locator.locate(QString(), lumora::FullFileList(), lumora::RequiredDate()), root.path() + QLatin1Char('/'));
+
+        // A volume's KVO/Platform comes before it.
+        const QString onVolume = makeLibrary(root.path() + QStringLiteral("/volume/KVO/Platform"), "05/01/2017");
+        QCOMPARE(locator.locate(QString(), lumora::FullFileList(), lumora::RequiredDate()), onVolume + QLatin1Char('/'));
+
+        // The stored location comes before the volumes.
+        const QString stored = makeLibrary(root.path() + QStringLiteral("/stored"), "06/01/2017");
+        lumora::StoreLocation(stored);
+        QCOMPARE(locator.locate(QString(), lumora::FullFileList(), lumora::RequiredDate()), stored + QLatin1Char('/'));
+    }
+
+    void notFoundQuestion()
+    {
+        QCOMPARE(lumora::NotFoundQuestion(lumora::RequiredDate()),
+                 QStringLiteral("Cannot find \"KVO's Lumora\" DVD dated April, 2017 or later.\n\n"
+                                "Would you like to download or search manually for \"KVO's Lumora\" DVD data?"));
+    }
+
+    void defaultArea_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("known");
+        QTest::addColumn<QString>("expected");
+        const QStringList both{QStringLiteral("France Average"), QStringLiteral("United States Average"),
+                               QStringLiteral("United Kingdom Average")};
+        QTest::newRow("France") << 33 << both << "France Average";
+        QTest::newRow("code outside the table") << 7 << both << "United States Average";
+        QTest::newRow("country not in the data") << 49 << both << "United States Average";
+        QTest::newRow("no US average") << 0 << QStringList{QStringLiteral("United Kingdom Average")} << "United Kingdom Average";
+    }
+    void defaultArea()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, known);
+        QFETCH(QString, expected);
+        FakeAreas areas;
+        areas.code = code;
+        areas.known = known;
+        QCOMPARE(areas.GetDefault(QStringLiteral("Kvomv")), expected);
+    }
+
+    void storedAreaInitWins()
+    {
+        FakeAreas areas;
+        areas.code = 33;
+        areas.known = {QStringLiteral("France Average"), QStringLiteral("Boston, Massachusetts")};
+        const QString stored = TDefaultArea::ScrambleAreaInit(QStringLiteral("Boston, Massachusetts"));
+        QVERIFY(stored != QStringLiteral("Boston, Massachusetts"));
+        QCOMPARE(TDefaultArea::ScrambleAreaInit(stored), QStringLiteral("Boston, Massachusetts"));
+        ProgramSettings()->setValue(keys::AreaInit, stored);
+        QCOMPARE(areas.GetDefault(QStringLiteral("Kvomv")), QStringLiteral("Boston, Massachusetts"));
+        // An area the data no longer has is dropped.
+        areas.known.removeLast();
+        QCOMPARE(areas.GetDefault(QStringLiteral("Kvomv")), QStringLiteral("France Average"));
+    }
+
+    void saveHooksAllRun()
+    {
+        TAppContext ctx;
+        QStringList ran;
+        ctx.hooks.addLoadHook(QStringLiteral("a"), [&] { ran << QStringLiteral("load a"); });
+        ctx.hooks.addLoadHook(QStringLiteral("b"), [&] { ran << QStringLiteral("load b"); });
+        ctx.hooks.addSaveHook(QStringLiteral("a"), [&] { ran << QStringLiteral("save a"); return false; });
+        ctx.hooks.addSaveHook(QStringLiteral("b"), [&] { ran << QStringLiteral("save b"); return true; });
+        ctx.baseHouseUser[0] = 0;
+        ctx.OpenSettings();
+        QCOMPARE(ctx.baseHouseUser, TAppContext::DefaultHouseUser());
+        QVERIFY(!ctx.SaveSettings());
+        QCOMPARE(ran, (QStringList{"load a", "load b", "save a", "save b"}));
+        const QByteArray stored = ProgramSettings()->value(keys::BaseHouseUser).toByteArray();
+        QCOMPARE(stored.size(), 55);
+        QCOMPARE(stored, TAppContext::DefaultHouseUser());
+    }
+
+    void defaultHousingRecord()
+    {
+        const QByteArray rec = TAppContext::DefaultHouseUser();
+        const long double expected[] = {30.0L, 4.19L, 80.0L, 1.2L, 0.9L, 0.4L, 0.0L, 0.0L};
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(Real48::fromBytes(rec.constData() + i * 6).toLongDouble(), Real48::store(expected[i]));
+        QCOMPARE(rec.mid(48), QByteArray(7, '\0'));
+    }
+
+    void dataDateFromCountryFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("KVOMV.CRY"));
+        writeFile(file, QByteArray("\x0a" "10/15/2026", 11) + QByteArray(146, '\0'));
+        QCOMPARE(ReadDataDate(file), QDate(2026, 10, 15));
+        writeFile(dir.filePath(QStringLiteral("short.CRY")), "\x0a" "10/1");
+        QVERIFY_THROWS_EXCEPTION(EMovaraError, ReadDataDate(dir.filePath(QStringLiteral("short.CRY"))));
+        try {
+            ReadDataDate(dir.filePath(QStringLiteral("missing.CRY")));
+            QFAIL("no error for a missing file");
+        } catch (const EMovaraError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("missing.CRY")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellCore)
+#include "test_shell_core.moc"

@@ -1,0 +1,401 @@
+// The main window, driven offscreen: tabs and menus, the tab command, the
+// close rules, the exception display, the splash and a real second copy.
+#include "base/errors.h"
+#include "base/messages.h"
+#include "shell/core/appcontext.h"
+#include "shell/core/platformkeys.h"
+#include "shell/exceptform.h"
+#include "shell/helpwindow.h"
+#include "shell/mainform.h"
+#include "shell/placeholders.h"
+#include "shell/singleinstance.h"
+#include "shell/splash.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+// Answers every question with its default and remembers what was said.
+class RecordingMessages : public TUserMessages
+{
+public:
+    QStringList shown;
+    void show(Kind, const QString &text) override { shown << text; }
+    Answer ask(const QString &text, bool, Answer def) override
+    {
+        shown << text;
+        return def;
+    }
+};
+
+// Closes the next modal window once it is up and reports what it was.
+struct ModalCatcher
+{
+    QString className;
+    QString title;
+    QString text;
+    QString details;
+    void arm()
+    {
+        QTimer::singleShot(50, [this] { catchIt(); });
+    }
+    void catchIt()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            arm();
+            return;
+        }
+        className = QString::fromLatin1(w->metaObject()->className());
+        title = w->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            text = box->text();
+        if (auto *form = qobject_cast<TExceptForm *>(w)) {
+            text = form->mes1->text();
+            details = form->Memo1->toPlainText();
+            const int before = form->height();
+            form->MoreBtn->click();
+            if (form->height() <= before)
+                details.clear();
+        }
+        w->close();
+    }
+};
+}  // namespace
+
+class TestShellGui : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        // Every copy started by this test shares this settings location, and
+        // with it the single-instance name.
+        static QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    }
+
+private:
+    std::shared_ptr<RecordingMessages> messages_ = std::make_shared<RecordingMessages>();
+    TAppContext ctx_;
+    std::unique_ptr<TMainForm> main_;
+    QTemporaryDir programDir_;
+
+    TPlaceholderScreen *placeholder() const { return qobject_cast<TPlaceholderScreen *>(main_->child()); }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Movara"));
+        TUserMessages::install(messages_);
+        ctx_.programDir = programDir_.path() + QLatin1Char('/');
+        ctx_.loadDatabase = [](TAppContext &c) { c.dataDate = QDate(2026, 10, 15); };
+        main_ = std::make_unique<TMainForm>(ctx_);
+        main_->Initialize();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QTRY_VERIFY(main_->child() != nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        main_.reset();
+        TUserMessages::install(nullptr);
+    }
+
+    void startsWithTabsMenusAndStatusBar()
+    {
+        QCOMPARE(main_->windowTitle(), QStringLiteral("Movara\u00AE"));
+        QTabBar *tabs = main_->tabControl();
+        QCOMPARE(tabs->count(), 4);
+        QCOMPARE(tabs->tabText(3), QStringLiteral("Other Resources"));
+        QCOMPARE(main_->statusPanel(0)->text(), QStringLiteral("Data as of: October 15, 2026"));
+        QCOMPARE(main_->statusPanel(0)->width(), 170);
+        QCOMPARE(main_->statusPanel(1)->width(), 150);
+        QCOMPARE(main_->statusPanel(2)->text(), QStringLiteral("File: "));
+        QCOMPARE(main_->ScreenName(), QStringLiteral("Two City Comparison"));
+        // The main window's load hook shows every area, and says so in the menu.
+        QCOMPARE(ctx_.areaDataOption, 3);
+        QVERIFY(main_->menuItem(QStringLiteral("Show All Areas Worldwide"))->isChecked());
+        QVERIFY(!main_->menuItem(QStringLiteral("Show Only &U.S. Areas"))->isChecked());
+        QVERIFY(main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->isChecked());
+        QCOMPARE(main_->menuItem(QStringLiteral("&Destination City"))->property("tag").toInt(), 1);
+    }
+
+    void windowPlacement_data()
+    {
+        QTest::addColumn<int>("workAreaBottom");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("768 high") << 768 << QRect(192, 84, 641, 600);
+        QTest::newRow("768 with a task bar") << 738 << QRect(192, 69, 641, 600);
+        QTest::newRow("560 high") << 560 << QRect(192, 0, 641, 560);
+    }
+    void windowPlacement()
+    {
+        QFETCH(int, workAreaBottom);
+        QFETCH(QRect, expected);
+        QCOMPARE(TMainForm::InitialGeometry(1024, workAreaBottom), expected);
+    }
+
+    void otherResourcesDisablesMenus()
+    {
+        const QStringList items{"&Print", "&E-Mail Current Screen", "Expor&t to PDF"};
+        const QStringList menus{"&Edit", "&View", "&Options"};
+        main_->tabControl()->setCurrentIndex(3);
+        QCOMPARE(main_->child()->helpFileId, 10035);
+        for (const QString &c : items)
+            QVERIFY2(!main_->menuItem(c)->isEnabled(), qPrintable(c));
+        for (const QString &c : menus)
+            QVERIFY2(!main_->topMenu(c)->menuAction()->isEnabled(), qPrintable(c));
+        main_->tabControl()->setCurrentIndex(1);
+        QCOMPARE(main_->child()->helpFileId, 10020);
+        for (const QString &c : items)
+            QVERIFY2(main_->menuItem(c)->isEnabled(), qPrintable(c));
+        for (const QString &c : menus)
+            QVERIFY2(main_->topMenu(c)->menuAction()->isEnabled(), qPrintable(c));
+        QCOMPARE(main_->LastTabIndex(), 1);
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
+    void tabCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("LRN 1") << "LRN 1" << 1;
+        QTest::newRow("lower case") << "lrn 2" << 2;
+        QTest::newRow("LRN 7") << "LRN 7" << 0;
+        QTest::newRow("bare prefix") << "LRN" << 0;
+        QTest::newRow("prefix and blank") << "LRN " << 0;
+        QTest::newRow("other prefix") << "ABC 1" << 0;
+        QTest::newRow("not a digit") << "LRN x" << 0;
+    }
+    void tabCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        main_->tabControl()->setCurrentIndex(0);
+        main_->HandleCopyData(command);
+        QCOMPARE(main_->tabControl()->currentIndex(), tab);
+        QCOMPARE(main_->LastTabIndex(), tab);
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
+    void tabCommandThroughTheSocket()
+    {
+        TSingleInstance first(QStringLiteral("ShellTestMutex1"));
+        QVERIFY(first.acquire());
+        connect(&first, &TSingleInstance::copyDataReceived, main_.get(), &TMainForm::HandleCopyData);
+        QVERIFY(TSingleInstance::send(first.serverName(), TSingleInstance::CopyData, QStringLiteral("LRN 2")));
+        QTRY_COMPARE(main_->tabControl()->currentIndex(), 2);
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
+    void neverTaxEqualizationRecalculates()
+    {
+        const int before = placeholder()->updateCount();
+        main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->trigger();
+        QCOMPARE(ctx_.taxEqualization, 2);
+        QCOMPARE(placeholder()->updateCount(), before + 1);
+        QVERIFY(main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->isChecked());
+        QVERIFY(!main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->isChecked());
+        main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->trigger();
+        QCOMPARE(ctx_.taxEqualization, 0);
+    }
+
+    void areaOptionIsExclusive()
+    {
+        std::vector<int> applied;
+        ctx_.setShowAreaOption = [&](int o) { applied.push_back(o); };
+        main_->menuItem(QStringLiteral("Show U.S. && &Canadian Areas"))->trigger();
+        QCOMPARE(ctx_.areaDataOption, 1);
+        QCOMPARE(applied, std::vector<int>{1});
+        int checked = 0;
+        for (const char *c : {"Show Only &U.S. Areas", "Show U.S. && &Canadian Areas", "Show &Non-U.S./Canadian Areas Only",
+                              "Show All Areas Worldwide"})
+            checked += main_->menuItem(QString::fromLatin1(c))->isChecked();
+        QCOMPARE(checked, 1);
+        ctx_.setShowAreaOption = nullptr;
+        main_->menuItem(QStringLiteral("Show All Areas Worldwide"))->trigger();
+    }
+
+    void defaultEmailAnswer()
+    {
+        messages_->shown.clear();
+        main_->menuItem(QStringLiteral("&E-Mail Current Screen"))->trigger();
+        QCOMPARE(messages_->shown, QStringList{QStringLiteral("E-mail not available here.")});
+    }
+
+    void laterItemsAreExplained()
+    {
+        QAction *restore = main_->menuItem(QStringLiteral("Restore Deleted User-Defined Averages"));
+        QVERIFY(!restore->isEnabled());
+        QVERIFY(!restore->toolTip().isEmpty());
+        // A new screen enables the menu, but not what this version lacks.
+        main_->tabControl()->setCurrentIndex(1);
+        main_->tabControl()->setCurrentIndex(0);
+        QVERIFY(!restore->isEnabled());
+    }
+
+    void snapshotAddsTheStatusBar()
+    {
+        messages_->shown.clear();
+        main_->menuItem(QStringLiteral("S&creen Snapshot"))->trigger();
+        const QImage shot = QGuiApplication::clipboard()->image();
+        QCOMPARE(shot.height(), main_->child()->height() + main_->statusBarWidget()->height() + 4);
+        QCOMPARE(messages_->shown,
+                 QStringList{QStringLiteral("Now use the Edit-Paste feature in a spreadsheet or word processor.")});
+    }
+
+    void helpFallsBackToContents()
+    {
+        ShowHelpTopic(10005);
+        QCOMPARE(HelpWindow()->currentPage(), QStringLiteral("methodology.html"));
+        QVERIFY(HelpWindow()->browser()->toPlainText().contains(QStringLiteral("Methodology")));
+        ShowHelpTopic(123456);
+        QCOMPARE(HelpWindow()->currentContext(), 10000);
+        QCOMPARE(HelpWindow()->currentPage(), QStringLiteral("contents.html"));
+        HelpWindow()->close();
+    }
+
+    void exceptionDisplay_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("#> message") << "#>Area not found." << true << "Area not found.";
+        QTest::newRow("EMyException") << "my own" << true << "my own";
+        QTest::newRow("anything else") << "Disk on fire" << false << "Disk on fire";
+    }
+    void exceptionDisplay()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, plain);
+        QFETCH(QString, shown);
+        ModalCatcher catcher;
+        catcher.arm();
+        if (QTest::currentDataTag() == QLatin1String("EMyException"))
+            HandlerProc(EMyException(message));
+        else
+            HandlerProc(EMovaraError(message));
+        QCOMPARE(catcher.text, shown);
+        if (plain) {
+            QCOMPARE(catcher.className, QStringLiteral("QMessageBox"));
+        } else {
+            QCOMPARE(catcher.className, QStringLiteral("TExceptForm"));
+            QCOMPARE(catcher.title, QStringLiteral("Error in Movara"));
+            QVERIFY2(catcher.details.contains(QStringLiteral("Disk on fire")), qPrintable(catcher.details));
+            QVERIFY2(catcher.details.contains(QStringLiteral("\n\nError: ")), qPrintable(catcher.details));
+        }
+    }
+
+    void abortIsSilent()
+    {
+        HandlerProc(EAbort());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void eventHandlerExceptionsReachTheDisplay()
+    {
+        ModalCatcher catcher;
+        catcher.arm();
+        QTimer::singleShot(0, [] { throw EMyException(QStringLiteral("from a handler")); });
+        QTRY_COMPARE(catcher.text, QStringLiteral("from a handler"));
+    }
+
+    void splashWaitsForBoth()
+    {
+        auto *splash = new TSplashForm(QDate(2026, 10, 15), false);
+        QPointer<TSplashForm> guard(splash);
+        splash->show();
+        splash->requestClose();  // start-up done, five seconds not yet
+        QVERIFY(splash->isVisible());
+        QVERIFY(splash->freeToClose());
+        splash->requestClose();  // the timer's tick
+        QVERIFY(!splash->isVisible());
+        QTRY_VERIFY(guard.isNull());
+
+        TSplashForm about(QDate(2026, 10, 15), true);
+        QCOMPARE(about.waitText(), QStringLiteral("(Data Updated Quarterly)"));
+    }
+
+    void startupFailureNamesTheFile()
+    {
+        TAppContext ctx;
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        ctx.loadDatabase = [](TAppContext &) { throw EInOutError(QStringLiteral("Error finding Kvomv.dat file.")); };
+        TMainForm form(ctx);
+        try {
+            form.Initialize();
+            QFAIL("start-up went on without its data");
+        } catch (const EMovaraError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Error finding Kvomv.dat file."));
+        }
+    }
+
+    void saveHookRefusalKeepsTheProgramOpen()
+    {
+        TAppContext ctx;
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        bool allow = false;
+        int asked = 0;
+        ctx.hooks.addSaveHook(QStringLiteral("table"), [&] {
+            ++asked;
+            return allow;
+        });
+        TMainForm form(ctx);
+        form.Initialize();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(asked, 1);
+        allow = true;
+        QVERIFY(form.close());
+        QCOMPARE(asked, 2);
+        QCOMPARE(ProgramSettings()->value(keys::DataOption).toInt(), 3);
+    }
+
+    void secondCopyActivatesTheFirst()
+    {
+        TSingleInstance first(QStringLiteral("MovaraMutex1"));
+        QVERIFY(first.acquire());
+        QSignalSpy activated(&first, &TSingleInstance::activateRequested);
+        connect(&first, &TSingleInstance::activateRequested, main_.get(), &TMainForm::ActivateFromAnotherInstance);
+        main_->showMinimized();
+
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kvomvwin"), {});
+        QVERIFY2(second.waitForFinished(20000), "the second copy did not end");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(activated.count(), 1);
+        QTRY_VERIFY(!main_->isMinimized());
+        QVERIFY(main_->isVisible());
+    }
+};
+
+// The program's own application object, so exceptions thrown by event
+// handlers reach the exception display as they do in the program.
+int main(int argc, char *argv[])
+{
+    TestShellGui::initMain();
+    TMovaraApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestShellGui test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_shell_gui.moc"
