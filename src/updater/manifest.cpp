@@ -13,7 +13,9 @@ QString fourDigitYear(QString format)
 QStringList dateTimeFormats(const QLocale &locale)
 {
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    QStringList dates = {fourDigitYear(shortDate), shortDate};
+    // The server has always written US dates; they are read when the
+    // computer's own format does not fit.
+    QStringList dates = {fourDigitYear(shortDate), shortDate, QStringLiteral("M/d/yyyy")};
     QStringList times = {QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm AP"),
                          locale.timeFormat(QLocale::ShortFormat)};
     QStringList formats;

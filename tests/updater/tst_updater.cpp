@@ -51,6 +51,8 @@ private slots:
     void commandLine_data();
     void commandLine();
     void statusMessages();
+    void manifestDates_data();
+    void manifestDates();
     void manifestLength_data();
     void manifestLength();
     void installedVersion_data();
@@ -267,6 +269,25 @@ void TestUpdater::statusMessages()
     QCOMPARE(got[0].digit, QLatin1Char('1'));
     QCOMPARE(got[0].text, QStringLiteral("Installed"));
     QCOMPARE(buffer.size(), 5);  // the incomplete report waits for the rest
+}
+
+void TestUpdater::manifestDates_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime pm(QDate(2017, 4, 1), QTime(22, 20, 5));
+    QTest::newRow("us") << "en_US" << "4/1/2017 10:20:05 PM" << pm;
+    QTest::newRow("british") << "en_GB" << "01/04/2017 10:20:05 PM" << pm;
+    QTest::newRow("us text elsewhere") << "de_DE" << "4/1/2017 10:20:05 PM" << pm;
+    QTest::newRow("not a date") << "en_US" << "soon PM" << QDateTime();
+}
+
+void TestUpdater::manifestDates()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QTEST(ParseManifestDateTime(text, QLocale(locale)), "expected");
 }
 
 void TestUpdater::manifestLength_data()
