@@ -1,0 +1,922 @@
+#include "databuilder.h"
+
+#include "sourcetable.h"
+
+#include "base/textutil.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kCanadaIdx = 33;
+constexpr int kUsIdx = 195;
+constexpr int kCanadaNationalIdx = 39;
+constexpr int kUsAverageIdx = 222;
+constexpr int kMaxShown = 15000;
+constexpr qint64 kMaxI32 = std::numeric_limits<std::int32_t>::max();
+
+QString rates(int k)
+{
+    return QStringLiteral("r%1").arg(k);
+}
+
+bool isDate(const QString &text)
+{
+    return text.size() == 10 && QDate::fromString(text, QStringLiteral("MM/dd/yyyy")).isValid();
+}
+
+
+} // namespace
+
+QByteArray TDataBuilder::SortKey(const QString &text)
+{
+    return FoldAccents(text).toUpper().toLatin1();
+}
+
+QList<TBuiltFile> TDataBuilder::Build()
+{
+    readRelease();
+    readRegionsAndCurrencies();
+    readCountries();
+    placeCountries();
+    readTaxTables();
+    readStates();
+    readCounties();
+    readCities();
+    makeAverages();
+    sortAreas();
+    readMetros();
+    readLocalTaxes();
+    computeAreaData();
+
+    QList<TBuiltFile> files;
+    files.append({QStringLiteral("KVOMV.CRY"), countryFile()});
+    files.append({QStringLiteral("KVOMV.STS"), stateFile()});
+    files.append({QStringLiteral("KVOMV.CTY"), countyFile()});
+    QByteArray idx, dat;
+    cityFiles(idx, dat);
+    files.append({QStringLiteral("KVOMVDAT.IDX"), idx});
+    files.append({QStringLiteral("KVOMV.DAT"), dat});
+    QByteArray drl = QByteArrayLiteral("KVOMV DRL ") + release_.value(QStringLiteral("data_date")).toLatin1();
+    drl.resize(DrlHeaderSize, ' ');
+    files.append({QStringLiteral("KVOMV.DRL"), drl});
+    files.append({QStringLiteral("KVOMV.TAX"), taxFile()});
+    files.append({QStringLiteral("AreaNameUpdates.txt"), areaNameUpdates()});
+    const QString lm = QStringLiteral("Lumora/lm/");
+    files.append({lm + QStringLiteral("zipdata.dat"), zipFile()});
+    for (const char *name : {"pboesdata.dat", "pboesareas.dat", "pboesdes.idx", "pboesdes.dat"}) {
+        files.append({lm + QLatin1String(name),
+                      QByteArrayLiteral("Movara sample Lumora library: placeholder, not used by Movara.\n")});
+    }
+    files.append({lm + QStringLiteral("lmdate.txt"), release_.value(QStringLiteral("lumora_date")).toLatin1()});
+    return files;
+}
+
+void TDataBuilder::Write(const QList<TBuiltFile> &files, const QString &outDir)
+{
+    for (const TBuiltFile &f : files) {
+        const QString path = outDir + QLatin1Char('/') + f.path;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw EBuildError(QStringLiteral("%1: cannot create its folder").arg(path));
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(f.bytes) != f.bytes.size() || !out.commit())
+            throw EBuildError(QStringLiteral("%1: cannot be written: %2").arg(path, out.errorString()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading the sources.
+
+void TDataBuilder::readRelease()
+{
+    const TSourceTable t(dir_, QStringLiteral("release.csv"), {QStringLiteral("key"), QStringLiteral("value")});
+    for (const TSourceRow &r : t.rows())
+        release_.insert(r.text(QStringLiteral("key")), r.text(QStringLiteral("value")));
+    const QString date = release_.value(QStringLiteral("data_date"));
+    if (!isDate(date))
+        t.fail(1, QStringLiteral("data_date"), QStringLiteral("needs a date mm/dd/yyyy"));
+    for (const QString &key : {QStringLiteral("second_rate_date"), QStringLiteral("lumora_date")}) {
+        if (release_.value(key).isEmpty())
+            release_.insert(key, date);
+        if (!isDate(release_.value(key)))
+            t.fail(1, key, QStringLiteral("needs a date mm/dd/yyyy"));
+    }
+}
+
+void TDataBuilder::readEconomics(const TSourceRow &row, Region &r) const
+{
+    TEconomics &e = r.econ;
+    e.price = row.numberOr(QStringLiteral("price_level"), e.price, 1, 1000);
+    e.house = row.numberOr(QStringLiteral("house_value"), e.house, 0, kMaxI32);
+    e.rent = row.numberOr(QStringLiteral("rent_2br"), e.rent, 0, 40000);
+    e.util = row.numberOr(QStringLiteral("util_factor"), e.util, 0, 65535);
+    e.propertyTax = row.numberOr(QStringLiteral("property_tax"), e.propertyTax, 0, 65535);
+    e.homeInsurance = row.numberOr(QStringLiteral("home_insurance"), e.homeInsurance, 0, 65535);
+    e.maintenance = row.numberOr(QStringLiteral("maintenance"), e.maintenance, 0, 65535);
+    e.lodging = row.numberOr(QStringLiteral("perdiem_lodging"), e.lodging, 0, 65535);
+    e.mie = row.numberOr(QStringLiteral("perdiem_mie"), e.mie, 0, 65535);
+    e.autoInsurance = row.numberOr(QStringLiteral("auto_insurance"), e.autoInsurance, 0, 65535);
+    e.registration = row.numberOr(QStringLiteral("registration"), e.registration, 0, 65535);
+    e.autoPropertyTax = row.numberOr(QStringLiteral("auto_property_tax"), e.autoPropertyTax, 0, 65535);
+    r.famSize = int(row.numberOr(QStringLiteral("household_size"), r.famSize, 1, 255));
+    r.homeSqft = int(row.numberOr(QStringLiteral("home_sqft"), r.homeSqft, 1, 65535));
+    r.autos = int(row.numberOr(QStringLiteral("autos"), r.autos, 0, 255));
+    r.autoValue = int(row.numberOr(QStringLiteral("auto_value"), r.autoValue, 0, 65535));
+    r.miles = int(row.numberOr(QStringLiteral("miles"), r.miles, 0, 65535));
+    r.maxRent = int(row.numberOr(QStringLiteral("max_rent_sqft"), r.maxRent, 1, 65535));
+    TNationalTax &t = r.tax;
+    t.low = row.numberOr(QStringLiteral("tax_low"), t.low, 0, 65535);
+    t.threshold = row.numberOr(QStringLiteral("tax_threshold"), t.threshold, 0, 65535);
+    t.top = row.numberOr(QStringLiteral("tax_top"), t.top, 0, 65535);
+    t.thresholdEarnings = row.numberOr(QStringLiteral("threshold"), t.thresholdEarnings, 0, kMaxI32);
+    t.social = row.numberOr(QStringLiteral("social_rate"), t.social, 0, 65535);
+    t.ceiling = row.numberOr(QStringLiteral("social_ceiling"), t.ceiling, 0, kMaxI32);
+    r.minWage = int(row.numberOr(QStringLiteral("min_wage_cents"), r.minWage, 0, 65535));
+    for (const QString &f : {QStringLiteral("household_size"), QStringLiteral("autos"), QStringLiteral("home_sqft"),
+                            QStringLiteral("auto_value"), QStringLiteral("miles"), QStringLiteral("max_rent_sqft"),
+                            QStringLiteral("min_wage_cents"), QStringLiteral("threshold"),
+                            QStringLiteral("social_ceiling"), QStringLiteral("tax_low"),
+                            QStringLiteral("tax_threshold"), QStringLiteral("tax_top"),
+                            QStringLiteral("social_rate")}) {
+        if (row.has(f) && !row.isBlank(f))
+            row.integer(f, 0, kMaxI32);   // whole numbers only: the file fields are integers
+    }
+}
+
+void TDataBuilder::readRegionsAndCurrencies()
+{
+    const TSourceTable regions(dir_, QStringLiteral("region_defaults.csv"),
+                               {QStringLiteral("subregion"), QStringLiteral("price_level"),
+                                QStringLiteral("house_value"), QStringLiteral("rent_2br")});
+    for (const TSourceRow &row : regions.rows()) {
+        Region r;
+        readEconomics(row, r);
+        const QString code = row.name(QStringLiteral("subregion"), 10);
+        if (firstRegion_.isEmpty())
+            firstRegion_ = code;
+        regions_.insert(code, r);
+    }
+    if (regions_.isEmpty())
+        regions.fail(1, QStringLiteral("subregion"), QStringLiteral("at least one region is needed"));
+    const TSourceTable cur(dir_, QStringLiteral("currencies.csv"),
+                           {QStringLiteral("currency"), QStringLiteral("rate"), QStringLiteral("base_rate")});
+    for (const TSourceRow &row : cur.rows()) {
+        currencies_.insert(row.name(QStringLiteral("currency"), 3),
+                           {row.number(QStringLiteral("rate"), 0.00001, 1e9),
+                            row.number(QStringLiteral("base_rate"), 0.00001, 1e9)});
+    }
+}
+
+void TDataBuilder::readCountries()
+{
+    const TSourceTable t(dir_, QStringLiteral("countries.csv"),
+                         {QStringLiteral("iso2"), QStringLiteral("name"), QStringLiteral("currency"),
+                          QStringLiteral("currency_name"), QStringLiteral("currency_plural"),
+                          QStringLiteral("subregion")});
+    const TSourceTable econ(dir_, QStringLiteral("country_economics.csv"), {QStringLiteral("iso2")});
+    QHash<QString, const TSourceRow *> econRows;
+    for (const TSourceRow &row : econ.rows())
+        econRows.insert(row.name(QStringLiteral("iso2"), 2), &row);
+    QByteArray lastKey;
+    for (const TSourceRow &row : t.rows()) {
+        Country c;
+        c.iso = row.name(QStringLiteral("iso2"), 2);
+        c.name = row.name(QStringLiteral("name"), 24);
+        const QByteArray key = SortKey(c.name);
+        if (!lastKey.isEmpty() && key <= lastKey)
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" is out of name order (the countries are found by halving)").arg(c.name));
+        lastKey = key;
+        if (countryByIso_.contains(c.iso))
+            row.fail(QStringLiteral("iso2"), QStringLiteral("%1 appears twice").arg(c.iso));
+        c.currency = row.name(QStringLiteral("currency"), 3);
+        if (!currencies_.contains(c.currency))
+            row.fail(QStringLiteral("currency"), QStringLiteral("%1 has no rate in currencies.csv").arg(c.currency));
+        std::tie(c.rate, c.baseRate) = currencies_.value(c.currency);
+        c.currencyName = row.name(QStringLiteral("currency_name"), 23);
+        c.currencyPlural = row.name(QStringLiteral("currency_plural"), 23);
+        QString region = row.text(QStringLiteral("subregion"));
+        if (region.isEmpty())
+            region = firstRegion_;
+        if (!regions_.contains(region))
+            row.fail(QStringLiteral("subregion"), QStringLiteral("%1 is not in region_defaults.csv").arg(region));
+        static_cast<Region &>(c) = regions_.value(region);
+        if (const TSourceRow *e = econRows.value(c.iso)) {
+            readEconomics(*e, c);
+            if (e->has(QStringLiteral("tax_code")) && !e->isBlank(QStringLiteral("tax_code")))
+                c.code = int(e->integer(QStringLiteral("tax_code"), 1, 255));
+        }
+        countryByIso_.insert(c.iso, 1);
+        countries_.append(c);
+    }
+}
+
+void TDataBuilder::placeCountries()
+{
+    const QString file = QStringLiteral("countries.csv");
+    const QByteArray canada = SortKey(QStringLiteral("Canada"));
+    const QByteArray us = SortKey(QStringLiteral("United States"));
+    if (release_.value(QStringLiteral("pad_countries")) == QLatin1String("yes")) {
+        // Test databases name a few countries; generated placeholders put
+        // Canada and the United States at the positions the program fixes.
+        int before = 0, between = 0;
+        for (const Country &c : countries_) {
+            const QByteArray k = SortKey(c.name);
+            before += k < canada;
+            between += k > canada && k < us;
+        }
+        if (before > kCanadaIdx - 1 || between > kUsIdx - kCanadaIdx - 1)
+            throw EBuildError(QStringLiteral("%1: too many countries to pad").arg(file));
+        const Country templ = [this] {
+            Country c;
+            static_cast<Region &>(c) = regions_.value(firstRegion_);
+            c.currency = QStringLiteral("USD");
+            c.currencyName = QStringLiteral("US Dollar");
+            c.currencyPlural = QStringLiteral("US Dollars");
+            c.filler = true;
+            return c;
+        }();
+        for (int i = 1; i <= kCanadaIdx - 1 - before; ++i) {
+            Country c = templ;
+            c.name = QStringLiteral("Aa Filler %1").arg(i, 2, 10, QLatin1Char('0'));
+            c.iso = QStringLiteral("#A%1").arg(i);
+            countries_.append(c);
+        }
+        for (int i = 1; i <= kUsIdx - kCanadaIdx - 1 - between; ++i) {
+            Country c = templ;
+            c.name = QStringLiteral("Pad Country %1").arg(i, 3, 10, QLatin1Char('0'));
+            c.iso = QStringLiteral("#P%1").arg(i);
+            countries_.append(c);
+        }
+        std::stable_sort(countries_.begin(), countries_.end(),
+                         [](const Country &a, const Country &b) { return SortKey(a.name) < SortKey(b.name); });
+    }
+    if (countries_.size() > 255)
+        throw EBuildError(QStringLiteral("%1: %2 countries, at most 255 fit a country index").arg(file).arg(countries_.size()));
+    auto at = [&](int idx) { return idx <= countries_.size() ? countries_.at(idx - 1).name : QString(); };
+    if (at(kCanadaIdx) != QLatin1String("Canada") || at(kUsIdx) != QLatin1String("United States")) {
+        throw EBuildError(QStringLiteral("%1: \"Canada\" must be country %2 and \"United States\" country %3 in name "
+                                         "order (found \"%4\" and \"%5\")")
+                              .arg(file).arg(kCanadaIdx).arg(kUsIdx).arg(at(kCanadaIdx), at(kUsIdx)));
+    }
+    countryByIso_.clear();
+    QHash<int, QString> used;
+    const QHash<QString, int> fixed{{QStringLiteral("US"), 193}, {QStringLiteral("CA"), 30},
+                                    {QStringLiteral("GB"), 192}, {QStringLiteral("DK"), 45}};
+    for (int i = 0; i < countries_.size(); ++i) {
+        Country &c = countries_[i];
+        countryByIso_.insert(c.iso, i + 1);
+        if (c.code == 0 && fixed.contains(c.iso))
+            c.code = fixed.value(c.iso);
+        if (c.code != 0) {
+            if (used.contains(c.code))
+                throw EBuildError(QStringLiteral("country_economics.csv: tax_code: %1 is used by %2 and %3")
+                                      .arg(c.code).arg(used.value(c.code), c.iso));
+            used.insert(c.code, c.iso);
+        }
+    }
+    if (countries_[kUsIdx - 1].code != 193 || countries_[kCanadaIdx - 1].code != 30)
+        throw EBuildError(QStringLiteral("country_economics.csv: tax_code: the United States needs 193 and Canada 30"));
+    // Other countries are numbered by position, never with a code reserved
+    // for a tax scheme.
+    int next = 1;
+    for (int i = 0; i < countries_.size(); ++i) {
+        Country &c = countries_[i];
+        if (c.code != 0)
+            continue;
+        int want = i + 1;
+        if (used.contains(want) || want == 193 || want == 192 || want == 45 || want == 30 || want > 255) {
+            while (used.contains(next) || next == 193 || next == 192 || next == 45 || next == 30)
+                ++next;
+            want = next;
+        }
+        c.code = want;
+        used.insert(want, c.iso);
+    }
+}
+
+void TDataBuilder::readTaxTables()
+{
+    const TSourceTable shares(dir_, QStringLiteral("spending_shares.csv"),
+                              {QStringLiteral("nation"), QStringLiteral("row"), QStringLiteral("level1"),
+                               QStringLiteral("level2"), QStringLiteral("level3"), QStringLiteral("level4")});
+    std::array<int, 2> seen{};
+    for (const TSourceRow &row : shares.rows()) {
+        const QString nation = row.text(QStringLiteral("nation"));
+        if (nation != QLatin1String("US") && nation != QLatin1String("CA"))
+            row.fail(QStringLiteral("nation"), QStringLiteral("must be US or CA"));
+        const int n = nation == QLatin1String("CA");
+        const int r = int(row.integer(QStringLiteral("row"), 1, 5));
+        for (int j = 0; j < 4; ++j)
+            shares_[n][r - 1][j] = double(row.integer(QStringLiteral("level%1").arg(j + 1), 0, 1000000));
+        seen[n] |= 1 << r;
+    }
+    for (int n = 0; n < 2; ++n) {
+        if (seen[n] != 0x3E)
+            throw EBuildError(QStringLiteral("spending_shares.csv: rows 1 to 5 of %1 are needed").arg(n ? "CA" : "US"));
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0;
+            for (int r = 0; r < 5; ++r)
+                sum += shares_[n][r][j];
+            if (sum > 1000000)
+                throw EBuildError(QStringLiteral("spending_shares.csv: level%1: the shares of %2 exceed 1,000,000")
+                                      .arg(j + 1).arg(n ? "CA" : "US"));
+        }
+    }
+    QStringList cols{QStringLiteral("nation"), QStringLiteral("family_size")};
+    for (int k = 1; k <= 18; ++k)
+        cols << rates(k);
+    const TSourceTable fam(dir_, QStringLiteral("family_tax.csv"), cols);
+    std::array<int, 2> famSeen{};
+    for (const TSourceRow &row : fam.rows()) {
+        const QString nation = row.text(QStringLiteral("nation"));
+        if (nation != QLatin1String("US") && nation != QLatin1String("CA"))
+            row.fail(QStringLiteral("nation"), QStringLiteral("must be US or CA"));
+        const int size = int(row.integer(QStringLiteral("family_size"), 1, 8));
+        TTaxRow &r = (nation == QLatin1String("CA") ? famCA_ : famUS_)[size - 1];
+        for (int k = 1; k <= 18; ++k)
+            r[k - 1] = std::int16_t(row.integer(rates(k), -32768, 32767));
+        famSeen[nation == QLatin1String("CA")] |= 1 << size;
+    }
+    if (famSeen[0] != 0x1FE || famSeen[1] != 0x1FE)
+        throw EBuildError(QStringLiteral("family_tax.csv: family sizes 1 to 8 of US and CA are needed"));
+}
+
+void TDataBuilder::readStates()
+{
+    const TSourceTable t(dir_, QStringLiteral("states.csv"),
+                         {QStringLiteral("name"), QStringLiteral("abbrev"), QStringLiteral("country"),
+                          QStringLiteral("kind"), QStringLiteral("code")});
+    const TSourceTable econ(dir_, QStringLiteral("state_economics.csv"), {QStringLiteral("abbrev")});
+    QHash<QString, const TSourceRow *> econRows;
+    for (const TSourceRow &row : econ.rows())
+        econRows.insert(row.name(QStringLiteral("abbrev"), 2), &row);
+    QStringList cols{QStringLiteral("abbrev")};
+    for (int k = 1; k <= 18; ++k)
+        cols << rates(k);
+    const TSourceTable taxes(dir_, QStringLiteral("state_income_tax.csv"), cols);
+    QHash<QString, const TSourceRow *> taxRows;
+    for (const TSourceRow &row : taxes.rows())
+        taxRows.insert(row.name(QStringLiteral("abbrev"), 2), &row);
+
+    QByteArray lastKey;
+    QHash<QString, int> abbrevs;
+    for (const TSourceRow &row : t.rows()) {
+        State s;
+        s.name = row.name(QStringLiteral("name"), 30);
+        const QByteArray key = SortKey(s.name);
+        if (!lastKey.isEmpty() && key <= lastKey)
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" is out of name order (the states are found by halving)").arg(s.name));
+        lastKey = key;
+        s.abbrev = row.name(QStringLiteral("abbrev"), 2);
+        if (abbrevs.contains(s.abbrev.toUpper()))
+            row.fail(QStringLiteral("abbrev"), QStringLiteral("%1 is also the abbreviation of line %2").arg(s.abbrev).arg(abbrevs.value(s.abbrev.toUpper())));
+        abbrevs.insert(s.abbrev.toUpper(), row.line());
+        s.countryIso = row.text(QStringLiteral("country"));
+        s.countryIdx = countryByIso_.value(s.countryIso);
+        if (s.countryIdx == 0)
+            row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in countries.csv").arg(s.countryIso));
+        s.kind = row.text(QStringLiteral("kind"));
+        static const QStringList kinds{QStringLiteral("state"), QStringLiteral("province"), QStringLiteral("territory"),
+                                       QStringLiteral("national"), QStringLiteral("region")};
+        if (!kinds.contains(s.kind))
+            row.fail(QStringLiteral("kind"), QStringLiteral("must be one of %1").arg(kinds.join(QLatin1String(", "))));
+        s.code = int(row.integer(QStringLiteral("code"), 1, 65535));
+        const Country &c = countries_.at(s.countryIdx - 1);
+        s.minWage = c.minWage;
+        const bool northAmerican = s.kind != QLatin1String("region");
+        if (northAmerican && s.countryIdx != kUsIdx && s.countryIdx != kCanadaIdx)
+            row.fail(QStringLiteral("kind"), QStringLiteral("%1 is only for the United States and Canada").arg(s.kind));
+        if (s.kind != QLatin1String("region") && s.kind != QLatin1String("national")) {
+            const TSourceRow *e = econRows.value(s.abbrev);
+            if (!e)
+                row.fail(QStringLiteral("abbrev"), QStringLiteral("%1 has no row in state_economics.csv").arg(s.abbrev));
+            Region r;
+            r.econ = c.econ;
+            r.minWage = c.minWage;
+            readEconomics(*e, r);
+            s.econ = r.econ;
+            s.minWage = r.minWage;
+            s.hours = int(e->numberOr(QStringLiteral("weekly_hours"), 400, 0, 65535));
+            s.hasEcon = true;
+        }
+        if (northAmerican) {
+            const TSourceRow *tr = taxRows.value(s.abbrev);
+            if (!tr)
+                row.fail(QStringLiteral("abbrev"), QStringLiteral("%1 has no row in state_income_tax.csv").arg(s.abbrev));
+            for (int k = 1; k <= 18; ++k)
+                s.taxes[k - 1] = std::int16_t(tr->integer(rates(k), -32768, 32767));
+        }
+        states_.append(s);
+    }
+    if (states_.size() != TStateFileRec::Count)
+        throw EBuildError(QStringLiteral("states.csv: %1 states; the state file holds exactly %2")
+                              .arg(states_.size()).arg(TStateFileRec::Count));
+    auto need = [&](int idx, const char *name) {
+        if (states_.at(idx - 1).name != QLatin1String(name))
+            throw EBuildError(QStringLiteral("states.csv:%1: name: state %2 must be \"%3\" (is \"%4\")")
+                                  .arg(t.rows().at(idx - 1).line()).arg(idx).arg(QLatin1String(name), states_.at(idx - 1).name));
+    };
+    need(kCanadaNationalIdx, "Canada National");
+    need(kUsAverageIdx, "United States Average");
+}
+
+int TDataBuilder::stateByAbbrev(const QString &countryIso, const QString &abbrev) const
+{
+    for (int i = 0; i < states_.size(); ++i) {
+        const State &s = states_.at(i);
+        if (s.countryIso == countryIso && s.abbrev == abbrev && s.kind != QLatin1String("national"))
+            return i + 1;
+    }
+    return 0;
+}
+
+void TDataBuilder::readCounties()
+{
+    const TSourceTable t(dir_, QStringLiteral("counties.csv"),
+                         {QStringLiteral("name"), QStringLiteral("state"), QStringLiteral("fips")});
+    QByteArray lastKey;
+    for (const TSourceRow &row : t.rows()) {
+        County c;
+        c.name = row.name(QStringLiteral("name"), 40);
+        const QChar first = FoldAccents(c.name).toUpper().at(0);
+        if (first < QLatin1Char('A') || first > QLatin1Char('Z'))
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" must begin with a letter A to Z").arg(c.name));
+        const QString st = row.text(QStringLiteral("state"));
+        c.stateIdx = stateByAbbrev(QStringLiteral("US"), st);
+        if (c.stateIdx == 0)
+            c.stateIdx = stateByAbbrev(QStringLiteral("CA"), st);
+        if (c.stateIdx == 0)
+            row.fail(QStringLiteral("state"), QStringLiteral("%1 is not a US state or Canadian province").arg(st));
+        c.fips = int(row.integer(QStringLiteral("fips"), 1, 65535));
+        const QByteArray key = SortKey(c.name + QStringLiteral(", ") + states_.at(c.stateIdx - 1).name);
+        if (!lastKey.isEmpty() && key <= lastKey)
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1, %2\" is out of name order").arg(c.name, st));
+        lastKey = key;
+        const QString fk = st + QLatin1Char(':') + QString::number(c.fips);
+        if (countyByFips_.contains(fk))
+            row.fail(QStringLiteral("fips"), QStringLiteral("%1 appears twice").arg(c.fips));
+        counties_.append(c);
+        countyByFips_.insert(fk, int(counties_.size()));
+    }
+    if (counties_.isEmpty() || counties_.size() > TCountyFileRec::MaxCount)
+        throw EBuildError(QStringLiteral("counties.csv: %1 counties; 1 to %2 fit the county file")
+                              .arg(counties_.size()).arg(TCountyFileRec::MaxCount));
+}
+
+void TDataBuilder::readCities()
+{
+    const TSourceTable t(dir_, QStringLiteral("cities.csv"),
+                         {QStringLiteral("name"), QStringLiteral("country"), QStringLiteral("state"),
+                          QStringLiteral("county_fips"), QStringLiteral("latitude"), QStringLiteral("longitude"),
+                          QStringLiteral("population")});
+    for (const TSourceRow &row : t.rows()) {
+        Area a;
+        a.name = row.name(QStringLiteral("name"), CityStringLen);
+        const QByteArray k = SortKey(a.name);
+        if (k.size() < 2 || k.at(0) < ' ' || k.at(0) > 'Z' || k.at(1) < ' ' || k.at(1) > 'Z')
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" must begin with two characters from blank to Z").arg(a.name));
+        if (a.name.contains(QLatin1Char(',')))
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" holds a comma, which separates the state in searches").arg(a.name));
+        const QString iso = row.text(QStringLiteral("country"));
+        a.countryIdx = countryByIso_.value(iso);
+        if (a.countryIdx == 0 || countries_.at(a.countryIdx - 1).filler)
+            row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in countries.csv").arg(iso));
+        const QString st = row.text(QStringLiteral("state"));
+        if (a.countryIdx == kUsIdx || a.countryIdx == kCanadaIdx) {
+            a.stateIdx = stateByAbbrev(iso, st);
+            if (a.stateIdx == 0)
+                row.fail(QStringLiteral("state"), QStringLiteral("\"%1\" is not a state of %2").arg(st, iso));
+        } else if (!st.isEmpty()) {
+            row.fail(QStringLiteral("state"), QStringLiteral("only areas of the United States and Canada carry a state"));
+        }
+        const QString fips = row.text(QStringLiteral("county_fips"));
+        if (!fips.isEmpty()) {
+            a.countyIdx = countyByFips_.value(st + QLatin1Char(':') + QString::number(fips.toInt()));
+            if (a.countyIdx == 0)
+                row.fail(QStringLiteral("county_fips"), QStringLiteral("%1 is not a county of %2 in counties.csv").arg(fips, st));
+        }
+        a.lat = row.number(QStringLiteral("latitude"), -90, 90);
+        a.lon = row.number(QStringLiteral("longitude"), -180, 180);
+        a.population = double(row.integer(QStringLiteral("population"), 0, 2000000000));
+        a.code = row.line();   // until codes are given: the line, for messages
+        areas_.append(a);
+        Country &c = countries_[a.countryIdx - 1];
+        if (a.population > c.topPopulation) {
+            c.topPopulation = a.population;
+            c.lat = a.lat;
+            c.lon = a.lon;
+        }
+        if (a.stateIdx) {
+            State &s = states_[a.stateIdx - 1];
+            if (a.population > s.topPopulation) {
+                s.topPopulation = a.population;
+                s.lat = a.lat;
+                s.lon = a.lon;
+            }
+        }
+    }
+}
+
+void TDataBuilder::makeAverages()
+{
+    for (int i = 0; i < countries_.size(); ++i) {
+        const Country &c = countries_.at(i);
+        if (c.filler)
+            continue;
+        Area a;
+        a.kind = NationalAverage;
+        a.name = c.name + QStringLiteral(" Average");
+        a.countryIdx = i + 1;
+        a.lat = c.lat;
+        a.lon = c.lon;
+        areas_.append(a);
+    }
+    for (int i = 0; i < states_.size(); ++i) {
+        const State &s = states_.at(i);
+        static const QHash<QString, QString> suffix{{QStringLiteral("state"), QStringLiteral(" Statewide")},
+                                                   {QStringLiteral("province"), QStringLiteral(" Provincewide")},
+                                                   {QStringLiteral("territory"), QStringLiteral(" Territorywide")}};
+        if (!suffix.contains(s.kind))
+            continue;
+        Area a;
+        a.kind = Statewide;
+        a.name = s.name + suffix.value(s.kind);
+        a.countryIdx = s.countryIdx;
+        a.stateIdx = i + 1;
+        a.lat = s.lat;
+        a.lon = s.lon;
+        areas_.append(a);
+    }
+}
+
+QString TDataBuilder::displayName(const Area &a) const
+{
+    if (a.stateIdx != 0 && (a.countryIdx == kUsIdx || a.countryIdx == kCanadaIdx))
+        return (a.name + QStringLiteral(", ") + states_.at(a.stateIdx - 1).name).left(AreaStringLen);
+    return (a.name + QStringLiteral(", ") + countries_.at(a.countryIdx - 1).name).left(AreaStringLen);
+}
+
+void TDataBuilder::sortAreas()
+{
+    for (Area &a : areas_)
+        a.key = SortKey(displayName(a));
+    std::stable_sort(areas_.begin(), areas_.end(), [](const Area &a, const Area &b) { return a.key < b.key; });
+    for (int i = 1; i < areas_.size(); ++i) {
+        if (areas_.at(i).key == areas_.at(i - 1).key) {
+            const Area &a = areas_.at(i).kind == City ? areas_.at(i) : areas_.at(i - 1);
+            throw EBuildError(QStringLiteral("cities.csv:%1: name: the area \"%2\" exists twice")
+                                  .arg(a.kind == City ? a.code : 0).arg(displayName(a)));
+        }
+    }
+    if (areas_.size() > kMaxShown || areas_.size() > TCityIndexEntry::MaxEntries)
+        throw EBuildError(QStringLiteral("cities.csv: %1 areas with the averages; the index shows at most %2")
+                              .arg(areas_.size()).arg(kMaxShown));
+    for (int i = 0; i < areas_.size(); ++i)
+        areas_[i].code = i + 1;
+}
+
+void TDataBuilder::readMetros()
+{
+    const TSourceTable t(dir_, QStringLiteral("metros.csv"),
+                         {QStringLiteral("name"), QStringLiteral("country"), QStringLiteral("state"), QStringLiteral("price_level"),
+                          QStringLiteral("house_value"), QStringLiteral("rent_2br")});
+    QHash<QByteArray, int> byKey;
+    for (int i = 0; i < areas_.size(); ++i) {
+        if (areas_.at(i).kind == City)
+            byKey.insert(areas_.at(i).key, i);
+    }
+    for (const TSourceRow &row : t.rows()) {
+        Metro m;
+        m.name = row.name(QStringLiteral("name"), CityStringLen);
+        m.region = row.text(QStringLiteral("country"));
+        Area probe;
+        probe.name = m.name;
+        probe.countryIdx = countryByIso_.value(m.region);
+        if (probe.countryIdx == 0 || countries_.at(probe.countryIdx - 1).filler)
+            row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in countries.csv").arg(m.region));
+        if (probe.countryIdx == kUsIdx || probe.countryIdx == kCanadaIdx) {
+            probe.stateIdx = stateByAbbrev(m.region, row.text(QStringLiteral("state")));
+            if (probe.stateIdx == 0)
+                row.fail(QStringLiteral("state"), QStringLiteral("\"%1\" is not a state of %2").arg(row.text(QStringLiteral("state")), m.region));
+        }
+        m.area = byKey.value(SortKey(displayName(probe)), -1);
+        if (m.area < 0)
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" is not an area of cities.csv").arg(displayName(probe)));
+        const Area &a = areas_.at(m.area);
+        Region r;
+        r.econ = a.stateIdx && states_.at(a.stateIdx - 1).hasEcon ? states_.at(a.stateIdx - 1).econ
+                                                                  : countries_.at(a.countryIdx - 1).econ;
+        readEconomics(row, r);
+        m.econ = r.econ;
+        m.line = row.line();
+        areas_[m.area].metro = int(metros_.size());
+        metros_.append(m);
+    }
+}
+
+void TDataBuilder::readLocalTaxes()
+{
+    const TSourceTable t(dir_, QStringLiteral("local_taxes.csv"),
+                         {QStringLiteral("kind"), QStringLiteral("name"), QStringLiteral("state"), QStringLiteral("rate")});
+    for (const TSourceRow &row : t.rows()) {
+        const QString kind = row.text(QStringLiteral("kind"));
+        const QString name = row.name(QStringLiteral("name"), CityStringLen);
+        const QString st = row.text(QStringLiteral("state"));
+        const int rate = int(std::lround(row.number(QStringLiteral("rate"), 0, 100) * 100));
+        int stateIdx = stateByAbbrev(QStringLiteral("US"), st);
+        if (stateIdx == 0)
+            stateIdx = stateByAbbrev(QStringLiteral("CA"), st);
+        if (stateIdx == 0)
+            row.fail(QStringLiteral("state"), QStringLiteral("%1 is not a US state or Canadian province").arg(st));
+        if (kind == QLatin1String("area")) {
+            Area probe;
+            probe.name = name;
+            probe.stateIdx = stateIdx;
+            probe.countryIdx = states_.at(stateIdx - 1).countryIdx;
+            const QByteArray key = SortKey(displayName(probe));
+            auto it = std::lower_bound(areas_.begin(), areas_.end(), key,
+                                       [](const Area &a, const QByteArray &k) { return a.key < k; });
+            if (it == areas_.end() || it->key != key)
+                row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" is not an area").arg(displayName(probe)));
+            it->localRate = rate;
+        } else if (kind == QLatin1String("county")) {
+            int found = 0;
+            for (int i = 0; i < counties_.size() && !found; ++i) {
+                if (counties_.at(i).name == name && counties_.at(i).stateIdx == stateIdx)
+                    found = i + 1;
+            }
+            if (!found)
+                row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" is not a county of %2").arg(name, st));
+            countyRate_.insert(found, rate);
+        } else {
+            row.fail(QStringLiteral("kind"), QStringLiteral("must be area or county"));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cost-of-living data of every area.
+
+void TDataBuilder::computeAreaData()
+{
+    const Country &usa = countries_.at(kUsIdx - 1);
+    const Country &canada = countries_.at(kCanadaIdx - 1);
+    QHash<int, QList<int>> metrosByCountry;
+    for (int i = 0; i < metros_.size(); ++i)
+        metrosByCountry[areas_.at(metros_.at(i).area).countryIdx].append(i);
+    for (Area &a : areas_) {
+        const Country &c = countries_.at(a.countryIdx - 1);
+        const bool northAmerica = a.countryIdx == kUsIdx || a.countryIdx == kCanadaIdx;
+        const State *st = a.stateIdx ? &states_.at(a.stateIdx - 1) : nullptr;
+        TAreaModel::TInput in;
+        if (a.kind == NationalAverage)
+            in.econ = c.econ;
+        else if (a.kind == Statewide)
+            in.econ = st->econ;
+        else if (st && st->hasEcon)
+            in.econ = TAreaModel::Sized(st->econ, a.population, true);
+        else
+            in.econ = TAreaModel::Sized(c.econ, a.population, false);
+        if (a.kind == City) {
+            if (a.metro >= 0) {
+                in.econ = metros_.at(a.metro).econ;
+            } else {
+                int best = -1;
+                double bestMiles = 100;
+                for (int m : metrosByCountry.value(a.countryIdx)) {
+                    const Area &ma = areas_.at(metros_.at(m).area);
+                    const double d = TAreaModel::Miles(a.lat, a.lon, ma.lat, ma.lon);
+                    if (d < bestMiles) {
+                        bestMiles = d;
+                        best = m;
+                    }
+                }
+                if (best >= 0)
+                    in.econ = TAreaModel::Blend(in.econ, metros_.at(best).econ, bestMiles);
+            }
+        }
+        const bool inCanada = a.countryIdx == kCanadaIdx;
+        in.reference = inCanada ? &canada.econ : &usa.econ;
+        in.shares = &shares_[inCanada];
+        in.bracket = northAmerica;
+        const State &national = states_.at((inCanada ? kCanadaNationalIdx : kUsAverageIdx) - 1);
+        in.nationalRow = &national.taxes;
+        in.stateRow = st && st->kind != QLatin1String("region") ? &st->taxes : &national.taxes;
+        in.localRate = a.localRate ? a.localRate : countyRate_.value(a.countyIdx);
+        in.nationalTax = c.tax;
+        a.data = TAreaModel::Make(in);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing the files.
+
+QByteArray TDataBuilder::countryFile() const
+{
+    QByteArray out;
+    TCountryFileRec::encodeHeader(out, release_.value(QStringLiteral("data_date")));
+    for (const Country &c : countries_) {
+        TCountryFileRec r;
+        r.name = c.name;
+        r.currency = c.currencyName;
+        r.currencyPlural = c.currencyPlural;
+        r.rate1Date = release_.value(QStringLiteral("data_date"));
+        r.rate1 = Real48(static_cast<long double>(c.rate));
+        r.rate2Date = release_.value(QStringLiteral("second_rate_date"));
+        r.rate2 = Real48(static_cast<long double>(c.rate));
+        r.baseRate = Real48(static_cast<long double>(c.baseRate));
+        r.maxRentSize = std::uint16_t(c.maxRent);
+        r.famSize = std::uint8_t(c.famSize);
+        r.homeSize = std::uint16_t(c.homeSqft);
+        r.autos = std::uint8_t(c.autos);
+        r.autoValue = std::uint16_t(c.autoValue);
+        r.autoMiles = std::uint16_t(c.miles);
+        r.countryCode = std::uint8_t(c.code);
+        r.taxRateLow = std::uint16_t(c.tax.low);
+        r.taxRateHigh = std::uint16_t(c.tax.top);
+        r.taxRateThreshold = std::uint16_t(c.tax.threshold);
+        r.taxThreshold = std::int32_t(c.tax.thresholdEarnings);
+        r.socialRate = std::uint16_t(c.tax.social);
+        r.socialCeiling = std::int32_t(c.tax.ceiling);
+        r.encode(out);
+    }
+    return out;
+}
+
+QByteArray TDataBuilder::stateFile() const
+{
+    QByteArray out;
+    for (const State &s : states_) {
+        TStateFileRec r;
+        r.name = s.name;
+        r.abbrev = s.abbrev;
+        r.province = s.countryIdx == kCanadaIdx ? 1 : 0;
+        r.minWage = std::uint16_t(s.minWage);
+        r.weeklyHours = std::uint16_t(s.hours);
+        r.stateCode = std::uint16_t(s.code);
+        r.countryCode = std::uint8_t(countries_.at(s.countryIdx - 1).code);
+        r.taxRates = s.taxes;
+        r.encode(out);
+    }
+    for (const auto *fam : {&famUS_, &famCA_}) {
+        TFamTaxTable table{};
+        for (int f = 0; f < 8; ++f)
+            std::copy(fam->at(f).begin(), fam->at(f).end(), table.begin() + f * 18);
+        encodeFamTaxTable(out, table);
+    }
+    return out;
+}
+
+QByteArray TDataBuilder::countyFile() const
+{
+    QByteArray out;
+    for (const County &c : counties_) {
+        TCountyFileRec r;
+        r.name = c.name;
+        r.stateIdx = std::uint8_t(c.stateIdx);
+        r.countyCode = std::uint16_t(c.fips);
+        r.encode(out);
+    }
+    return out;
+}
+
+void TDataBuilder::cityFiles(QByteArray &idx, QByteArray &dat) const
+{
+    for (const Area &a : areas_) {
+        TCityIndexEntry e;
+        e.name = a.name;
+        e.cntryIdx = std::uint8_t(a.countryIdx);
+        e.stateIdx = std::uint8_t(a.stateIdx);
+        e.countyIdx = std::uint16_t(a.countyIdx);
+        e.cityCode = std::uint16_t(a.code);
+        e.latitude = std::int32_t(std::lround(a.lat * 1e6));
+        e.longitude = std::int32_t(std::lround(a.lon * 1e6));
+        e.encode(idx);
+        TCityDataFileRec::encode(dat, a.data, std::uint32_t(a.code));
+    }
+    ScrambleCityIndex(idx);
+}
+
+QByteArray TDataBuilder::taxFile() const
+{
+    QList<TTaxFileRec> recs;
+    for (const Area &a : areas_) {
+        if (!a.localRate)
+            continue;
+        TTaxFileRec r;
+        r.areaNum = a.code;
+        r.countyCode = a.countyIdx ? counties_.at(a.countyIdx - 1).fips : 0;
+        r.stateCode = a.stateIdx ? states_.at(a.stateIdx - 1).code : 0;
+        r.rate = a.localRate;
+        recs.append(r);
+    }
+    for (auto it = countyRate_.begin(); it != countyRate_.end(); ++it) {
+        const County &c = counties_.at(it.key() - 1);
+        TTaxFileRec r;
+        r.areaNum = -1;
+        r.countyCode = c.fips;
+        r.stateCode = states_.at(c.stateIdx - 1).code;
+        r.rate = it.value();
+        recs.append(r);
+    }
+    // The table is searched by halving on (area, state, county).
+    std::sort(recs.begin(), recs.end(), [](const TTaxFileRec &a, const TTaxFileRec &b) {
+        return std::tie(a.areaNum, a.stateCode, a.countyCode) < std::tie(b.areaNum, b.stateCode, b.countyCode);
+    });
+    QByteArray out;
+    for (const TTaxFileRec &r : recs)
+        r.encode(out);
+    return out;
+}
+
+QByteArray TDataBuilder::zipFile() const
+{
+    const TSourceTable t(dir_, QStringLiteral("zipcodes.csv"),
+                         {QStringLiteral("zip"), QStringLiteral("city"), QStringLiteral("state"),
+                          QStringLiteral("latitude"), QStringLiteral("longitude")});
+    QHash<int, QList<int>> citiesByState;
+    QHash<int, int> statewide;
+    for (int i = 0; i < areas_.size(); ++i) {
+        const Area &a = areas_.at(i);
+        if (a.kind == City && a.stateIdx)
+            citiesByState[a.stateIdx].append(i);
+        else if (a.kind == Statewide)
+            statewide.insert(a.stateIdx, i);
+    }
+    QList<std::pair<QByteArray, TZipCodeFileRec>> recs;
+    for (const TSourceRow &row : t.rows()) {
+        TZipCodeFileRec z;
+        z.zip = row.name(QStringLiteral("zip"), 7);
+        if (z.zip.contains(QLatin1Char(' ')))
+            row.fail(QStringLiteral("zip"), QStringLiteral("\"%1\" holds a blank").arg(z.zip));
+        z.poCity = row.name(QStringLiteral("city"), 30);
+        z.poState = row.name(QStringLiteral("state"), 2);
+        z.lat = row.number(QStringLiteral("latitude"), -90, 90);
+        z.longitude = row.number(QStringLiteral("longitude"), -180, 180);
+        int st = stateByAbbrev(QStringLiteral("US"), z.poState);
+        if (st == 0)
+            st = stateByAbbrev(QStringLiteral("CA"), z.poState);
+        if (st == 0)
+            row.fail(QStringLiteral("state"), QStringLiteral("%1 is not a US state or Canadian province").arg(z.poState));
+        int best = statewide.value(st, -1);
+        double bestMiles = std::numeric_limits<double>::max();
+        for (int i : citiesByState.value(st)) {
+            const double d = TAreaModel::Miles(z.lat, z.longitude, areas_.at(i).lat, areas_.at(i).lon);
+            if (d < bestMiles) {
+                bestMiles = d;
+                best = i;
+            }
+        }
+        if (best < 0)
+            row.fail(QStringLiteral("state"), QStringLiteral("%1 has no area to point to").arg(z.poState));
+        z.kvoCityCode = std::uint16_t(areas_.at(best).code);
+        recs.append({z.zip.toLatin1(), z});
+    }
+    std::stable_sort(recs.begin(), recs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QByteArray out;
+    for (int i = 0; i < recs.size(); ++i) {
+        if (i && recs.at(i).first == recs.at(i - 1).first)
+            throw EBuildError(QStringLiteral("zipcodes.csv: zip: %1 appears twice").arg(recs.at(i).second.zip));
+        recs.at(i).second.encode(out);
+    }
+    return out;
+}
+
+QByteArray TDataBuilder::areaNameUpdates() const
+{
+    const QString name = QStringLiteral("AreaNameUpdates.txt");
+    QFile f(dir_ + QLatin1Char('/') + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EBuildError(QStringLiteral("%1: cannot be read: %2").arg(name, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    bool counties = false;
+    int line = 0;
+    for (QString l : text.split(QLatin1Char('\n'))) {
+        ++line;
+        l = l.trimmed();
+        if (l.isEmpty())
+            continue;
+        if (l.startsWith(QLatin1Char('('))) {
+            counties = counties || l.compare(QLatin1String("(counties)"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const QStringList parts = l.split(QLatin1Char('\t'));
+        if (parts.size() != 3)
+            throw EBuildError(QStringLiteral("%1:%2: (line): needs old name, new name and state separated by tabs").arg(name).arg(line));
+        if (!stateByAbbrev(QStringLiteral("US"), parts.at(2).trimmed()) && !stateByAbbrev(QStringLiteral("CA"), parts.at(2).trimmed()))
+            throw EBuildError(QStringLiteral("%1:%2: state: %3 is not a US state or Canadian province").arg(name).arg(line).arg(parts.at(2)));
+    }
+    if (!counties)
+        throw EBuildError(QStringLiteral("%1: the \"(counties)\" section is missing").arg(name));
+    // The program reads the file as 8-bit text.
+    return text.toLatin1();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "areamodel.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class TSourceRow;
+
+// One file of the built database, its path relative to the output folder.
+struct TBuiltFile
+{
+    QString path;
+    QByteArray bytes;
+};
+
+// Compiles the source tables of a folder into the program's data files.
+// Everything is built and checked in memory first, so a refused source
+// leaves the output folder untouched.
+class TDataBuilder
+{
+public:
+    explicit TDataBuilder(const QString &sourceDir) : dir_(sourceDir) {}
+
+    // Raises EBuildError ("file:line: field: problem") for a bad source.
+    QList<TBuiltFile> Build();
+    // Writes every file, each replaced atomically.
+    static void Write(const QList<TBuiltFile> &files, const QString &outDir);
+
+    // Accent-folded, upper-cased Latin-1 bytes: the order of every sorted file.
+    static QByteArray SortKey(const QString &text);
+
+private:
+    struct Region
+    {
+        TEconomics econ;
+        int famSize = 4, homeSqft = 2200, autos = 2, autoValue = 26667, miles = 30000, maxRent = 7500;
+        TNationalTax tax;
+        int minWage = 0;
+    };
+    struct Country : Region
+    {
+        QString iso, name, currency, currencyName, currencyPlural;
+        double rate = 1, baseRate = 1;
+        int code = 0;
+        bool filler = false;
+        double lat = 0, lon = 0, topPopulation = -1;
+    };
+    struct State
+    {
+        QString name, abbrev, countryIso, kind;
+        int code = 0, countryIdx = 0, minWage = 0, hours = 400;
+        bool hasEcon = false;
+        TEconomics econ;
+        TTaxRow taxes{};
+        double lat = 0, lon = 0, topPopulation = -1;
+    };
+    struct County
+    {
+        QString name;
+        int stateIdx = 0;
+        int fips = 0;
+    };
+    struct Metro
+    {
+        QString name, region;
+        TEconomics econ;
+        int line = 0;
+        int area = -1;
+    };
+    struct LocalTax
+    {
+        bool area = false;
+        QString name, state;
+        int rate = 0, line = 0;
+    };
+    enum AreaKind { NationalAverage, Statewide, City };
+    struct Area
+    {
+        QString name;
+        AreaKind kind = City;
+        int countryIdx = 0, stateIdx = 0, countyIdx = 0;
+        double lat = 0, lon = 0, population = 0;
+        int code = 0, localRate = 0, metro = -1;
+        QByteArray key;
+        TcolDataType data;
+    };
+
+    void readRelease();
+    void readRegionsAndCurrencies();
+    void readCountries();
+    void placeCountries();
+    void readStates();
+    void readCounties();
+    void readMetros();
+    void readCities();
+    void makeAverages();
+    void sortAreas();
+    void readLocalTaxes();
+    void readTaxTables();
+    void computeAreaData();
+
+    QByteArray countryFile() const;
+    QByteArray stateFile() const;
+    QByteArray countyFile() const;
+    void cityFiles(QByteArray &idx, QByteArray &dat) const;
+    QByteArray taxFile() const;
+    QByteArray zipFile() const;
+    QByteArray areaNameUpdates() const;
+
+    void readEconomics(const TSourceRow &row, Region &r) const;
+    QString displayName(const Area &a) const;
+    int stateByAbbrev(const QString &countryIso, const QString &abbrev) const;
+
+    QString dir_;
+    QHash<QString, QString> release_;
+    QHash<QString, Region> regions_;
+    QString firstRegion_;
+    QHash<QString, std::pair<double, double>> currencies_;   // rate, base rate
+    QList<Country> countries_;                               // index order
+    QHash<QString, int> countryByIso_;                       // 1-based
+    QList<State> states_;
+    QList<County> counties_;
+    QHash<QString, int> countyByFips_;                       // "NY:36061" -> 1-based
+    QList<Metro> metros_;
+    QList<Area> areas_;
+    QHash<int, int> countyRate_;                             // county index -> rate
+    std::array<TShares, 2> shares_{};                        // 0 US, 1 Canada
+    std::array<TTaxRow, 8> famUS_{}, famCA_{};
+};

@@ -1,0 +1,62 @@
+// movara-data: builds the area database from its source tables and shows
+// any of its files in readable form.
+
+#include "databuilder.h"
+#include "datadump.h"
+#include "sourcetable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    QTextStream(stderr) << "usage: movara-data build SOURCE_DIR OUT_DIR\n"
+                           "       movara-data dump FILE [--json]\n"
+                           "Builds the Movara area database (sample data) from CSV source tables, or prints\n"
+                           "a data file (KVOMV.CRY, .STS, .CTY, KVOMVDAT.IDX, KVOMV.DAT, .TAX, zipdata.dat,\n"
+                           "KVOMV.USR, .mvt tables) as CSV or JSON.\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QTextStream err(stderr);
+    try {
+        if (args.size() == 3 && args.at(0) == QLatin1String("build")) {
+            QElapsedTimer timer;
+            timer.start();
+            TDataBuilder builder(args.at(1));
+            const QList<TBuiltFile> files = builder.Build();
+            TDataBuilder::Write(files, args.at(2));
+            QTextStream(stdout) << "movara-data: wrote " << files.size() << " files to " << args.at(2) << " in "
+                                << timer.elapsed() << " ms\n";
+            return 0;
+        }
+        if ((args.size() == 2 || args.size() == 3) && args.at(0) == QLatin1String("dump")) {
+            const bool json = args.size() == 3 && args.at(2) == QLatin1String("--json");
+            if (args.size() == 3 && !json)
+                return usage();
+            const QList<TDumpTable> tables = TDataDump::Read(args.at(1));
+            const QByteArray text = (json ? TDataDump::ToJson(tables) : TDataDump::ToCsv(tables)).toUtf8();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            return 0;
+        }
+    } catch (const EMovaraError &e) {
+        err << "movara-data: " << e.message() << '\n';
+        return 1;
+    } catch (const std::exception &e) {
+        err << "movara-data: " << e.what() << '\n';
+        return 1;
+    }
+    return usage();
+}
