@@ -1,0 +1,23 @@
+#pragma once
+
+#include "areas/records.h"
+
+class TEngineContext;
+
+// The eighteen bracket limits in US dollars, k = 1..18.
+long double TaxBracketLimit(int k);
+// Default state rows: the United States (and every country outside North
+// America) and Canada.
+constexpr int DefaultUSTaxState = 222;
+constexpr int DefaultCanadaTaxState = 39;
+
+// The residency follows the base area unless the user fixed it.
+void SetTaxResidencyFromArea(TEngineContext &ctx, const TCityDataRecord &city);
+// The user's choice of a country of residency; it stays until a new base area.
+void FixTaxResidency(TEngineContext &ctx, int cntryIdx);
+
+// True when the residency's scheme selects the state-bracket method.
+bool UsesBracketTaxMethod(const TEngineContext &ctx);
+// Income tax of a household with earnings e (US dollars) and family size f (stored).
+long double IncomeTax(TEngineContext &ctx, const TCityDataRecord &taxCity, long double e, int f);
+long double PayrollTax(bool inUS, double e);
