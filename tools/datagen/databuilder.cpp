@@ -325,6 +325,14 @@ void TDataBuilder::readTaxTables()
             double sum = 0;
             for (int r = 0; r < 5; ++r)
                 sum += shares_[n][r][j];
+            double us = 0;
+            for (int r = 0; r < 5; ++r)
+                us += shares_[0][r][j];
+            // The program gives Canada the United States' miscellaneous row,
+            // so both must leave the same remainder.
+            if (n == 1 && sum != us)
+                throw EBuildError(QStringLiteral("spending_shares.csv: level%1: the CA rows must add up to the US rows (%2, not %3)")
+                                      .arg(j + 1).arg(us).arg(sum));
             if (sum > 1000000)
                 throw EBuildError(QStringLiteral("spending_shares.csv: level%1: the shares of %2 exceed 1,000,000")
                                       .arg(j + 1).arg(n ? "CA" : "US"));
@@ -416,16 +424,61 @@ void TDataBuilder::readStates()
         }
         states_.append(s);
     }
+    if (release_.value(QStringLiteral("pad_states")) == QLatin1String("yes"))
+        padStates();
     if (states_.size() != TStateFileRec::Count)
         throw EBuildError(QStringLiteral("states.csv: %1 states; the state file holds exactly %2")
                               .arg(states_.size()).arg(TStateFileRec::Count));
     auto need = [&](int idx, const char *name) {
         if (states_.at(idx - 1).name != QLatin1String(name))
             throw EBuildError(QStringLiteral("states.csv:%1: name: state %2 must be \"%3\" (is \"%4\")")
-                                  .arg(t.rows().at(idx - 1).line()).arg(idx).arg(QLatin1String(name), states_.at(idx - 1).name));
+                                  .arg(idx <= t.rows().size() ? t.rows().at(idx - 1).line() : 0).arg(idx).arg(QLatin1String(name), states_.at(idx - 1).name));
     };
     need(kCanadaNationalIdx, "Canada National");
     need(kUsAverageIdx, "United States Average");
+}
+
+void TDataBuilder::padStates()
+{
+    // Test databases name a few states; generated regions of a placeholder
+    // country fill the 250 records around the two national rows.
+    const QByteArray canada = SortKey(QStringLiteral("Canada National"));
+    const QByteArray us = SortKey(QStringLiteral("United States Average"));
+    int before = 0, between = 0, after = 0;
+    for (const State &st : states_) {
+        const QByteArray k = SortKey(st.name);
+        before += k < canada;
+        between += k > canada && k < us;
+        after += k > us;
+    }
+    const int needBefore = kCanadaNationalIdx - 1 - before;
+    const int needBetween = kUsAverageIdx - kCanadaNationalIdx - 1 - between;
+    const int needAfter = TStateFileRec::Count - kUsAverageIdx - after;
+    if (needBefore < 0 || needBetween < 0 || needAfter < 0)
+        throw EBuildError(QStringLiteral("states.csv: too many states to pad"));
+    int filler = 0;
+    for (int i = 0; i < countries_.size() && !filler; ++i)
+        filler = countries_.at(i).filler ? i + 1 : 0;
+    if (!filler)
+        throw EBuildError(QStringLiteral("release.csv: pad_states needs pad_countries"));
+    int code = 900;
+    auto add = [&](const QString &prefix, int count) {
+        for (int i = 1; i <= count; ++i, ++code) {
+            State st;
+            st.name = QStringLiteral("%1 %2").arg(prefix).arg(i, 3, 10, QLatin1Char('0'));
+            st.abbrev = QStringLiteral("%1%2").arg(QChar(u'0' + code / 36 % 10)).arg(QChar(QLatin1String("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ").at(code % 36)));
+            st.countryIso = countries_.at(filler - 1).iso;
+            st.countryIdx = filler;
+            st.kind = QStringLiteral("region");
+            st.code = code;
+            states_.append(st);
+        }
+    };
+    add(QStringLiteral("Aa Filler Region"), needBefore);
+    add(QStringLiteral("Pad Region"), needBetween);
+    add(QStringLiteral("Zz Filler Region"), needAfter);
+    std::stable_sort(states_.begin(), states_.end(),
+                     [](const State &a, const State &b) { return SortKey(a.name) < SortKey(b.name); });
 }
 
 int TDataBuilder::stateByAbbrev(const QString &countryIso, const QString &abbrev) const

@@ -93,6 +93,7 @@ private:
     void readCountries();
     void placeCountries();
     void readStates();
+    void padStates();
     void readCounties();
     void readMetros();
     void readCities();
