@@ -1,4 +1,5 @@
 #include "base/progdir.h"
+#include "online/proxysettings.h"
 #include "shell/core/appcontext.h"
 #include "shell/exceptform.h"
 #include "shell/mainform.h"
@@ -25,7 +26,9 @@ int main(int argc, char *argv[])
         SetProgramDir(ResolveProgramDir(ModuleFolder()));
         TAppContext ctx;
         InitializeUnits(ctx);
+        LoadProxySettings();
         TMainForm mainForm(ctx);
+        mainForm.setProxySetup([](QWidget *parent) { return ShowProxySetup(parent); });
         QObject::connect(&instance, &TSingleInstance::activateRequested, &mainForm, &TMainForm::ActivateFromAnotherInstance);
         QObject::connect(&instance, &TSingleInstance::copyDataReceived, &mainForm, &TMainForm::HandleCopyData);
         mainForm.Initialize();

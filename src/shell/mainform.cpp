@@ -13,6 +13,7 @@
 #include "shell/placeholders.h"
 #include "shell/shellutils.h"
 #include "shell/splash.h"
+#include "updater/launch.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -230,7 +231,7 @@ void TMainForm::createMenus()
 
     QMenu *internet = top(QStringLiteral("&Internet"));
     addItem(internet, QStringLiteral("&Visit KVO's Web Site"), 0, [] { OpenWebPage(WebAddress()); });
-    addItem(internet, QStringLiteral("&Check for Updates"), 0, [this] { locateUpdaterAndRun(true); });
+    addItem(internet, QStringLiteral("&Check for Updates"), 0, [this] { checkForUpdates(); });
     updatesToggle_ = addItem(internet, QString::fromLatin1(updates::DisableCaption), 0, [this] { toggleUpdates(); });
     updatesToggle_->setObjectName(QStringLiteral("UpdatesToggle"));
     proxyItem_ = addItem(internet, QStringLiteral("Proxy Server Setup"), 0, [this] {
@@ -436,8 +437,8 @@ void TMainForm::Initialize()
         splash_->requestClose();
 
     updatesToggle_->setText(updates::ToggleCaption(updates::StoredDisableUpdates()));
-    if (updates::UpdateCheckDue())
-        locateUpdaterAndRun(false);
+    if (UpdateCheckDue())
+        StartUpdater(false);
 
     auto platform = PlatformSettings();
     if (!platform->contains(keys::KvomvWinDir))
@@ -631,22 +632,15 @@ void TMainForm::showHelp(int context)
     ShowHelpTopic(context);
 }
 
-void TMainForm::locateUpdaterAndRun(bool verbose)
+void TMainForm::checkForUpdates()
 {
-    const QString updater = updates::LocateUpdater(ctx_.programDir);
-    if (updater.isEmpty()) {
-        if (verbose)
-            ShowInformation(QString::fromLatin1(updates::NotInstalled));
-        return;
-    }
-    const QStringList args = verbose ? QStringList{QStringLiteral("/v")} : QStringList{};
-    if (!QProcess::startDetached(updater, args, QFileInfo(updater).absolutePath()) && verbose)
-        ShowError(QStringLiteral("Unable to start the update program ") + updater + QStringLiteral("."));
+    if (!StartUpdater(true))
+        ShowInformation(QString::fromLatin1(updates::NotInstalled));
 }
 
 void TMainForm::toggleUpdates()
 {
-    const QString caption = updates::ToggleDisableUpdates(ctx_.programDir);
+    const QString caption = updates::ToggleDisableUpdates();
     if (caption.isEmpty()) {
         ShowInformation(QString::fromLatin1(updates::NotInstalled));
         return;

@@ -85,7 +85,7 @@ private:
     QAction *addItem(QMenu *menu, const QString &caption, int tag, std::function<void()> action);
     void setAreaOption(int tag);
     void setTaxEqualization(int tag);
-    void locateUpdaterAndRun(bool verbose);
+    void checkForUpdates();
     void toggleUpdates();
     void loadLumora();
     void platformLocation();

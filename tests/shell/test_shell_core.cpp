@@ -65,64 +65,20 @@ private slots:
         ProgramSettings()->clear();
     }
 
-    void updateCheckDue_data()
-    {
-        QTest::addColumn<QString>("disable");
-        QTest::addColumn<QString>("next");
-        QTest::addColumn<bool>("due");
-        const QDate today(2026, 12, 13);
-        const QString yesterday = QLocale::system().toString(today.addDays(-1), QLocale::ShortFormat);
-        const QString tomorrow = QLocale::system().toString(today.addDays(1), QLocale::ShortFormat);
-        const QString todayText = QLocale::system().toString(today, QLocale::ShortFormat);
-        QTest::newRow("never checked") << "false" << "" << true;
-        QTest::newRow("disabled, never checked") << "true" << "" << false;
-        QTest::newRow("disabled, overdue") << "true" << yesterday << false;
-        QTest::newRow("enabled, overdue") << "false" << yesterday << true;
-        QTest::newRow("enabled, due tomorrow") << "false" << tomorrow << false;
-        QTest::newRow("enabled, due today") << "false" << todayText << false;
-        QTest::newRow("date does not convert") << "false" << "soon" << false;
-        QTest::newRow("odd flag, overdue") << "maybe" << yesterday << true;
-        QTest::newRow("odd flag, no date") << "maybe" << "" << false;
-    }
-    void updateCheckDue()
-    {
-        QFETCH(QString, disable);
-        QFETCH(QString, next);
-        QFETCH(bool, due);
-        QCOMPARE(updates::IsCheckDue(disable, next, QDate(2026, 12, 13)), due);
-    }
-
-    void updateCheckReadsTheFamilyKey()
-    {
-        // With nothing stored a check runs at every start.
-        QVERIFY(updates::UpdateCheckDue());
-        PlatformSettings()->setValue(keys::DisableUpdates, QStringLiteral("true"));
-        QVERIFY(!updates::UpdateCheckDue());
-        QCOMPARE(updates::ToggleCaption(updates::StoredDisableUpdates()), QString::fromLatin1(updates::EnableCaption));
-    }
-
-    void updaterIsCopiedAndToggled()
+    void updatesToggle()
     {
         QTemporaryDir lib;
-        const QString programDir = lib.path() + QStringLiteral("/Movara/");
-        QDir().mkpath(programDir);
-        // Not installed: nothing to start, nothing written.
-        QVERIFY(updates::LocateUpdater(programDir).isEmpty());
-        QVERIFY(updates::ToggleDisableUpdates(programDir).isEmpty());
-        QVERIFY(!PlatformSettings()->contains(keys::DisableUpdates));
-
-        // Installed in the program folder's parent.
+        SetProgramDir(lib.path() + QStringLiteral("/Movara/"));
+        QDir().mkpath(ProgramDir());
         writeFile(lib.path() + QStringLiteral("/LM/KVOUpdate"), "updater");
-        const QString copy = updates::LocateUpdater(programDir);
-        QCOMPARE(copy, QDir(QDir::tempPath()).filePath(QStringLiteral("KVOUpdate")));
-        QFile f(copy);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("updater"));
-
-        QCOMPARE(updates::ToggleDisableUpdates(programDir), QString::fromLatin1(updates::EnableCaption));
+        // Absent means automatic checks are on.
+        QCOMPARE(updates::ToggleCaption(updates::StoredDisableUpdates()), QString::fromLatin1(updates::DisableCaption));
+        QCOMPARE(updates::ToggleDisableUpdates(), QString::fromLatin1(updates::EnableCaption));
         QCOMPARE(updates::StoredDisableUpdates(), QStringLiteral("true"));
-        QCOMPARE(updates::ToggleDisableUpdates(programDir), QString::fromLatin1(updates::DisableCaption));
+        QCOMPARE(updates::ToggleDisableUpdates(), QString::fromLatin1(updates::DisableCaption));
         QCOMPARE(updates::StoredDisableUpdates(), QStringLiteral("false"));
+        // Anything but "false" counts as switched off.
+        QCOMPARE(updates::ToggleCaption(QStringLiteral("yes")), QString::fromLatin1(updates::EnableCaption));
     }
 
     void libraryFolderTest_data()
@@ -249,23 +205,16 @@ private slots:
         ctx.hooks.addLoadHook(QStringLiteral("b"), [&] { ran << QStringLiteral("load b"); });
         ctx.hooks.addSaveHook(QStringLiteral("a"), [&] { ran << QStringLiteral("save a"); return false; });
         ctx.hooks.addSaveHook(QStringLiteral("b"), [&] { ran << QStringLiteral("save b"); return true; });
-        ctx.baseHouseUser[0] = 0;
+        ctx.baseHouseUser.term = Real48(15.0L);
         ctx.OpenSettings();
-        QCOMPARE(ctx.baseHouseUser, TAppContext::DefaultHouseUser());
+        QVERIFY(ctx.baseHouseUser == THouseUserRecord::defaults());
         QVERIFY(!ctx.SaveSettings());
         QCOMPARE(ran, (QStringList{"load a", "load b", "save a", "save b"}));
         const QByteArray stored = ProgramSettings()->value(keys::BaseHouseUser).toByteArray();
         QCOMPARE(stored.size(), 55);
-        QCOMPARE(stored, TAppContext::DefaultHouseUser());
-    }
-
-    void defaultHousingRecord()
-    {
-        const QByteArray rec = TAppContext::DefaultHouseUser();
-        const long double expected[] = {30.0L, 4.19L, 80.0L, 1.2L, 0.9L, 0.4L, 0.0L, 0.0L};
-        for (int i = 0; i < 8; ++i)
-            QCOMPARE(Real48::fromBytes(rec.constData() + i * 6).toLongDouble(), Real48::store(expected[i]));
-        QCOMPARE(rec.mid(48), QByteArray(7, '\0'));
+        // The stored record is the file layout: 4.19 as the nearest 6-byte real.
+        QCOMPARE(Real48::fromBytes(stored.constData() + 6).toLongDouble(), Real48::store(4.19L));
+        QCOMPARE(stored.mid(48), QByteArray(7, '\0'));
     }
 
     void dataDateFromCountryFile()

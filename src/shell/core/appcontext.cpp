@@ -6,33 +6,26 @@
 
 #include <QFile>
 
-TAppContext::TAppContext()
-    : baseHouseUser(DefaultHouseUser()), destHouseUser(DefaultHouseUser())
-{
-}
+TAppContext::TAppContext() = default;
 
-QByteArray TAppContext::DefaultHouseUser()
-{
-    QByteArray rec(55, '\0');
-    const long double values[] = {30.0L, 4.19L, 80.0L, 1.2L, 0.9L, 0.4L, 0.0L, 0.0L};
-    for (int i = 0; i < 8; ++i)
-        Real48(values[i]).toBytes(rec.data() + i * Real48::Size);
-    return rec;
-}
+TAppContext::~TAppContext() = default;
 
 void TAppContext::OpenSettings()
 {
     OpenProgramSettingsOrThrow();
-    baseHouseUser = DefaultHouseUser();
-    destHouseUser = DefaultHouseUser();
+    baseHouseUser = THouseUserRecord::defaults();
+    destHouseUser = THouseUserRecord::defaults();
     hooks.runLoadHooks();
 }
 
 bool TAppContext::SaveSettings()
 {
     auto s = OpenProgramSettingsOrThrow();
-    s->setValue(keys::BaseHouseUser, baseHouseUser);
-    s->setValue(keys::DestHouseUser, destHouseUser);
+    QByteArray base, dest;
+    baseHouseUser.encode(base);
+    destHouseUser.encode(dest);
+    s->setValue(keys::BaseHouseUser, base);
+    s->setValue(keys::DestHouseUser, dest);
     s->sync();
     return hooks.runSaveHooks();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "areas/radata.h"
+#include "areas/records.h"
 #include "shell/core/settingshooks.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The process-wide values the shell owns and hands to the screens. Created
 // once at start-up (tests create their own).
@@ -13,6 +15,9 @@ class TAppContext
 {
 public:
     TAppContext();
+    ~TAppContext();
+    TAppContext(const TAppContext &) = delete;
+    TAppContext &operator=(const TAppContext &) = delete;
 
     TSettingsHooks hooks;
 
@@ -25,10 +30,15 @@ public:
     // The installed data's release date.
     QDate dataDate;
 
-    // Housing assumptions of the base and destination area, 55 bytes each,
-    // reset to the defaults whenever the settings are opened.
-    QByteArray baseHouseUser;
-    QByteArray destHouseUser;
+    // The area database, loaded at start-up.
+    std::unique_ptr<TRaData> raData;
+    // The chosen base and destination areas; an empty name means none yet.
+    TCityDataRecord baseCity;
+    TCityDataRecord destCity;
+    // Saved housing assumptions of the base and destination area, reset to
+    // the defaults whenever the settings are opened.
+    THouseUserRecord baseHouseUser = THouseUserRecord::defaults();
+    THouseUserRecord destHouseUser = THouseUserRecord::defaults();
 
     // The program folder (with a trailing separator).
     QString programDir;
@@ -45,10 +55,6 @@ public:
     void OpenSettings();
     // Writes the housing records, runs every save hook; true when all agreed.
     bool SaveSettings();
-
-    // The default housing assumptions record (term 30, interest 4.19,
-    // mortgaged 80, property tax 1.2, maintenance 0.9, insurance 0.4).
-    static QByteArray DefaultHouseUser();
 };
 
 // The release date of the installed data: the "mm/dd/yyyy" short string at
