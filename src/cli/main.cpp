@@ -1,5 +1,7 @@
 #include "base/errors.h"
 #include "cli/areacommands.h"
+#include "cli/compare_command.h"
+#include "cli/report_command.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (IsReportCommand(argc, argv))
+        return RunReportCommand(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("movara"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
@@ -21,6 +25,10 @@ int main(int argc, char *argv[])
                 return RunFind(all, out, err);
             if (all.at(1) == QLatin1String("area"))
                 return RunArea(all, out, err);
+            if (all.at(1) == QLatin1String("compare"))
+                return RunCompare(all.mid(1), out, err);
+            if (all.at(1) == QLatin1String("tables"))
+                return RunTables(all.mid(1), out, err);
         } catch (const EMovaraError &e) {
             err << "movara: " << e.message() << '\n';
             return 1;
@@ -32,7 +40,12 @@ int main(int argc, char *argv[])
         "Movara cost-of-living engine on the command line.\n"
         "Commands:\n"
         "  find TEXT [--exact] [--option us|uscan|intl|all] [--data DIR]\n"
-        "  area NAME --json [--data DIR]"));
+        "  area NAME --json [--data DIR]\n"
+        "  compare --base NAME --dest NAME [--earnings N] [--own] [--sqft N] [--family N] [--autos N]\n"
+        "          [--miles N] [--auto-value N] [--total-cost-equals-earnings on|off]\n"
+        "          [--tax-equalization default|always|never] [--tax-residency COUNTRY]\n"
+        "          [--base-currency COUNTRY] [--dest-currency COUNTRY] [--json] [--data DIR]\n"
+        "  tables --json [--data DIR]"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
