@@ -1,0 +1,120 @@
+#include "report/pfreport.h"
+
+#include "report/reportproc.h"
+
+#include <QPainter>
+
+TPfReport::TPfReport(TReportProcessor &owner_, const FormatterFactory &make, std::unique_ptr<TBuffer> input)
+    : owner(owner_)
+{
+    report = make(*this, TPrintFormat::Kind::Body);
+    header = make(*this, TPrintFormat::Kind::Header);
+    footer = make(*this, TPrintFormat::Kind::Footer);
+    fileBuf = std::move(input);
+    report->headerBuf = &headerBuf;
+    report->footerBuf = &footerBuf;
+    for (TPrintFormat *f : {report.get(), header.get(), footer.get()})
+        f->PageWidthHeightMult = owner.PageWidthHeightMult;
+}
+
+TPfReport::~TPfReport() = default;
+
+void TPfReport::Run()
+{
+    if (owner.OnPrePrint)
+        owner.OnPrePrint(owner, report->canvas);
+    if (owner.OnNewPage)
+        owner.OnNewPage(owner);
+    report->RunBuffer(*fileBuf);
+    if (owner.OnPostPrint)
+        owner.OnPostPrint(owner, report->canvas);
+}
+
+QString TPfReport::GetVariable(TVariable &v, QByteArray &buf8)
+{
+    if (!owner.OnVariable)
+        return NoHandlerVariableText(v);
+    return owner.OnVariable(owner, v, buf8);
+}
+
+void TPfReport::DoNewPage()
+{
+    if (owner.OnNewPage)
+        owner.OnNewPage(owner);
+}
+
+void TPfReport::DoNewLine(int &yPos, int &indent1, int &indent2, TMargins &margins)
+{
+    if (owner.OnNewLine)
+        owner.OnNewLine(owner, yPos, indent1, indent2, margins);
+}
+
+void TPfReport::DoCustom(int id, const QRect &bounds, const QString &text, QPainter &canvas)
+{
+    if (owner.OnCustom)
+        owner.OnCustom(owner, id, bounds, text, canvas);
+}
+
+void TPfReport::PrintRecorded(TPrintFormat &f, THeaderBuffer &buf, bool &printing)
+{
+    if (printing || buf.IsEmpty())
+        return;
+    printing = true;
+    f.pageNum = report->pageNum;
+    f.totPages = report->totPages;
+    f.pageOffset = report->pageOffset;
+    f.PrintDestination = report->PrintDestination;
+    try {
+        f.PrintHeaderFooterBuffer(buf);
+    } catch (...) {
+        printing = false;
+        throw;
+    }
+    printing = false;
+    report->ApplyFont();
+}
+
+void TPfReport::PrintHeader()
+{
+    PrintRecorded(*header, headerBuf, headerPrinting);
+}
+
+void TPfReport::PrintFooter()
+{
+    PrintRecorded(*footer, footerBuf, footerPrinting);
+}
+
+void TPfReport::PageStatus(int page)
+{
+    if (onPageStatus)
+        onPageStatus(page);
+}
+
+bool TPfReport::Aborted()
+{
+    if (onPollAbort && onPollAbort())
+        abortPrintout = true;
+    return abortPrintout;
+}
+
+QPoint TPfReport::GlobalAdjust() const
+{
+    return QPoint(report->Units2PX(owner.GlobalXAdjust), report->Units2PY(owner.GlobalYAdjust));
+}
+
+const TPrintRange &TPfReport::PrintRange() const
+{
+    return owner.printRange;
+}
+
+void TPfReport::LoopIteration()
+{
+    if (++fLoopIterations > MaxLoopIterations)
+        throw EReportError(QStringLiteral("The report template repeats a loop more than %L1 times; printing stopped.")
+                               .arg(MaxLoopIterations));
+}
+
+void TPfReport::NewPdfPage()
+{
+    owner.NewPdfPageRequested();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "report/printformat.h"
+
+#include <functional>
+#include <memory>
+
+class TReportProcessor;
+
+// One run of a template: the body, header and footer formatters of one
+// device kind and the input buffers.
+class TPfReport : public TPrintFormatOwner
+{
+public:
+    using FormatterFactory = std::function<std::unique_ptr<TPrintFormat>(TPfReport &, TPrintFormat::Kind)>;
+    static constexpr qint64 MaxLoopIterations = 1000000;
+
+    TPfReport(TReportProcessor &owner, const FormatterFactory &make, std::unique_ptr<TBuffer> input);
+    ~TPfReport() override;
+    TPfReport(const TPfReport &) = delete;
+    TPfReport &operator=(const TPfReport &) = delete;
+
+    // OnPrePrint, OnNewPage, the body, OnPostPrint.
+    void Run();
+
+    QString GetVariable(TVariable &v, QByteArray &buf8) override;
+    void DoNewPage() override;
+    void DoNewLine(int &yPos, int &indent1, int &indent2, TMargins &margins) override;
+    void DoCustom(int id, const QRect &bounds, const QString &text, QPainter &canvas) override;
+    void PrintHeader() override;
+    void PrintFooter() override;
+    void PageStatus(int page) override;
+    bool Aborted() override;
+    QPoint GlobalAdjust() const override;
+    const TPrintRange &PrintRange() const override;
+    void LoopIteration() override;
+    void NewPdfPage() override;
+
+    std::unique_ptr<TPrintFormat> report;
+    std::unique_ptr<TPrintFormat> header;
+    std::unique_ptr<TPrintFormat> footer;
+    std::unique_ptr<TBuffer> fileBuf;
+    THeaderBuffer headerBuf;
+    THeaderBuffer footerBuf;
+    bool abortPrintout = false;
+    bool headerPrinting = false;
+    bool footerPrinting = false;
+    TReportProcessor &owner;
+
+    // Printer runs: the status window's page label and cancel check.
+    std::function<void(int)> onPageStatus;
+    std::function<bool()> onPollAbort;
+
+private:
+    void PrintRecorded(TPrintFormat &f, THeaderBuffer &buf, bool &printing);
+    qint64 fLoopIterations = 0;
+};
