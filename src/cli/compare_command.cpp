@@ -243,7 +243,7 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
                   Opt("dest-currency", "Display currency of the destination.", "country"),
                   Opt("json", "One JSON object instead of the table."),
                   Opt("data", "Data folder (default: as the program finds it).", "dir")});
-    if (!p.parse(args.mid(1))) {
+    if (!p.parse(args)) {
         err << "movara compare: " << p.errorText() << '\n';
         return 2;
     }
@@ -314,7 +314,7 @@ int RunTables(const QStringList &args, QTextStream &out, QTextStream &err)
     QCommandLineParser p;
     p.addOptions({Opt("json", "Print JSON (the only form)."),
                   Opt("data", "Data folder (default: as the program finds it).", "dir")});
-    if (!p.parse(args.mid(1))) {
+    if (!p.parse(args)) {
         err << "movara tables: " << p.errorText() << '\n';
         return 2;
     }
