@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/progdir.h"
+#include "areas/citytax.h"
 #include "areas/countries.h"
 #include "shell/core/appcontext.h"
 
@@ -23,5 +24,8 @@ void loadDatabase(TAppContext &ctx)
 void InitializeUnits(TAppContext &ctx)
 {
     ctx.programDir = ProgramDir();
+    // The recent-files record the personalization reads; a failure here only
+    // loses the remembered file name.
+    PrepareRecentFile(ProgramDir());
     ctx.loadDatabase = loadDatabase;
 }

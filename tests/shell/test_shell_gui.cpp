@@ -5,6 +5,7 @@
 #include "shell/core/appcontext.h"
 #include "shell/core/platformkeys.h"
 #include "shell/exceptform.h"
+#include "shell/finddirform.h"
 #include "shell/helpwindow.h"
 #include "shell/mainform.h"
 #include "shell/placeholders.h"
@@ -365,6 +366,59 @@ private slots:
         QVERIFY(form.close());
         QCOMPARE(asked, 2);
         QCOMPARE(ProgramSettings()->value(keys::DataOption).toInt(), 3);
+    }
+
+    void driveSearchNeverOffersAFolderTwice()
+    {
+        QTemporaryDir drive;
+        for (const char *lib : {"a/Platform", "b/deeper/Platform", "c/Stale"}) {
+            const QString root = drive.path() + QLatin1Char('/') + QString::fromLatin1(lib);
+            QDir().mkpath(root + QStringLiteral("/lm"));
+            QFile f(root + QStringLiteral("/lm/pboesdata.dat"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        // The final test accepts every folder but the stale one.
+        QStringList tested;
+        TFindDirectoryForm form;
+        form.setup(QStringLiteral("Enter folder"), QString(), QString(), 35,
+                   [&](const QString &folder, const QStringList &) {
+                       tested << folder;
+                       return !folder.contains(QStringLiteral("Stale"));
+                   },
+                   false, QStringLiteral("*.*"), {QStringLiteral("kvo.exe"), QStringLiteral("lm\\pboesdata.dat")});
+        form.setSearchRoot(drive.path());
+        messages_->shown.clear();
+
+        form.SearchEntireDrive();
+        const QString first = form.folder();
+        QVERIFY(first.endsWith(QStringLiteral("/lm")));
+        QVERIFY(form.searchNextButton->isEnabled());
+        form.SearchNext();
+        const QString second = form.folder();
+        QVERIFY(second.endsWith(QStringLiteral("/lm")));
+        QVERIFY(second != first);
+        form.SearchNext();
+        QCOMPARE(messages_->shown, (QStringList{QStringLiteral("A valid folder has been found."),
+                                                QStringLiteral("A valid folder has been found."),
+                                                QStringLiteral("No other folders on this drive contain the proper files.")}));
+        // Starting over offers the first folder again.
+        form.SearchEntireDrive();
+        QCOMPARE(form.folder(), first);
+    }
+
+    void okRefusesAFolderWithoutTheFiles()
+    {
+        QTemporaryDir empty;
+        TFindDirectoryForm form;
+        form.setup(QStringLiteral("Enter folder"), empty.path(), QString(), 35,
+                   [](const QString &, const QStringList &) { return false; }, false, QStringLiteral("*.*"),
+                   {QStringLiteral("kvo.exe")});
+        messages_->shown.clear();
+        form.open();
+        form.accept();
+        QVERIFY(form.isVisible());
+        QCOMPARE(messages_->shown, QStringList{QStringLiteral("This folder does not contain the proper files.")});
+        form.reject();
     }
 
     void secondCopyActivatesTheFirst()

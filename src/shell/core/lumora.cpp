@@ -144,6 +144,10 @@ QString TLocator::locate(const QString &known, const QStringList &names, const Q
     const QString parent = QDir::cleanPath(QDir(programDir_).filePath(QStringLiteral("..")));
     if (FolderTest(parent, names, required))
         return WithTrailingSeparator(parent);
+    // The sample database carries its library inside the program folder.
+    const QString inside = FindPathCaseInsensitive(programDir_, QStringLiteral("Lumora"));
+    if (FolderTest(inside, names, required))
+        return WithTrailingSeparator(inside);
     return {};
 }
 

@@ -41,7 +41,8 @@ QString ChangeLocationQuestion(const QString &folder);
 
 // Finds the library without asking: the known location, the family's
 // "Location" value, each mounted volume (KVO/Platform, Program Files/KVO/Platform,
-// its root), then the program folder's parent. Answers the folder (with a
+// its root), then the program folder's parent, and last the Lumora folder
+// inside the program folder (where the sample database keeps it). Answers the folder (with a
 // trailing separator) or an empty string.
 class TLocator
 {
