@@ -199,8 +199,11 @@ void TPrintFormat::RunBuffer(TBuffer &buffer)
         if (fOwner.Aborted())
             throw EPrintAborted();
     }
-    if (!lineBuf.isEmpty())
+    if (!lineBuf.isEmpty()) {
+        if (wordWrap)
+            TrimLineEnd();
         PrintLine(false, false);
+    }
     if (fKind == Kind::Body && absPageNum > 0)
         fOwner.PrintFooter();
     // Leave no buffer chained into the next run.
