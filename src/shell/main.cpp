@@ -7,12 +7,17 @@
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 
+#include <QFont>
+
 int main(int argc, char *argv[])
 {
     TMovaraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(true);
+    // The screens are laid out in pixels for an 8-point sans-serif face;
+    // Liberation Sans has Arial's metrics, so texts fit the same everywhere.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     TUserMessages::install(std::make_shared<TMessageBoxPresenter>());
 
     // A second copy brings the first forward and ends without a window.

@@ -40,6 +40,16 @@ public:
     }
 };
 
+// Pictures of the windows for a reviewer, under the build's artifacts folder.
+void saveArtifact(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir + QStringLiteral("/artifacts/shell"));
+    w->grab().save(dir + QStringLiteral("/artifacts/shell/") + name + QStringLiteral(".png"));
+}
+
 // Closes the next modal window once it is up and reports what it was.
 struct ModalCatcher
 {
@@ -69,6 +79,7 @@ struct ModalCatcher
             form->MoreBtn->click();
             if (form->height() <= before)
                 details.clear();
+            saveArtifact(form, QStringLiteral("exception-details"));
         }
         w->close();
     }
@@ -127,6 +138,7 @@ private slots:
         QCOMPARE(main_->statusPanel(1)->width(), 150);
         QCOMPARE(main_->statusPanel(2)->text(), QStringLiteral("File: "));
         QCOMPARE(main_->ScreenName(), QStringLiteral("Two City Comparison"));
+        saveArtifact(main_.get(), QStringLiteral("main-window"));
         // The main window's load hook shows every area, and says so in the menu.
         QCOMPARE(ctx_.areaDataOption, 3);
         QVERIFY(main_->menuItem(QStringLiteral("Show All Areas Worldwide"))->isChecked());
@@ -262,6 +274,7 @@ private slots:
     void helpFallsBackToContents()
     {
         ShowHelpTopic(10005);
+        saveArtifact(HelpWindow(), QStringLiteral("help-methodology"));
         QCOMPARE(HelpWindow()->currentPage(), QStringLiteral("methodology.html"));
         QVERIFY(HelpWindow()->browser()->toPlainText().contains(QStringLiteral("Methodology")));
         ShowHelpTopic(123456);
@@ -329,6 +342,14 @@ private slots:
 
         TSplashForm about(QDate(2026, 10, 15), true);
         QCOMPARE(about.waitText(), QStringLiteral("(Data Updated Quarterly)"));
+        saveArtifact(&about, QStringLiteral("about-box"));
+        // A key pressed while it is open closes it when released.
+        about.open();
+        QTest::keyPress(&about, Qt::Key_Space);
+        QVERIFY(about.isVisible());
+        QTest::keyRelease(&about, Qt::Key_Space);
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), int(QDialog::Accepted));
     }
 
     void startupFailureNamesTheFile()
@@ -388,6 +409,7 @@ private slots:
                    false, QStringLiteral("*.*"), {QStringLiteral("kvo.exe"), QStringLiteral("lm\\pboesdata.dat")});
         form.setSearchRoot(drive.path());
         messages_->shown.clear();
+        saveArtifact(&form, QStringLiteral("folder-dialog"));
 
         form.SearchEntireDrive();
         const QString first = form.folder();
