@@ -17,7 +17,7 @@ using eng::St;
 namespace {
 long double L(const Real48 &r)
 {
-    return r.toLongDouble();
+    return eng::L(r);
 }
 
 // Canadian per-kilometre rates (hundredths of a cent) of the eight province
@@ -125,7 +125,7 @@ void TCalcCosts::InitBase(TCityDataRecord &baseCity, bool miscAdj, std::uint8_t 
     baseCityCntryIdx = baseCity.cntryIdx;
     long double natE = 0;
     fStruc = std::uint8_t(NationalEquivalentEarnings(baseCity.data, e, natE));
-    fNatEarn = Real48(natE);
+    fNatEarn = eng::R48(natE);
 
     Calculate(fNatCity, fNatCost, 3);
     Calculate(baseCity, fBaseCost, 1);
@@ -135,7 +135,7 @@ void TCalcCosts::InitBase(TCityDataRecord &baseCity, bool miscAdj, std::uint8_t 
     for (int i = 1; i <= 6; ++i)
         sum += L(fBaseCost[i].usv);
     const long double s = Dbl(sum);
-    fMiscAdj = miscAdj ? Real48(s - e) : Real48();
+    fMiscAdj = miscAdj ? eng::R48(s - e) : Real48();
 
     AddUpTotals(fNatCity, fNatCost, true);
     AddUpTotals(baseCity, fBaseCost, false);
@@ -158,7 +158,7 @@ void TCalcCosts::CalcDestCityCol(const TCityDataRecord &baseCity, TCityDataRecor
             const std::int32_t basePct = baseCity.data.pcts[cat - 1][3];
             const long double ratio =
                 basePct == 0 ? 1.0L : static_cast<long double>(destCity.data.pcts[cat - 1][3]) / basePct;
-            fDestCost[cat].defv = Real48(L(fBaseCost[cat].defv) * ratio);
+            fDestCost[cat].defv = eng::R48(L(fBaseCost[cat].defv) * ratio);
         }
     }
 
@@ -172,14 +172,14 @@ void TCalcCosts::CalcDestCityCol(const TCityDataRecord &baseCity, TCityDataRecor
         if (i == CatPctNational)
             continue;
         fDiffCost[i].v = sameCurrency
-                             ? Real48(L(fDestCost[i].v) - L(fBaseCost[i].v))
+                             ? eng::R48(L(fDestCost[i].v) - L(fBaseCost[i].v))
                              : FromUSDollars(countries, baseCity.currency, L(fDestCost[i].usv) - L(fBaseCost[i].usv));
     }
 
-    fBaseCost[CatPctBase].v = Real48(100.0L);
+    fBaseCost[CatPctBase].v = eng::R48(100.0L);
     const long double baseTotal = L(fBaseCost[CatTotal].usv);
-    fDestCost[CatPctBase].v = baseTotal != 0.0L ? Real48(100.0L * L(fDestCost[CatTotal].usv) / baseTotal) : Real48();
-    fDiffCost[CatPctBase].v = Real48(L(fDestCost[CatPctBase].v) - 100.0L);
+    fDestCost[CatPctBase].v = baseTotal != 0.0L ? eng::R48(100.0L * L(fDestCost[CatTotal].usv) / baseTotal) : Real48();
+    fDiffCost[CatPctBase].v = eng::R48(L(fDestCost[CatPctBase].v) - 100.0L);
 }
 
 void TCalcCosts::Calculate(TCityDataRecord &city, TCostArray &costs, int cityIdx)
@@ -189,15 +189,15 @@ void TCalcCosts::Calculate(TCityDataRecord &city, TCostArray &costs, int cityIdx
     ConvertCosts(city, costs, CatHomeValue, CatHomeValue);
     const long double natEarn = L(fNatEarn);
     for (int cat = CatConsumables; cat <= CatMisc; ++cat)
-        costs[cat].defv = Real48(CategoryCost(city.data, cat, fStruc, natEarn));
-    costs[CatTaxes].defv = Real48(IncomeTax(ctx_, cityIdx == 1 ? fBaseCity : city, L(fUserInfo.fEarnUS),
+        costs[cat].defv = eng::R48(CategoryCost(city.data, cat, fStruc, natEarn));
+    costs[CatTaxes].defv = eng::R48(IncomeTax(ctx_, cityIdx == 1 ? fBaseCity : city, L(fUserInfo.fEarnUS),
                                             fUserInfo.fUserInp.fFamSize));
     TransMod(costs[CatTransport], city, national);
     TaxMod(costs, city);
     Consumables(costs[CatConsumables], city);
     Services(costs[CatHealth], city);
-    costs[CatPerDiemLodging].defv = Real48(city.data.allwnc_wh);
-    costs[CatPerDiemFood].defv = Real48(city.data.allwnc_woh);
+    costs[CatPerDiemLodging].defv = eng::R48(city.data.allwnc_wh);
+    costs[CatPerDiemFood].defv = eng::R48(city.data.allwnc_woh);
 }
 
 void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, bool national, bool /*isDestCity*/)
@@ -206,7 +206,7 @@ void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, boo
     if (!costs[CatMisc].usr) {
         const long double f = USdolCost(countries, 1.0L, city.cntryIdx);
         const long double cur = USdolCost(countries, L(costs[CatMisc].defv), city.cntryIdx);
-        costs[CatMisc].defv = Real48(St(cur - L(fMiscAdj)) / f);
+        costs[CatMisc].defv = eng::R48(St(cur - L(fMiscAdj)) / f);
     }
     ConvertCosts(city, costs, CatHousing, CatHomeValue);
     ConvertCosts(city, costs, CatPerDiemLodging, CatPerDiemFood);
@@ -217,15 +217,15 @@ void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, boo
         usv = St(usv + L(costs[i].usv));
         defv = St(defv + L(costs[i].defv));
     }
-    costs[CatTotal].v = Real48(v);
-    costs[CatTotal].usv = Real48(usv);
-    costs[CatTotal].defv = Real48(defv);
+    costs[CatTotal].v = eng::R48(v);
+    costs[CatTotal].usv = eng::R48(usv);
+    costs[CatTotal].defv = eng::R48(defv);
 
     const long double natTotal = L(fNatCost[CatTotal].usv);
     if (!fNatCost[CatTotal].v.isZero() && natTotal != 0.0L && !national)
-        costs[CatPctNational].v = Real48(100.0L * usv / natTotal);
+        costs[CatPctNational].v = eng::R48(100.0L * usv / natTotal);
     else
-        costs[CatPctNational].v = Real48(100.0L);
+        costs[CatPctNational].v = eng::R48(100.0L);
 }
 
 void TCalcCosts::ConvertCosts(const TCityDataRecord &city, TCostArray &costs, int first, int last) const
@@ -234,7 +234,7 @@ void TCalcCosts::ConvertCosts(const TCityDataRecord &city, TCostArray &costs, in
     for (int i = first; i <= last; ++i) {
         TCostValue &c = costs[i];
         if (!c.usr)
-            c.usv = Real48(Round(USdolCost(countries, L(c.defv), city.cntryIdx)));
+            c.usv = eng::R48(Round(USdolCost(countries, L(c.defv), city.cntryIdx)));
         if (i != CatMisc && L(c.usv) < 0.0L)
             c.usv = Real48();
         c.v = FromUSDollars(countries, city.currency, L(c.usv));
@@ -249,7 +249,7 @@ void TCalcCosts::FamilyAdjust(TCostValue &cRec, const TCityDataRecord &city, lon
         return;
     const int f = fUserInfo.fUserInp.fFamSize;
     const long double x = L(cRec.defv);
-    cRec.defv = Real48(x + x * share * (f - d) / d);
+    cRec.defv = eng::R48(x + x * share * (f - d) / d);
 }
 
 void TCalcCosts::Consumables(TCostValue &cRec, const TCityDataRecord &city) const
@@ -294,7 +294,7 @@ void TCalcCosts::TransMod(TCostValue &cRec, const TCityDataRecord &city, bool na
     const long double minimum = L(fUserInfo.fEarnUS) * 0.0178L;
     if (defv < minimum)
         defv = St(minimum);
-    cRec.defv = Real48(defv * (1.0L + u.fFamSize * 0.02L));
+    cRec.defv = eng::R48(defv * (1.0L + u.fFamSize * 0.02L));
 }
 
 long double TCalcCosts::FamilyUtilities(long double util) const
@@ -322,10 +322,10 @@ long double TCalcCosts::Utilities(TCityDataRecord &city, bool national) const
         util = St(util + x);
     }
     if (national)
-        city.houseUser.utilDef = Real48(util);
+        city.houseUser.utilDef = eng::R48(util);
     util = FamilyUtilities(util);
     if (!national)
-        city.houseUser.utilDef = Real48(util);
+        city.houseUser.utilDef = eng::R48(util);
     return util;
 }
 
@@ -344,13 +344,13 @@ void TCalcCosts::CalcHouseVal(TCityDataRecord &city, TCostArray &costs, bool nat
             b = St((ave - ave / d.sqftFac * 1000.0L) / 960.0L);
             a = St(ave - b * 2200.0L);
         }
-        value.defv = Real48(a + b * u.fSqFt);
+        value.defv = eng::R48(a + b * u.fSqFt);
         ConvertCosts(city, costs, CatHomeValue, CatHomeValue);
         const long double v = L(value.usv);
         const THouseUserRecord &h = city.houseUser;
         if (h.user[THouseUserRecord::UserUtil])
             util = L(h.util);
-        house.defv = Real48(MonthlyMortgagePayment(h, double(v)) * 12.0L + Round(util)
+        house.defv = eng::R48(MonthlyMortgagePayment(h, double(v)) * 12.0L + Round(util)
                             + Round(v * L(h.pTax) * 0.01L) + Round(v * L(h.main) * 0.01L)
                             + Round(v * L(h.ins) * 0.01L));
         return;
@@ -361,18 +361,18 @@ void TCalcCosts::CalcHouseVal(TCityDataRecord &city, TCostArray &costs, bool nat
     const long double r1 = d.rent[std::size_t(b - 1)], r2 = d.rent[std::size_t(b)];
     const long double slope = St((r2 - r1) / (kSizes[b + 1] - kSizes[b]));
     const long double intercept = St(r1 - slope * kSizes[b]);
-    value.defv = Real48(slope * u.fSqFt + intercept);
+    value.defv = eng::R48(slope * u.fSqFt + intercept);
     if (L(fUserInfo.fEarnUS) <= 24000.0L) {
         const long double e = St(L(fUserInfo.fEarnUS));
         const long double uf = St(d.utilFac * 0.001L);
         util = St((e * (0.0578L - 0.000000667L * e)) * uf * (u.fSqFt / 900.0L));
         if (national)
-            city.houseUser.utilDef = Real48(util);
+            city.houseUser.utilDef = eng::R48(util);
         util = FamilyUtilities(util);
     }
-    house.defv = Real48(L(value.defv) * 12.0L + util);
+    house.defv = eng::R48(L(value.defv) * 12.0L + util);
     if (value.usr)
-        house.defv = Real48(L(house.defv) + (L(value.usv) - L(value.defv)) * 12.0L);
+        house.defv = eng::R48(L(house.defv) + (L(value.usv) - L(value.defv)) * 12.0L);
 }
 
 void TCalcCosts::TaxMod(TCostArray &costs, const TCityDataRecord &city) const
@@ -396,7 +396,7 @@ void TCalcCosts::TaxMod(TCostArray &costs, const TCityDataRecord &city) const
         if (interest + ptax > standard)
             d = St(d - rate * (interest + ptax));
     }
-    costs[CatTaxes].defv = Real48(d);
+    costs[CatTaxes].defv = eng::R48(d);
 }
 
 void TCalcCosts::DefaultAllCosts(int i)

@@ -3,6 +3,7 @@
 #include "areas/radata.h"
 #include "engine/calccosts.h"
 #include "engine/housing.h"
+#include "engine/numbers.h"
 #include "engine/userinputs.h"
 
 TEngineContext::TEngineContext(TRaData &database)
@@ -26,7 +27,7 @@ void TEngineContext::CreateEngine()
 void TEngineContext::InstallHouseDefaultsHook()
 {
     db.SetHouseDefaultsHook([this](TCityDataRecord &city, bool isBaseCity) {
-        const long double e = inputs ? inputs->fEarnUS.toLongDouble() : 80000.0L;
+        const long double e = inputs ? eng::L(inputs->fEarnUS) : 80000.0L;
         SetHouseDefaults(*this, city, true, true, e, isBaseCity);
     });
     hookInstalled_ = true;

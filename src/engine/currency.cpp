@@ -15,13 +15,13 @@ long double Usable(long double rate)
 long double EstExchgRate(const TCountries &countries, int index)
 {
     const TCountryRec *c = countries.Country(index);
-    return Usable(c ? c->f.rate1.toLongDouble() : 0.0L);
+    return Usable(c ? eng::L(c->f.rate1) : 0.0L);
 }
 
 long double BaseExchgRate(const TCountries &countries, int index)
 {
     const TCountryRec *c = countries.Country(index);
-    return Usable(c ? c->f.baseRate.toLongDouble() : 0.0L);
+    return Usable(c ? eng::L(c->f.baseRate) : 0.0L);
 }
 
 long double USdolCost(const TCountries &countries, long double x, int country)
@@ -31,7 +31,7 @@ long double USdolCost(const TCountries &countries, long double x, int country)
 
 void USdolCost(const TCountries &countries, Real48 &x, int country)
 {
-    x = Real48(USdolCost(countries, x.toLongDouble(), country));
+    x = eng::R48(USdolCost(countries, eng::L(x), country));
 }
 
 long double CtryCurrencyCost(const TCountries &countries, long double x, int country, int currency)
@@ -41,15 +41,15 @@ long double CtryCurrencyCost(const TCountries &countries, long double x, int cou
 
 void CtryCurrencyCost(const TCountries &countries, Real48 &x, int country, int currency)
 {
-    x = Real48(CtryCurrencyCost(countries, x.toLongDouble(), country, currency));
+    x = eng::R48(CtryCurrencyCost(countries, eng::L(x), country, currency));
 }
 
 Real48 ToUSDollars(const TCountries &countries, int currency, long double x)
 {
-    return Real48(x / EstExchgRate(countries, currency));
+    return eng::R48(x / EstExchgRate(countries, currency));
 }
 
 Real48 FromUSDollars(const TCountries &countries, int currency, long double x)
 {
-    return Real48(x * EstExchgRate(countries, currency));
+    return eng::R48(x * EstExchgRate(countries, currency));
 }

@@ -40,7 +40,7 @@ TInpDataRec RowProfile(int row)
     r.fFamSizeDisp = kRows[row].famSizeDisp;
     r.fAutos = kRows[row].autos;
     r.fAutoMpy = kRows[row].miles;
-    r.fAutoValUS = Real48(kRows[row].autoValUS);
+    r.fAutoValUS = eng::R48(kRows[row].autoValUS);
     return r;
 }
 } // namespace
@@ -128,8 +128,8 @@ TInpDataRec DefaultProfile(const TEngineContext &ctx, long double e)
     r.fFamSizeDisp = std::uint8_t(interpolate(a.famSizeDisp, b.famSizeDisp, cf.famSize, 1));
     r.fAutos = std::uint8_t(interpolate(a.autos, b.autos, cf.autos, 1));
     r.fAutoMpy = std::int32_t(interpolate(a.miles, b.miles, cf.autoMiles, 1000));
-    r.fAutoValUS = Real48(interpolate(Round(a.autoValUS), Round(b.autoValUS), cf.autoValue, 0));
-    if (r.fAutoValUS.toLongDouble() < 1000.0L)
+    r.fAutoValUS = eng::R48(interpolate(Round(a.autoValUS), Round(b.autoValUS), cf.autoValue, 0));
+    if (eng::L(r.fAutoValUS) < 1000.0L)
         r.fAutoValUS = Real48();
     if (r.fAutoValUS.isZero()) {
         r.fAutoMpy = 0;
@@ -180,8 +180,8 @@ int DefaultSquareFeet(const TEngineContext &ctx, bool own, long double e)
 TUserInputs::TUserInputs(TEngineContext &ctx)
     : ctx_(ctx)
 {
-    fEarnUS = Real48(80000.0L);
-    fEarnings = Real48(80000.0L);
+    fEarnUS = eng::R48(80000.0L);
+    fEarnings = eng::R48(80000.0L);
     SetAllDefaults(true);
 }
 

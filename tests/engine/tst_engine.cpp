@@ -32,6 +32,7 @@ class TestEngine : public QObject
 
 private slots:
     void roundAndPowers();
+    void storedStepMatchesReal48();
     void currencies();
     void sharedCurrencyAndPersistence();
     void newObjectDefaults();
@@ -79,6 +80,30 @@ void TestEngine::roundAndPowers()
     QCOMPARE(eng::IntPower(x, 5), x * ((x * x) * (x * x)));
     QCOMPARE(eng::IntPower(x, -2), 1.0L / (x * x));
     QCOMPARE(eng::Power(x, 360.0L), eng::IntPower(x, 360));
+}
+
+void TestEngine::storedStepMatchesReal48()
+{
+    // Random values, exact ties at the 40th bit, both signs, range ends.
+    std::uint64_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+    QList<long double> values = {0.0L, 1.0L, -1.0L, 0.1L, 1e-38L, 1e38L, 2.9e-39L, 1.7e38L};
+    for (int i = 0; i < 20000; ++i) {
+        const long double m = static_cast<long double>(next() >> 1) / 9223372036854775808.0L;
+        const int e = int(next() % 200) - 100;
+        long double x = std::ldexp(1.0L + m, e);
+        if (i % 3 == 0)   // a tie: only the 41st significant bit set below the kept ones
+            x = std::ldexp(std::floor(std::ldexp(1.0L + m, 39)) + 0.5L, e - 39);
+        values << ((next() & 1) ? -x : x);
+    }
+    for (long double x : values) {
+        QCOMPARE(St(x), Real48::store(x));
+        QVERIFY(eng::R48(x) == Real48(x));
+        QCOMPARE(eng::L(Real48(x)), Real48(x).toLongDouble());
+        const long double half = std::floor(x) + 0.5L;
+        QCOMPARE(Round(half), std::nearbyint(half));
+        QCOMPARE(Round(x * 1000.0L), std::nearbyint(x * 1000.0L));
+    }
 }
 
 void TestEngine::currencies()
