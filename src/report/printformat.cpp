@@ -534,9 +534,9 @@ void TPrintFormat::ProcessWord()
         literal(QString(c), QString(c));
         ++i;
     }
-    if (skipBlock > 0 || headerPtr || wordDone)
-        return;
-    PlaceWord(newWord);
+    // Text built before a skip or a recording began still belongs to the page.
+    if (!wordDone)
+        PlaceWord(newWord);
 }
 
 int TPrintFormat::CommandIndex(const QString &name) const
@@ -955,7 +955,10 @@ void TPrintFormat::ExecuteAtOnce(int cmd, const QString &raw, qint64 posAfter)
         auto &l = loop[size_t(loopLevel)];
         ++l.index;
         fOwner.LoopIteration();
-        if (l.buffer != curBuf || !EvalCondition(l.condition)) {
+        bool reachable = false;
+        for (TBuffer *b = curBuf; b; b = b->prevBuf)
+            reachable = reachable || b == l.buffer;
+        if (!reachable || !EvalCondition(l.condition)) {
             --loopLevel;
             break;
         }
@@ -963,6 +966,16 @@ void TPrintFormat::ExecuteAtOnce(int cmd, const QString &raw, qint64 posAfter)
             PlaceWord(newWord);
         newWord.clear();
         wordDone = true;
+        // ENDLOOP may stand in the rest of a word read again after a
+        // variable: leave that text and jump in the loop's own buffer.
+        while (curBuf != l.buffer) {
+            TBuffer *done = curBuf;
+            curBuf = curBuf->prevBuf;
+            done->prevBuf = nullptr;
+            done->Finished();
+            if (done == &varBuf)
+                skipBlock = skipBlockSave;
+        }
         curBuf->Seek(l.start, true);
         break;
     }

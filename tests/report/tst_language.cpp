@@ -1,0 +1,269 @@
+// The template language's buffers, scrambled files, limits and bad input.
+#include "recorddevice.h"
+
+#include "base/errors.h"
+#include "report/buffers.h"
+#include "report/jsonvariables.h"
+#include "report/reportproc.h"
+#include "report/templatefile.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Renders tpl; answers the log, or the error text prefixed by "error: ".
+QStringList Run(const QByteArray &tpl, const TReportProcessor::TVariableEvent &handler = {})
+{
+    QBuffer in;
+    in.setData(tpl);
+    in.open(QIODevice::ReadOnly);
+    TReportProcessor proc;
+    proc.InitProperties(QStringLiteral("t"), QString(), true, false, &in);
+    proc.OnVariable = handler;
+    TRecordDevice dev(300);
+    QPainter p(&dev);
+    try {
+        proc.PrintToCanvas(p, TPrintDestination::pdOther);
+    } catch (const EMovaraError &e) {
+        return {QStringLiteral("error: ") + e.message()};
+    }
+    return dev.log();
+}
+
+} // namespace
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void variableBufferGrowth();
+    void variableBufferLimit();
+    void scrambledRoundTrip();
+    void scrambledRejected_data();
+    void scrambledRejected();
+    void scrambledFileThroughProcessor();
+    void badInput_data();
+    void badInput();
+    void endlessLoopStops();
+    void variableFields();
+    void colours_data();
+    void colours();
+};
+
+void TestLanguage::variableBufferGrowth()
+{
+    TVariableBuffer b;
+    QCOMPARE(b.CurSize(), 0);
+    b.Append(QStringLiteral("abc"));
+    QCOMPARE(b.CurSize(), 2048);
+    b.Append(QString(1100, QLatin1Char('x')));  // 2,206 bytes in all: one more step
+    QCOMPARE(b.CurSize(), 4096);
+    b.Append(QString(5000, QLatin1Char('y')));  // 12,206 bytes: smallest fitting multiple
+    QCOMPARE(b.CurSize(), 12288);
+    while (b.GetChar()) {
+    }
+    b.Finished();
+    QCOMPARE(b.CurSize(), 0);  // read to its end: memory given back
+    THeaderBuffer h;
+    h.Append(QStringLiteral("kept"));
+    while (h.GetChar()) {
+    }
+    h.Finished();
+    h.Rewind();
+    QVERIFY(h.GetChar());
+    QCOMPARE(h.chBuf, u'k');
+}
+
+void TestLanguage::variableBufferLimit()
+{
+    TVariableBuffer b;
+    const QString big(int(TVariableBuffer::MaxGrowth / 2 + 2048), QLatin1Char('z'));
+    try {
+        b.Append(big);
+        QFAIL("no error");
+    } catch (const EMovaraError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Variable buffer size limit exceeded"));
+    }
+    // A handler answering such a text ends the run with the message.
+    const QStringList log = Run("<1>\r\n", [&](TReportProcessor &, TVariable &, QByteArray &) { return big; });
+    QCOMPARE(log, QStringList{QStringLiteral("error: Variable buffer size limit exceeded")});
+}
+
+void TestLanguage::scrambledRoundTrip()
+{
+    const QByteArray plain("Hello {FONT(B)}world\r\n\tTab\r\n");
+    const QByteArray s = ScrambleTemplateBytes(plain);
+    QCOMPARE(s.size(), plain.size() + 5);
+    QCOMPARE(s.at(0), '\0');
+    QCOMPARE(quint8(s.at(1)), quint8(plain.size()));
+    QVERIFY(s.mid(5) != plain);
+    QCOMPARE(UnscrambleTemplateBytes(s), plain);
+}
+
+void TestLanguage::scrambledRejected_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    const QByteArray good = ScrambleTemplateBytes("abc\r\n");
+    QByteArray badLead = good;
+    badLead[0] = 1;
+    QByteArray badLen = good;
+    badLen[1] = 9;
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("first byte") << badLead;
+    QTest::newRow("length") << badLen;
+    QTest::newRow("truncated") << good.left(good.size() - 1);
+    QTest::newRow("plain text") << QByteArray("Hello world\r\n");
+    QTest::newRow("byte below 9") << ScrambleTemplateBytes(QByteArray("a\x01z", 3));
+    QTest::newRow("byte 128") << ScrambleTemplateBytes("a\x80z");
+}
+
+void TestLanguage::scrambledRejected()
+{
+    QFETCH(QByteArray, data);
+    try {
+        UnscrambleTemplateBytes(data);
+        QFAIL("accepted");
+    } catch (const EReportError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Invalid printer file (enc)."));
+    }
+}
+
+void TestLanguage::scrambledFileThroughProcessor()
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("in.prt"));
+    const QString scr = dir.filePath(QStringLiteral("out.prt"));
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Scrambled text\r\n");
+    f.close();
+    QVERIFY(ScrambleTemplate(plain, scr));
+    TReportProcessor proc;
+    proc.TxtFileName = scr;
+    proc.Encrypted = true;
+    TRecordDevice dev(300);
+    QPainter p(&dev);
+    proc.PrintToCanvas(p, TPrintDestination::pdOther);
+    QCOMPARE(dev.log().size(), 1);
+    QVERIFY(dev.log().first().contains(QLatin1String("\"Scrambled text\"")));
+    // The plain file read as scrambled is refused.
+    proc.TxtFileName = plain;
+    QVERIFY_THROWS_EXCEPTION(EReportError, proc.PrintToCanvas(p, TPrintDestination::pdOther));
+    // A missing file names itself.
+    proc.TxtFileName = dir.filePath(QStringLiteral("missing.prt"));
+    proc.Encrypted = false;
+    try {
+        proc.PrintToCanvas(p, TPrintDestination::pdOther);
+        QFAIL("no error");
+    } catch (const EMovaraError &e) {
+        QVERIFY(e.message().contains(QLatin1String("missing.prt")));
+    }
+    // Bytes the scrambled form cannot hold are refused when scrambling.
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("bad \x02 byte");
+    f.close();
+    QString error;
+    QVERIFY(!ScrambleTemplate(plain, scr, &error));
+    QVERIFY(error.contains(QLatin1String("offset 4")));
+}
+
+void TestLanguage::badInput_data()
+{
+    QTest::addColumn<QByteArray>("tpl");
+    QTest::addColumn<QString>("expectText");  // text that must appear ("" = nothing drawn)
+    QTest::newRow("if without endif") << QByteArray("A\r\n{IF(<1>)}B\r\nC\r\n") << QStringLiteral("\"A\"");
+    QTest::newRow("loop without endloop") << QByteArray("{LOOP(<2>)}body\r\n") << QStringLiteral("\"body\"");
+    QTest::newRow("endloop alone") << QByteArray("x{ENDLOOP}{ENDIF}{ELSEIF}y\r\n") << QStringLiteral("\"x\"");
+    QTest::newRow("variable never closed") << QByteArray("text <12 more text\r\nnext\r\n") << QStringLiteral("\"next\"");
+    QTest::newRow("command never closed") << QByteArray("text {FONT(B more\r\nnext\r\n") << QStringLiteral("\"next\"");
+    QTest::newRow("truncated code") << QByteArray("abc\0", 4) << QStringLiteral("\"abc");
+    QTest::newRow("deep nesting") << QByteArray("{IF(<2>)}").repeated(500) + "deep" + QByteArray("{ENDIF}").repeated(500) + "\r\n"
+                                  << QStringLiteral("\"deep\"");
+    QTest::newRow("loops deeper than ten") << QByteArray("{LOOP(<3>)}").repeated(12) + "L" + QByteArray("{ENDLOOP}").repeated(12) + "\r\n"
+                                           << QStringLiteral("\"LL");
+    QTest::newRow("unknown commands") << QByteArray("{XX}{YY(1)}{}{(}").repeated(200) + "\r\n" << QStringLiteral("{XX");
+    QTest::newRow("huge numbers") << QByteArray("{MARGINS(99999999999,-99999999999,1e300,x)}{LNSP(-5)}{TABS(L99999999999)}{FONT(99999B)}z\r\n")
+                                  << QStringLiteral("\"z\"");
+    QTest::newRow("many deferred") << QByteArray("{XPOS(+1)}").repeated(400) + "end\r\n" << QStringLiteral("\"end\"");
+    QTest::newRow("enormous line") << QByteArray("w ").repeated(200000) + "\r\n" << QStringLiteral("\"w");
+    QTest::newRow("zero units") << QByteArray("{UNITSPERINCH(0)}{UNITSPERINCH(-3)}ok\r\n") << QStringLiteral("\"ok\"");
+}
+
+void TestLanguage::badInput()
+{
+    QFETCH(QByteArray, tpl);
+    QFETCH(QString, expectText);
+    const QStringList log = Run(tpl, [](TReportProcessor &, TVariable &v, QByteArray &) {
+        // 1: false; 2: true; 3: true for two rounds of the innermost loop.
+        if (v.id == 1)
+            return QStringLiteral("F");
+        if (v.id == 3)
+            return v.loopIdx[size_t(qMax(1, v.loopLevel))] <= 2 ? QStringLiteral("T") : QStringLiteral("F");
+        return QStringLiteral("T");
+    });
+    QVERIFY2(!log.isEmpty() && !log.first().startsWith(QLatin1String("error")), qPrintable(log.join('\n')));
+    QVERIFY2(log.join(QLatin1Char('\n')).contains(expectText), qPrintable(log.join('\n').left(400)));
+}
+
+void TestLanguage::endlessLoopStops()
+{
+    // Without values, a loop condition never reads "F": the run must end.
+    const QStringList log = Run("{LOOP(10)}{ENDLOOP}\r\n");
+    QCOMPARE(log.size(), 1);
+    QVERIFY(log.first().startsWith(QLatin1String("error: The report template repeats a loop")));
+}
+
+void TestLanguage::variableFields()
+{
+    TVariable seen;
+    Run("{LOOP(<5>)}{LOOP(5)}<abc12-3:4.6:x:7[42]>{ENDLOOP}{ENDLOOP}\r\n", [&](TReportProcessor &, TVariable &v, QByteArray &) {
+        if (v.id == 5)
+            return v.loopIdx[size_t(v.loopLevel)] <= 2 ? QStringLiteral("T") : QStringLiteral("F");
+        seen = v;
+        return QString();
+    });
+    QCOMPARE(seen.name, QStringLiteral("abc"));
+    QCOMPARE(seen.id, 0);  // "12-3" is not a number
+    QCOMPARE(int(seen.i[1]), 5);
+    QCOMPARE(int(seen.i[2]), 0);
+    QCOMPARE(int(seen.i[3]), 7);
+    QCOMPARE(seen.info, 42);
+    QCOMPARE(seen.loopLevel, 2);
+    QCOMPARE(seen.loopIdx[1], 2);
+    QCOMPARE(seen.loopIdx[2], 2);
+    QCOMPARE(int(seen.pageNum), 1);
+    TVariable none;
+    none.id = 777;
+    none.i[1] = 3;
+    QCOMPARE(NoHandlerVariableText(none), QStringLiteral("#777 :3  :0"));
+}
+
+void TestLanguage::colours_data()
+{
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("aqua") << "AQUA" << "#00ffff";
+    QTest::newRow("dkgray") << "DKGRAY" << "#808080";
+    QTest::newRow("ltgray") << "ltgray" << "#c0c0c0";
+    QTest::newRow("olive") << "OLIVE" << "#808000";
+    QTest::newRow("teal") << "TEAL" << "#008080";
+    QTest::newRow("hex bgr") << "$0080FF" << "#ff8000";
+    QTest::newRow("unknown") << "ORANGE" << "#000000";
+    QTest::newRow("bad hex") << "$XYZ" << "#000000";
+}
+
+void TestLanguage::colours()
+{
+    QFETCH(QString, param);
+    QFETCH(QString, colour);
+    const QStringList log = Run("{FONT(10," + param.toLatin1() + ")}c\r\n");
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().endsWith(colour), qPrintable(log.first()));
+}
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
