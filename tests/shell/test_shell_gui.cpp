@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -49,6 +50,36 @@ void saveArtifact(QWidget *w, const QString &name)
     QDir().mkpath(dir + QStringLiteral("/artifacts/shell"));
     w->grab().save(dir + QStringLiteral("/artifacts/shell/") + name + QStringLiteral(".png"));
 }
+
+// A screen with a field that keeps the keys it sees first.
+class KeyScreen : public TPlaceholderScreen
+{
+public:
+    KeyScreen(TMainWindowApi *main, QWidget *parent)
+        : TPlaceholderScreen(main, QStringLiteral("Keys"), 10025, parent)
+    {
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("Field"));
+        extra = new QMenu(this);
+        extra->addAction(QStringLiteral("First Extra"));
+        extra->addAction(QStringLiteral("Second Extra"));
+        main->InsInMainMenu(extra, main->topMenu(QStringLiteral("&Edit")), 4);
+    }
+    bool FormKeyPress(QKeyEvent *e) override
+    {
+        presses << e->text();
+        return e->key() == Qt::Key_X;  // the screen takes X for itself
+    }
+    bool FormKeyUp(QKeyEvent *) override
+    {
+        ++releases;
+        return false;
+    }
+    QLineEdit *field = nullptr;
+    QMenu *extra = nullptr;
+    QStringList presses;
+    int releases = 0;
+};
 
 // Closes the next modal window once it is up and reports what it was.
 struct ModalCatcher
@@ -213,6 +244,31 @@ private slots:
         QVERIFY(TSingleInstance::send(first.serverName(), TSingleInstance::CopyData, QStringLiteral("LRN 2")));
         QTRY_COMPARE(main_->tabControl()->currentIndex(), 2);
         main_->tabControl()->setCurrentIndex(0);
+    }
+
+    void screensSeeKeysFirstAndMergeMenus()
+    {
+        main_->setScreenFactory([](int tab, TMainWindowApi *main, QWidget *parent) -> TChildForm * {
+            return tab == 2 ? new KeyScreen(main, parent) : nullptr;
+        });
+        main_->tabControl()->setCurrentIndex(2);
+        auto *screen = dynamic_cast<KeyScreen *>(main_->child());
+        QVERIFY(screen);
+        QMenu *edit = main_->topMenu(QStringLiteral("&Edit"));
+        QCOMPARE(edit->actions().at(4)->text(), QStringLiteral("First Extra"));
+        QCOMPARE(edit->actions().at(5)->text(), QStringLiteral("Second Extra"));
+
+        screen->field->setFocus();
+        QTest::keyClicks(screen->field, QStringLiteral("aXb"));
+        QCOMPARE(screen->presses, (QStringList{"a", "X", "b"}));
+        QCOMPARE(screen->releases, 3);
+        QCOMPARE(screen->field->text(), QStringLiteral("ab"));
+
+        // The merged items leave with their screen.
+        main_->tabControl()->setCurrentIndex(0);
+        for (QAction *a : edit->actions())
+            QVERIFY(!a->text().contains(QStringLiteral("Extra")));
+        main_->setScreenFactory(nullptr);
     }
 
     void neverTaxEqualizationRecalculates()
