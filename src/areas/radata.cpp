@@ -25,7 +25,7 @@ TRaData::TRaData(const QString &dir)
 
 TRaData::~TRaData()
 {
-    if (FLoadedCompletely && FCountries)
+    if (FLoadedCompletely && FSaveOnClose && FCountries)
         FCountries->SaveCountryData();
 }
 

@@ -33,6 +33,9 @@ public:
     static std::unique_ptr<TRaData> Load(const QString &dir, THouseDefaultsHook hook = {});
     void LoadRest();
     bool LoadedCompletely() const { return FLoadedCompletely; }
+    // Whether destruction writes the country table back (the program does;
+    // read-only users such as the command line do not).
+    void SetSaveOnClose(bool save) { FSaveOnClose = save; }
     const QString &Dir() const { return FDir; }
 
     TCountries &Countries() { return *FCountries; }
@@ -76,4 +79,5 @@ private:
     TCityDataRecord fCanNatCity, fUSNatCity, fUKNatCity;
     THouseDefaultsHook FHouseDefaults;
     bool FLoadedCompletely = false;
+    bool FSaveOnClose = true;
 };

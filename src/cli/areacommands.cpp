@@ -1,5 +1,7 @@
 #include "cli/areacommands.h"
 
+#include "cli/clidata.h"
+
 #include "areas/citytax.h"
 #include "areas/countries.h"
 #include "areas/radata.h"
@@ -14,19 +16,6 @@
 #include <QJsonObject>
 
 namespace {
-
-QCommandLineOption DataOption()
-{
-    return QCommandLineOption(QStringLiteral("data"), QStringLiteral("Data folder (default: as the program finds it)."),
-                              QStringLiteral("DIR"));
-}
-
-QString DataDir(const QCommandLineParser &parser)
-{
-    if (parser.isSet(QStringLiteral("data")))
-        return IncludeTrailingSlash(parser.value(QStringLiteral("data")));
-    return ResolveProgramDir(QCoreApplication::applicationDirPath());
-}
 
 QJsonObject ColData(const TcolDataType &d)
 {
@@ -95,11 +84,6 @@ QJsonObject State(const TStateFileRec &s)
         {QStringLiteral("weeklyHours"), s.weeklyHours}, {QStringLiteral("stateCode"), s.stateCode},
         {QStringLiteral("countryCode"), s.countryCode}, {QStringLiteral("taxRates"), rates},
     };
-}
-
-std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser)
-{
-    return TRaData::Load(DataDir(parser));
 }
 
 bool ParseOption(const QString &text, TAreaDataOptions &opt)

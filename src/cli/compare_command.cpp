@@ -1,5 +1,7 @@
 #include "cli/compare_command.h"
 
+#include "cli/clidata.h"
+
 #include "areas/cities.h"
 #include "areas/countries.h"
 #include "areas/radata.h"
@@ -24,13 +26,6 @@ QCommandLineOption Opt(const char *name, const char *help, const char *value = n
 {
     return value ? QCommandLineOption(QLatin1String(name), QLatin1String(help), QLatin1String(value))
                  : QCommandLineOption(QLatin1String(name), QLatin1String(help));
-}
-
-QString DataDir(const QCommandLineParser &parser)
-{
-    if (parser.isSet(QStringLiteral("data")))
-        return IncludeTrailingSlash(parser.value(QStringLiteral("data")));
-    return ResolveProgramDir(QCoreApplication::applicationDirPath());
 }
 
 // Thrown for a refused option: the message and a non-zero exit.
@@ -242,7 +237,7 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
                   Opt("base-currency", "Display currency of the base area and differentials.", "country"),
                   Opt("dest-currency", "Display currency of the destination.", "country"),
                   Opt("json", "One JSON object instead of the table."),
-                  Opt("data", "Data folder (default: as the program finds it).", "dir")});
+                  DataOption()});
     if (!p.parse(args)) {
         err << "movara compare: " << p.errorText() << '\n';
         return 2;
@@ -252,7 +247,7 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     try {
-        auto db = TRaData::Load(DataDir(p));
+        auto db = OpenDatabase(p);
         TEngineContext ctx(*db);
         ctx.InstallHouseDefaultsHook();
         const TCityDataRecord base = FindArea(*db, p.value(QStringLiteral("base")), true);
@@ -313,13 +308,13 @@ int RunTables(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser p;
     p.addOptions({Opt("json", "Print JSON (the only form)."),
-                  Opt("data", "Data folder (default: as the program finds it).", "dir")});
+                  DataOption()});
     if (!p.parse(args)) {
         err << "movara tables: " << p.errorText() << '\n';
         return 2;
     }
     try {
-        const auto db = TRaData::Load(DataDir(p));
+        const auto db = OpenDatabase(p);
         const TStates &states = db->States();
         auto table = [](const TFamTaxTable &t) {
             QJsonArray rows;
