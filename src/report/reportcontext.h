@@ -1,0 +1,52 @@
+#pragma once
+
+#include "report/personalization.h"
+#include "report/rpttypes.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the report engine needs of the program: the data date, the two
+// areas of the comparison, currencies, the tax residency and the
+// personalization. The program's context implements the area and currency
+// parts once the area database and engine are in; the defaults answer as
+// if no areas were chosen.
+class TReportContext
+{
+public:
+    struct TArea
+    {
+        int country = 0;          // country index, 0 = none
+        int displayCurrency = 0;  // index of the country whose currency is shown
+    };
+
+    virtual ~TReportContext() = default;
+
+    virtual QDate DataDate() const { return fDataDate; }
+    virtual TArea BaseArea() const { return {}; }
+    virtual TArea DestinationArea() const { return {}; }
+    // EstExchgRate of a country's currency; 0 when unknown.
+    virtual long double EstExchgRate(int country) const { Q_UNUSED(country); return 0; }
+    virtual QString CurrencyName(int country, bool plural) const { Q_UNUSED(country); Q_UNUSED(plural); return QString(); }
+    virtual QString TaxResidencyCountry() const { return QString(); }
+    // The legal notice lines at the end of clipboard text.
+    virtual QStringList NoticeLines() const;
+
+    void SetDataDate(const QDate &d) { fDataDate = d; }
+
+    TPersonalization personalization;
+    // Shows a help topic by context number (the shell's help window).
+    std::function<void(int)> showHelp;
+    // The exchange-rate pair's y keeps its value between requests.
+    int exchangeY = 0;
+
+private:
+    QDate fDataDate;
+};
+
+// The report variables every screen shares (ids 100-106, 200-212, 350, 996);
+// any other id answers the text of a report without a variable handler.
+QString CommonReportVariable(const TVariable &v, TReportContext &context);

@@ -1,0 +1,141 @@
+#include "report/ui/baseform.h"
+
+#include "base/messages.h"
+#include "base/progdir.h"
+#include "base/textutil.h"
+#include "report/reportcontext.h"
+#include "shell/mainwindowapi.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QFrame>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QVBoxLayout>
+
+TBaseForm::TBaseForm(TMainWindowApi *mainForm, TReportContext &context, QWidget *parent)
+    : TChildForm(mainForm, parent), fContext(context)
+{
+    setObjectName(QStringLiteral("BaseForm"));
+    setWindowTitle(QStringLiteral("BaseForm"));
+    setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ClientPanel = new QFrame(this);
+    ClientPanel->setObjectName(QStringLiteral("ClientPanel"));
+    ClientPanel->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(ClientPanel);
+    ReportProc.EndPrintJob = false;
+    ReportProc.Orientation = QPageLayout::Portrait;
+    ReportProc.Encrypted = true;
+}
+
+TBaseForm::~TBaseForm() = default;
+
+QStringList TBaseForm::ClipboardLines(QChar separator)
+{
+    TClpBrdFunc fs;
+    if (separator == QLatin1Char('\t'))
+        fs = [](const QString &text, int) { return text + QLatin1Char('\t'); };
+    else
+        fs = [](const QString &text, int width) { return PadRight(text, width); };
+    QStringList ts;
+    ts << QStringLiteral("KVO's Movara")
+       << QStringLiteral("Today's Date: ") + fs(QString(), 1) + FormatLongDateNoPad(QDate::currentDate())
+       << QString();
+    bool isGraph = false;
+    CopyToClipboardProc(fs, ts, isGraph);
+    ts << QString() << QStringLiteral("Data as of: ") + fs(QString(), 1) + FormatLongDateNoPad(fContext.DataDate())
+       << QString();
+    ts << fContext.NoticeLines();
+    if (isGraph)
+        return {};
+    return ts;
+}
+
+void TBaseForm::CopyToClipboard(QChar separator)
+{
+    const QStringList lines = ClipboardLines(separator);
+    if (!lines.isEmpty()) {
+        QString text;
+        for (const QString &l : lines)
+            text += l + QStringLiteral("\r\n");
+        QGuiApplication::clipboard()->setText(text);
+    }
+    if (mainForm())
+        mainForm()->ClipboardMessage();
+}
+
+void TBaseForm::CallPrintInit(const QString &pTitle, const QString &pTxtFileName, bool pEndPrintJob,
+                              bool pCalcTotalPages, bool printToGif, const QString &gifFileName)
+{
+    const QString name = pTxtFileName.left(79);
+    if (printToGif) {
+        ReportProc.InitProperties(pTitle, name, pEndPrintJob, pCalcTotalPages, nullptr);
+        ReportProc.PrintToPngFile(ProgramDir() + gifFileName + QStringLiteral(".png"), 0, 0);
+    } else {
+        ReportProc.PrintInit(pTitle, name, pEndPrintJob, pCalcTotalPages);
+    }
+}
+
+void TBaseForm::PrintBaseViewPDF(const QString &fn)
+{
+    const QString name = fn.left(79);
+    QPdfDocument doc;
+    if (doc.load(name) != QPdfDocument::Error::None || doc.pageCount() <= 0) {
+        ShowError(QStringLiteral("Cannot print ") + name);
+        return;
+    }
+    QPrinter &printer = ReportProc.Printer();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowError(QStringLiteral("Cannot print ") + name);
+        return;
+    }
+    const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        if (page > 0)
+            printer.newPage();
+        const QSizeF pts = doc.pagePointSize(page);
+        QSize size = (pts * printer.resolution() / 72.0).toSize().scaled(target.size(), Qt::KeepAspectRatio);
+        QImage img = doc.render(page, size);
+        if (img.isNull()) {
+            painter.end();
+            ShowError(QStringLiteral("Cannot print ") + name);
+            return;
+        }
+        QImage onWhite(img.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, img);
+        painter.drawImage(QPoint(0, 0), onWhite);
+    }
+    painter.end();
+}
+
+void TBaseForm::PrintScreenSnapshot()
+{
+    QWidget *top = window();
+    QPrinter &printer = ReportProc.Printer();
+    QString title = mainForm() ? mainForm()->ScreenName() : windowTitle();
+    title.replace(QLatin1Char('/'), QStringLiteral(" or "));
+    printer.setDocName(title);
+    const QPixmap shot = top->grab();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowError(QStringLiteral("Cannot print ") + title);
+        return;
+    }
+    const QRect page = painter.viewport();
+    const QSize size = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(QPoint(0, 0), size), shot);
+    painter.end();
+}
+
+void TBaseForm::CreateFormImageFile()
+{
+    QCoreApplication::processEvents();
+    const QPixmap shot = grab();
+    if (!shot.save(ProgramDir() + QStringLiteral("_fi.Png"), "PNG"))
+        ShowWarning(QStringLiteral("Cannot create file \"%1\".").arg(ProgramDir() + QStringLiteral("_fi.Png")));
+}

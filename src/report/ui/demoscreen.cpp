@@ -1,0 +1,96 @@
+#include "report/ui/demoscreen.h"
+
+#include "base/messages.h"
+#include "report/reportcontext.h"
+#include "report/ui/printdlgs.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int DemoRows = 90;
+}
+
+QByteArray DemoReportTemplate()
+{
+    QFile f(QStringLiteral(":/report/templates/demo.prt"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("Demonstration template missing.\r\n");
+}
+
+QString DemoReportVariable(const TVariable &v, TReportContext &context)
+{
+    const int row = qMax(1, v.loopIdx[1]);
+    const auto amount = [row](int base, int step) {
+        return QStringLiteral("%L1").arg(base * 1000 + (row * step) % 1000);
+    };
+    switch (v.id) {
+    case 50: return row <= DemoRows ? QStringLiteral("T") : QStringLiteral("F");
+    case 51: return QStringLiteral("Area %1").arg(row);
+    case 52: return row % 2 ? QStringLiteral("T") : QStringLiteral("F");
+    case 53: return amount(10 + row, 7);
+    case 54: return amount(5 + row % 9, 13);
+    case 55: return amount(20 + row % 5, 3);
+    case 56: return amount(40 + row, 11);
+    default: return CommonReportVariable(v, context);
+    }
+}
+
+TReportDemoScreen::TReportDemoScreen(TMainWindowApi *mainForm, TReportContext &context, const QString &title, QWidget *parent)
+    : TBaseForm(mainForm, context, parent), fTitle(title)
+{
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(ClientPanel);
+    auto *label = new QLabel(title + QStringLiteral("\n\nThis screen is being built. Its print command shows a "
+                                                     "demonstration report."), ClientPanel);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+}
+
+void TReportDemoScreen::PrintScreen()
+{
+    PrintDemoReport(this, context());
+}
+
+void TReportDemoScreen::CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &)
+{
+    ts << fs(fTitle, 30);
+}
+
+void TReportDemoScreen::GetNewCity(int)
+{
+    ShowInformation(QStringLiteral("Choosing areas is not available on this screen yet."));
+}
+
+void TReportDemoScreen::GetUsrDefAve()
+{
+    ShowInformation(QStringLiteral("User-defined averages are not available on this screen yet."));
+}
+
+void TReportDemoScreen::ShowCounties()
+{
+    ShowInformation(QStringLiteral("County information is not available on this screen yet."));
+}
+
+void TReportDemoScreen::GetTaxResidency()
+{
+    ShowInformation(QStringLiteral("The tax residency is not available on this screen yet."));
+}
+
+void PrintDemoReport(QWidget *parent, TReportContext &context)
+{
+    TPrinterReportProcessor proc;
+    if (!ShowGenPrintDlg(proc.Printer(), context, parent))
+        return;
+    QBuffer stream;
+    stream.setData(DemoReportTemplate());
+    stream.open(QIODevice::ReadOnly);
+    proc.OnVariable = [&context](TReportProcessor &, TVariable &v, QByteArray &) { return DemoReportVariable(v, context); };
+    try {
+        proc.PrintPreviewInit(QStringLiteral("Demonstration Report"), QString(), true, true, &stream);
+    } catch (const EMovaraError &e) {
+        ShowError(e.message());
+    }
+}

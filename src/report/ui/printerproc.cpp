@@ -1,0 +1,197 @@
+#include "report/ui/printerproc.h"
+
+#include "report/ui/rpcprev.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TPfPrinter::TPfPrinter(TPrintFormatOwner &owner, QPainter &canvas_, Kind kind, QPrinter &printer)
+    : TPrintFormat(owner, canvas_, kind), fPrinter(printer)
+{
+    const int res = printer.resolution();
+    SetResolution(res, res);
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    leftWaste = page.left() - paper.left();
+    topWaste = page.top() - paper.top();
+    rightWaste = paper.width() - page.width() - leftWaste;
+    bottomWaste = paper.height() - page.height() - topWaste;
+    fPrintableW = page.width();
+    fPrintableH = page.height();
+}
+
+void TPfPrinter::NewDevicePage()
+{
+    fPrinter.newPage();
+}
+
+int TPfPrinter::PageWidth() const
+{
+    return RoundEven((fPrintableW + leftWaste + rightWaste) * PageWidthHeightMult);
+}
+
+int TPfPrinter::PageHeight() const
+{
+    return RoundEven((fPrintableH + topWaste + bottomWaste) * PageWidthHeightMult);
+}
+
+TPrintStatusForm::TPrintStatusForm(const QString &title, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PrintStatusForm"));
+    setWindowTitle(QStringLiteral("Printing Status"));
+    auto *layout = new QVBoxLayout(this);
+    TitleLabel = new QLabel(title, this);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    PageLabel = new QLabel(QStringLiteral("Printing Page #1"), this);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    layout->addWidget(TitleLabel);
+    layout->addWidget(PageLabel);
+    layout->addWidget(CancelButton, 0, Qt::AlignCenter);
+    connect(CancelButton, &QPushButton::clicked, this, [this] { fCancelled = true; });
+}
+
+void TPrintStatusForm::SetPage(int page)
+{
+    PageLabel->setText(QStringLiteral("Printing Page #") + QString::number(page));
+}
+
+TPrinterReportProcessor::TPrinterReportProcessor() : fPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+TPrinterReportProcessor::~TPrinterReportProcessor()
+{
+    EndJob();
+}
+
+TPfReport::FormatterFactory TPrinterReportProcessor::PrinterFactory(QPainter &painter)
+{
+    QPrinter *printer = fPrinter.get();
+    return [&painter, printer](TPfReport &run, TPrintFormat::Kind kind) -> std::unique_ptr<TPrintFormat> {
+        auto f = std::make_unique<TPfPrinter>(run, painter, kind, *printer);
+        f->PrintDestination = TPrintDestination::pdPrinter;
+        return f;
+    };
+}
+
+void TPrinterReportProcessor::EndJob()
+{
+    if (fJob) {
+        fJob->end();
+        fJob.reset();
+        fPrinter->setPageOrientation(fSavedOrientation);
+    }
+}
+
+void TPrinterReportProcessor::PrintReport()
+{
+    const bool continuing = bool(fJob);
+    if (!continuing) {
+        fSavedOrientation = fPrinter->pageLayout().orientation();
+        fPrinter->setPageOrientation(Orientation);
+        fPrinter->setDocName(Title);
+        fJob = std::make_unique<QPainter>();
+        if (!fJob->begin(fPrinter.get())) {
+            fJob.reset();
+            fPrinter->setPageOrientation(fSavedOrientation);
+            throw EMyException(QStringLiteral("The printer \"%1\" cannot be used.").arg(fPrinter->printerName()));
+        }
+    } else {
+        fPrinter->newPage();
+    }
+    QPainter &painter = *fJob;
+    painter.save();
+    ApplyZoom(painter);
+    std::unique_ptr<TPrintStatusForm> status;
+    try {
+        int total = 0;
+        if (CalcTotalPages)
+            total = CountPages(PrinterFactory(painter));
+        if (showStatus) {
+            status = std::make_unique<TPrintStatusForm>(Title, QApplication::activeWindow());
+            status->show();
+            QCoreApplication::processEvents();
+        }
+        TPrintStatusForm *s = status.get();
+        RunReport(PrinterFactory(painter), total, [s](TPfReport &run) {
+            run.onPageStatus = [s](int page) { if (s) s->SetPage(page); };
+            run.onPollAbort = [s]() {
+                if (!s)
+                    return false;
+                QCoreApplication::processEvents();
+                return s->cancelled();
+            };
+        });
+    } catch (const EPrintAborted &) {
+        painter.restore();
+        fPrinter->abort();
+        fJob.reset();
+        fPrinter->setPageOrientation(fSavedOrientation);
+        throw;
+    } catch (...) {
+        painter.restore();
+        EndJob();
+        throw;
+    }
+    painter.restore();
+    if (EndPrintJob)
+        EndJob();
+}
+
+void TPrinterReportProcessor::PrintPreview()
+{
+    const QPageLayout::Orientation saved = fPrinter->pageLayout().orientation();
+    fPrinter->setPageOrientation(Orientation);
+    try {
+        ShowPrintPreview(Title, *this);
+    } catch (...) {
+        fPrinter->setPageOrientation(saved);
+        throw;
+    }
+    fPrinter->setPageOrientation(saved);
+}
+
+int TPrinterReportProcessor::TotalPagesFunc()
+{
+    // Counted on a stand-in with the printer's resolution: nothing is drawn.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(fPrinter->resolution() / 0.0254);
+    probe.setDotsPerMeterX(dpm);
+    probe.setDotsPerMeterY(dpm);
+    QPainter painter(&probe);
+    return CountPages(PrinterFactory(painter));
+}
+
+bool TPrinterReportProcessor::IsColorPrinter(TPrintDestination dest) const
+{
+    if (dest != TPrintDestination::pdPrinter)
+        return true;
+    return fPrinter->colorMode() == QPrinter::Color;
+}
+
+QSize TPrinterReportProcessor::PrinterPageSize(int dpiX, int dpiY) const
+{
+    const QSizeF inches = fPrinter->pageLayout().fullRect(QPageLayout::Inch).size();
+    return QSize(RoundEven(inches.width() * dpiX), RoundEven(inches.height() * dpiY));
+}
+
+double TPrinterReportProcessor::HPrintScreenRatio() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!fJob || !screen)
+        return 1.0;
+    return double(fPrinter->width()) / screen->geometry().width();
+}
+
+double TPrinterReportProcessor::VPrintScreenRatio() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!fJob || !screen)
+        return 1.0;
+    return double(fPrinter->height()) / screen->geometry().height();
+}
