@@ -223,7 +223,7 @@ void TMainForm::createMenus()
         taxItems_ << a;
     }
     // The menu shows the rule actually in force at start.
-    taxItems_[ctx_.taxEqualization]->setChecked(true);
+    taxItems_[ctx_.TaxEqualization()]->setChecked(true);
 
     QMenu *library = top(QStringLiteral("&Library"));
     addItem(library, QStringLiteral("&Load KVO's Lumora"), 0, [this] { loadLumora(); });
@@ -370,7 +370,7 @@ void TMainForm::setAreaOption(int tag)
 void TMainForm::setTaxEqualization(int tag)
 {
     taxItems_[tag]->setChecked(true);
-    ctx_.taxEqualization = tag;
+    ctx_.SetTaxEqualization(tag);
     if (child_)
         child_->Update();
 }

@@ -13,6 +13,8 @@ namespace {
 void loadDatabase(TAppContext &ctx)
 {
     ctx.raData = TRaData::Load(ProgramDir());
+    ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
+    ctx.engine->InstallHouseDefaultsHook();
     ctx.dataDate = ctx.raData->Countries().DataDate();
     ctx.setShowAreaOption = [&ctx](int option) {
         if (ctx.raData)

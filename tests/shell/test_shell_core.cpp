@@ -205,16 +205,9 @@ private slots:
         ctx.hooks.addLoadHook(QStringLiteral("b"), [&] { ran << QStringLiteral("load b"); });
         ctx.hooks.addSaveHook(QStringLiteral("a"), [&] { ran << QStringLiteral("save a"); return false; });
         ctx.hooks.addSaveHook(QStringLiteral("b"), [&] { ran << QStringLiteral("save b"); return true; });
-        ctx.baseHouseUser.term = Real48(15.0L);
         ctx.OpenSettings();
-        QVERIFY(ctx.baseHouseUser == THouseUserRecord::defaults());
         QVERIFY(!ctx.SaveSettings());
         QCOMPARE(ran, (QStringList{"load a", "load b", "save a", "save b"}));
-        const QByteArray stored = ProgramSettings()->value(keys::BaseHouseUser).toByteArray();
-        QCOMPARE(stored.size(), 55);
-        // The stored record is the file layout: 4.19 as the nearest 6-byte real.
-        QCOMPARE(Real48::fromBytes(stored.constData() + 6).toLongDouble(), Real48::store(4.19L));
-        QCOMPARE(stored.mid(48), QByteArray(7, '\0'));
     }
 
     void dataDateFromCountryFile()

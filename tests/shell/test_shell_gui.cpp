@@ -1,7 +1,11 @@
 // The main window, driven offscreen: tabs and menus, the tab command, the
 // close rules, the exception display, the splash and a real second copy.
+#include "areas/cities.h"
+#include "areas/countries.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/progdir.h"
+#include "base/real48.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/platformkeys.h"
 #include "shell/exceptform.h"
@@ -11,6 +15,7 @@
 #include "shell/placeholders.h"
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
+#include "shell/startup.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -143,8 +148,14 @@ private slots:
     {
         QApplication::setApplicationName(QStringLiteral("Movara"));
         TUserMessages::install(messages_);
-        ctx_.programDir = programDir_.path() + QLatin1Char('/');
-        ctx_.loadDatabase = [](TAppContext &c) { c.dataDate = QDate(2026, 10, 15); };
+        // The real start-up path on the tiny fixture database.
+        const int built = QProcess::execute(QCoreApplication::applicationDirPath() + QStringLiteral("/movara-data"),
+                                            {QStringLiteral("build"),
+                                             qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/mini"),
+                                             programDir_.path()});
+        QCOMPARE(built, 0);
+        SetProgramDir(programDir_.path());
+        InitializeUnits(ctx_);
         main_ = std::make_unique<TMainForm>(ctx_);
         main_->Initialize();
         main_->show();
@@ -164,7 +175,8 @@ private slots:
         QTabBar *tabs = main_->tabControl();
         QCOMPARE(tabs->count(), 4);
         QCOMPARE(tabs->tabText(3), QStringLiteral("Other Resources"));
-        QCOMPARE(main_->statusPanel(0)->text(), QStringLiteral("Data as of: October 15, 2026"));
+        QCOMPARE(main_->statusPanel(0)->text(), QStringLiteral("Data as of: January 15, 2025"));
+        QVERIFY(ctx_.raData && ctx_.engine);
         QCOMPARE(main_->statusPanel(0)->width(), 170);
         QCOMPARE(main_->statusPanel(1)->width(), 150);
         QCOMPARE(main_->statusPanel(2)->text(), QStringLiteral("File: "));
@@ -172,6 +184,7 @@ private slots:
         saveArtifact(main_.get(), QStringLiteral("main-window"));
         // The main window's load hook shows every area, and says so in the menu.
         QCOMPARE(ctx_.areaDataOption, 3);
+        QCOMPARE(ctx_.raData->Cities().ShowCities(), ALL_AREAS);
         QVERIFY(main_->menuItem(QStringLiteral("Show All Areas Worldwide"))->isChecked());
         QVERIFY(!main_->menuItem(QStringLiteral("Show Only &U.S. Areas"))->isChecked());
         QVERIFY(main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->isChecked());
@@ -275,27 +288,25 @@ private slots:
     {
         const int before = placeholder()->updateCount();
         main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->trigger();
-        QCOMPARE(ctx_.taxEqualization, 2);
+        QCOMPARE(ctx_.TaxEqualization(), 2);
         QCOMPARE(placeholder()->updateCount(), before + 1);
         QVERIFY(main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->isChecked());
         QVERIFY(!main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->isChecked());
         main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->trigger();
-        QCOMPARE(ctx_.taxEqualization, 0);
+        QCOMPARE(ctx_.TaxEqualization(), 0);
     }
 
     void areaOptionIsExclusive()
     {
-        std::vector<int> applied;
-        ctx_.setShowAreaOption = [&](int o) { applied.push_back(o); };
         main_->menuItem(QStringLiteral("Show U.S. && &Canadian Areas"))->trigger();
         QCOMPARE(ctx_.areaDataOption, 1);
-        QCOMPARE(applied, std::vector<int>{1});
+        QCOMPARE(ctx_.raData->Cities().ShowCities(), US_CAN);
+        QCOMPARE(ctx_.raData->Countries().GetAreaCount(), 2);
         int checked = 0;
         for (const char *c : {"Show Only &U.S. Areas", "Show U.S. && &Canadian Areas", "Show &Non-U.S./Canadian Areas Only",
                               "Show All Areas Worldwide"})
             checked += main_->menuItem(QString::fromLatin1(c))->isChecked();
         QCOMPARE(checked, 1);
-        ctx_.setShowAreaOption = nullptr;
         main_->menuItem(QStringLiteral("Show All Areas Worldwide"))->trigger();
     }
 
@@ -425,7 +436,7 @@ private slots:
     void saveHookRefusalKeepsTheProgramOpen()
     {
         TAppContext ctx;
-        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        InitializeUnits(ctx);
         bool allow = false;
         int asked = 0;
         ctx.hooks.addSaveHook(QStringLiteral("table"), [&] {
@@ -436,6 +447,9 @@ private slots:
         form.Initialize();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Opening the settings reset the saved housing assumptions.
+        QVERIFY(ctx.engine->savedBase == THouseUserRecord::defaults());
+        ctx.engine->savedDest.term = Real48(15.0L);
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
         QCOMPARE(asked, 1);
@@ -443,6 +457,11 @@ private slots:
         QVERIFY(form.close());
         QCOMPARE(asked, 2);
         QCOMPARE(ProgramSettings()->value(keys::DataOption).toInt(), 3);
+        // The two housing records are written in their 55-byte layout.
+        const QByteArray dest = ProgramSettings()->value(keys::DestHouseUser).toByteArray();
+        QCOMPARE(dest.size(), 55);
+        QCOMPARE(Real48::fromBytes(dest.constData()).toLongDouble(), 15.0L);
+        QCOMPARE(Real48::fromBytes(dest.constData() + 6).toLongDouble(), Real48::store(4.19L));
     }
 
     void driveSearchNeverOffersAFolderTwice()

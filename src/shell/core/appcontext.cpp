@@ -10,22 +10,32 @@ TAppContext::TAppContext() = default;
 
 TAppContext::~TAppContext() = default;
 
+void TAppContext::SetTaxEqualization(int option)
+{
+    if (engine)
+        engine->taxEqualization = option;
+}
+
 void TAppContext::OpenSettings()
 {
     OpenProgramSettingsOrThrow();
-    baseHouseUser = THouseUserRecord::defaults();
-    destHouseUser = THouseUserRecord::defaults();
+    if (engine) {
+        engine->savedBase = THouseUserRecord::defaults();
+        engine->savedDest = THouseUserRecord::defaults();
+    }
     hooks.runLoadHooks();
 }
 
 bool TAppContext::SaveSettings()
 {
     auto s = OpenProgramSettingsOrThrow();
-    QByteArray base, dest;
-    baseHouseUser.encode(base);
-    destHouseUser.encode(dest);
-    s->setValue(keys::BaseHouseUser, base);
-    s->setValue(keys::DestHouseUser, dest);
+    if (engine) {
+        QByteArray base, dest;
+        engine->savedBase.encode(base);
+        engine->savedDest.encode(dest);
+        s->setValue(keys::BaseHouseUser, base);
+        s->setValue(keys::DestHouseUser, dest);
+    }
     s->sync();
     return hooks.runSaveHooks();
 }

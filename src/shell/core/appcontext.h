@@ -1,7 +1,7 @@
 #pragma once
 
 #include "areas/radata.h"
-#include "areas/records.h"
+#include "engine/context.h"
 #include "shell/core/settingshooks.h"
 
 #include <QDate>
@@ -21,8 +21,6 @@ public:
 
     TSettingsHooks hooks;
 
-    // 0 = default rule, 1 = always, 2 = never.
-    int taxEqualization = 0;
     // The area display option in force (0 US only .. 3 all areas).
     int areaDataOption = 3;
     // The accepted Lumora library folder, empty until located.
@@ -30,15 +28,15 @@ public:
     // The installed data's release date.
     QDate dataDate;
 
-    // The area database, loaded at start-up.
+    // The area database, loaded at start-up, and the engine's objects that
+    // price with it: base and destination areas, tax equalization option,
+    // saved housing assumptions, inputs and calculator. The engine goes first.
     std::unique_ptr<TRaData> raData;
-    // The chosen base and destination areas; an empty name means none yet.
-    TCityDataRecord baseCity;
-    TCityDataRecord destCity;
-    // Saved housing assumptions of the base and destination area, reset to
-    // the defaults whenever the settings are opened.
-    THouseUserRecord baseHouseUser = THouseUserRecord::defaults();
-    THouseUserRecord destHouseUser = THouseUserRecord::defaults();
+    std::unique_ptr<TEngineContext> engine;
+
+    // 0 = default rule, 1 = always, 2 = never (none before the database).
+    int TaxEqualization() const { return engine ? engine->taxEqualization : 0; }
+    void SetTaxEqualization(int option);
 
     // The program folder (with a trailing separator).
     QString programDir;
@@ -50,10 +48,12 @@ public:
     // Applies an area display option to every area collection.
     std::function<void(int)> setShowAreaOption;
 
-    // Opens the settings: resets the housing records and runs the load hooks.
+    // Opens the settings: resets the saved housing assumptions and runs the
+    // load hooks.
     // Throws "Error reading system registry." when the settings store fails.
     void OpenSettings();
-    // Writes the housing records, runs every save hook; true when all agreed.
+    // Writes the saved housing assumptions, runs every save hook; true when
+    // all agreed.
     bool SaveSettings();
 };
 
