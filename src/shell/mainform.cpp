@@ -13,6 +13,7 @@
 #include "shell/placeholders.h"
 #include "shell/shellutils.h"
 #include "shell/splash.h"
+#include "report/ui/demoscreen.h"
 #include "updater/launch.h"
 
 #include <QAction>
@@ -453,7 +454,8 @@ TChildForm *TMainForm::createScreen(int tab)
     }
     static const char *titles[] = {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"};
     static const int helpIds[] = {10015, 10020, 10025, 10035};
-    return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_);
+    return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_,
+                                  [this](QWidget *parent) { PrintDemoReport(parent, *ctx_.report); });
 }
 
 void TMainForm::SwitchScreen()

@@ -5,8 +5,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TPlaceholderScreen::TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent)
-    : TChildForm(mainForm, parent), title_(title)
+TPlaceholderScreen::TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent,
+                                       Printer printer)
+    : TChildForm(mainForm, parent), title_(title), printer_(std::move(printer))
 {
     helpFileId = helpId;
     setObjectName(QStringLiteral("PlaceholderScreen"));
@@ -30,6 +31,12 @@ void TPlaceholderScreen::notAvailable(const QString &what)
 {
     ShowInformation(what + QStringLiteral(" is not available on the ") + title_
                     + QStringLiteral(" screen in this version yet."));
+}
+
+void TPlaceholderScreen::PrintScreen()
+{
+    if (printer_)
+        printer_(this);
 }
 
 void TPlaceholderScreen::GetNewCity(int cityTag)

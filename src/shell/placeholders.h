@@ -2,6 +2,8 @@
 
 #include "shell/childform.h"
 
+#include <functional>
+
 class QLabel;
 
 // Stands in for a screen that is not part of this build yet: it names the
@@ -11,8 +13,14 @@ class TPlaceholderScreen : public TChildForm
     Q_OBJECT
 
 public:
-    TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent = nullptr);
+    using Printer = std::function<void(QWidget *parent)>;
 
+    TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent = nullptr,
+                       Printer printer = {});
+
+    // Prints the report engine's demonstration report until the screen's
+    // own reports exist.
+    void PrintScreen() override;
     void GetNewCity(int cityTag) override;
     void GetUsrDefAve() override;
     void ShowCounties() override;
@@ -25,6 +33,7 @@ private:
     void notAvailable(const QString &what);
 
     QString title_;
+    Printer printer_;
     QLabel *status_ = nullptr;
     int updates_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "areas/citytax.h"
 #include "areas/countries.h"
 #include "shell/core/appcontext.h"
+#include "shell/helpwindow.h"
 
 
 namespace {
@@ -16,6 +17,8 @@ void loadDatabase(TAppContext &ctx)
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
     ctx.engine->InstallHouseDefaultsHook();
     ctx.dataDate = ctx.raData->Countries().DataDate();
+    ctx.report->SetDataDate(ctx.dataDate);
+    ctx.report->personalization.LoadAtStart();
     ctx.setShowAreaOption = [&ctx](int option) {
         if (ctx.raData)
             ctx.raData->SetShowAreaOption(static_cast<TAreaDataOptions>(option));
@@ -29,5 +32,8 @@ void InitializeUnits(TAppContext &ctx)
     // The recent-files record the personalization reads; a failure here only
     // loses the remembered file name.
     PrepareRecentFile(ProgramDir());
+    ctx.report->personalization.readRecent = [] { return ReadRecentFile(ProgramDir(), 0); };
+    ctx.report->personalization.writeRecent = [](const QString &file) { WriteRecentFile(ProgramDir(), 0, file); };
+    ctx.report->showHelp = ShowHelpTopic;
     ctx.loadDatabase = loadDatabase;
 }

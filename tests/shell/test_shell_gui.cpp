@@ -310,6 +310,16 @@ private slots:
         main_->menuItem(QStringLiteral("Show All Areas Worldwide"))->trigger();
     }
 
+    void placeholderPrintsThroughTheReportEngine()
+    {
+        main_->tabControl()->setCurrentIndex(1);
+        ModalCatcher catcher;
+        catcher.arm();
+        main_->menuItem(QStringLiteral("&Print"))->trigger();
+        QVERIFY2(catcher.className.contains(QStringLiteral("PrintDlg")), qPrintable(catcher.className));
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
     void defaultEmailAnswer()
     {
         messages_->shown.clear();

@@ -3,10 +3,14 @@
 #include "base/errors.h"
 #include "base/real48.h"
 #include "shell/core/platformkeys.h"
+#include "shell/core/programreportcontext.h"
 
 #include <QFile>
 
-TAppContext::TAppContext() = default;
+TAppContext::TAppContext()
+    : report(std::make_unique<TProgramReportContext>(*this))
+{
+}
 
 TAppContext::~TAppContext() = default;
 

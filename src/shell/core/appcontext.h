@@ -2,6 +2,7 @@
 
 #include "areas/radata.h"
 #include "engine/context.h"
+#include "report/reportcontext.h"
 #include "shell/core/settingshooks.h"
 
 #include <QDate>
@@ -33,6 +34,9 @@ public:
     // saved housing assumptions, inputs and calculator. The engine goes first.
     std::unique_ptr<TRaData> raData;
     std::unique_ptr<TEngineContext> engine;
+
+    // What the report engine reads of the program, with the personalization.
+    std::unique_ptr<TReportContext> report;
 
     // 0 = default rule, 1 = always, 2 = never (none before the database).
     int TaxEqualization() const { return engine ? engine->taxEqualization : 0; }
