@@ -3,6 +3,7 @@
 
 #include "databuilder.h"
 #include "datadump.h"
+#include "report/templatefile.h"
 #include "sourcetable.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,11 @@ int usage()
 {
     QTextStream(stderr) << "usage: movara-data build SOURCE_DIR OUT_DIR\n"
                            "       movara-data dump FILE [--json]\n"
+                           "       movara-data scramble IN OUT\n"
                            "Builds the Movara area database (sample data) from CSV source tables, or prints\n"
                            "a data file (KVOMV.CRY, .STS, .CTY, KVOMVDAT.IDX, KVOMV.DAT, .TAX, zipdata.dat,\n"
-                           "KVOMV.USR, .mvt tables) as CSV or JSON.\n";
+                           "KVOMV.USR, .mvt tables) as CSV or JSON, or writes a report template in its\n"
+                           "scrambled form.\n";
     return 2;
 }
 
@@ -40,6 +43,14 @@ int main(int argc, char *argv[])
             TDataBuilder::Write(files, args.at(2));
             QTextStream(stdout) << "movara-data: wrote " << files.size() << " files to " << args.at(2) << " in "
                                 << timer.elapsed() << " ms\n";
+            return 0;
+        }
+        if (args.size() == 3 && args.at(0) == QLatin1String("scramble")) {
+            QString error;
+            if (!ScrambleTemplate(args.at(1), args.at(2), &error)) {
+                err << "movara-data: " << error << '\n';
+                return 1;
+            }
             return 0;
         }
         if ((args.size() == 2 || args.size() == 3) && args.at(0) == QLatin1String("dump")) {
