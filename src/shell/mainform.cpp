@@ -541,16 +541,14 @@ bool TMainForm::event(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // The main window sees every key before the screen's controls do; an
-    // event propagating to parent widgets is offered only once.
+    // The main window sees every key before the screen's controls do. Keys
+    // arrive at the focus widget first; the same event travelling on to
+    // parent widgets is not offered again.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && child_) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
-        static const QKeyEvent *lastSeen = nullptr;
-        static QEvent::Type lastType = QEvent::None;
-        if (w && w->window() == this && !(key == lastSeen && event->type() == lastType)) {
-            lastSeen = key;
-            lastType = event->type();
+        QWidget *focus = QApplication::focusWidget();
+        if (w && w->window() == this && (w == focus || (!focus && w == this))) {
             const bool consumed = event->type() == QEvent::KeyPress ? child_->FormKeyPress(key) : child_->FormKeyUp(key);
             if (consumed)
                 return true;

@@ -110,4 +110,5 @@ private:
     QAction *proxyItem_ = nullptr;
     std::function<bool(QWidget *)> proxySetup_;
     int helpContext_ = 10000;
+
 };
