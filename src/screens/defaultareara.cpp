@@ -1,0 +1,45 @@
+#include "screens/defaultareara.h"
+
+#include "areas/cities.h"
+#include "areas/radata.h"
+#include "areas/states.h"
+#include "shell/core/appcontext.h"
+
+bool TDefaultAreaRA::AreaOk(const QString &areaName)
+{
+    int idx = 0;
+    const bool exact = !areaName.toUpper().contains(QLatin1String("AVERAGE"));
+    return db_.FindCity(areaName, idx, false, exact);
+}
+
+QString TDefaultAreaRA::ExpandState(const QString &state)
+{
+    return db_.States().ExpandAbbrev(state);
+}
+
+void LoadTwoCityDefaults(TAppContext &app, TDefaultArea &defaults)
+{
+    if (!app.raData || !app.engine)
+        return;
+    TRaData &db = *app.raData;
+    TEngineContext &ctx = *app.engine;
+    const QString name = defaults.GetDefault(QStringLiteral("Kvomv"));
+    int idx = 0;
+    const bool exact = !name.toUpper().contains(QLatin1String("AVERAGE"));
+    if (!name.isEmpty() && db.FindCity(name, idx, false, exact)) {
+        ctx.baseCity = db.CityRecFromIndex(idx, true);
+        ctx.destCity = db.Cities().GetDefaultDestCity(ctx.baseCity.cntryIdx, ctx.baseCity);
+    }
+    ctx.CreateEngine();
+}
+
+void RegisterTwoCityHooks(TAppContext &app)
+{
+    app.hooks.addLoadHook(QStringLiteral("TwoCity"), [&app] {
+        if (!app.raData)
+            return;
+        TDefaultAreaRA defaults(*app.raData);
+        LoadTwoCityDefaults(app, defaults);
+    });
+    app.hooks.addSaveHook(QStringLiteral("TwoCity"), [] { return true; });
+}

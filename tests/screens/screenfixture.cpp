@@ -1,0 +1,62 @@
+#include "screenfixture.h"
+
+#include "areas/cities.h"
+#include "areas/radata.h"
+#include "engine/context.h"
+#include "screens/twocitymodel.h"
+
+#include <QTest>
+
+void TRecordingMessages::show(Kind, const QString &text)
+{
+    shown << text;
+}
+
+TUserMessages::Answer TRecordingMessages::ask(const QString &text, bool, Answer)
+{
+    asked << text;
+    return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
+}
+
+QString TScreenFixture::SampleDir()
+{
+    return qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/data");
+}
+
+TScreenFixture::TScreenFixture()
+    : messages(std::make_shared<TRecordingMessages>())
+{
+    oldMessages = TUserMessages::install(messages);
+    db = TRaData::Load(SampleDir());
+    db->SetSaveOnClose(false);
+    ctx = std::make_unique<TEngineContext>(*db);
+    ctx->InstallHouseDefaultsHook();
+    shared = std::make_unique<TTwoCityShared>();
+}
+
+TScreenFixture::~TScreenFixture()
+{
+    model.reset();
+    ctx.reset();
+    db.reset();
+    TUserMessages::install(oldMessages);
+}
+
+TCityDataRecord TScreenFixture::Area(const QString &prefix, bool isBase)
+{
+    int idx = 0;
+    if (!db->Cities().BinFindArea(prefix, idx, false, 0)) {
+        QTest::qFail(qPrintable(QStringLiteral("no area ") + prefix), __FILE__, __LINE__);
+        return {};
+    }
+    return db->CityRecFromIndex(idx, isBase);
+}
+
+void TScreenFixture::Open(const QString &base, const QString &dest)
+{
+    ctx->baseCity = Area(base, true);
+    ctx->destCity = Area(dest, false);
+    ctx->CreateEngine();
+    model = std::make_unique<TTwoCityModel>(*ctx, *shared);
+    model->Create();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "areas/records.h"
+#include "base/messages.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class TRaData;
+class TEngineContext;
+class TTwoCityModel;
+struct TTwoCityShared;
+
+// Records every message and answers questions from a queue (Yes when empty).
+class TRecordingMessages : public TUserMessages
+{
+public:
+    void show(Kind kind, const QString &text) override;
+    Answer ask(const QString &text, bool withCancel, Answer defaultAnswer) override;
+
+    QStringList shown;
+    QStringList asked;
+    QList<Answer> answers;
+};
+
+// The sample database with an engine and a two-city model on it; the
+// country file is never written back.
+class TScreenFixture
+{
+public:
+    TScreenFixture();
+    ~TScreenFixture();
+
+    static QString SampleDir();
+    // The area found by a prefix of its display name.
+    TCityDataRecord Area(const QString &prefix, bool isBase);
+    // Sets both areas and opens the model as the screen does.
+    void Open(const QString &base, const QString &dest);
+
+    std::unique_ptr<TRaData> db;
+    std::unique_ptr<TEngineContext> ctx;
+    std::unique_ptr<TTwoCityShared> shared;
+    std::unique_ptr<TTwoCityModel> model;
+    std::shared_ptr<TRecordingMessages> messages;
+    std::shared_ptr<TUserMessages> oldMessages;
+};
