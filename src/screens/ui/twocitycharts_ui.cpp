@@ -1,0 +1,292 @@
+#include "screens/ui/twocitycharts_ui.h"
+
+#include "base/textutil.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QValueAxis>
+
+namespace {
+const QColor kNationalLine(255, 128, 128);
+const QColor kBaseLine(153, 204, 255);
+const QColor kDestLine(102, 153, 102);
+const QColor kGraphBack(255, 255, 193);
+
+QString Amount(double v)
+{
+    return FormatNumber(v, 0, 0, true);
+}
+
+QLineSeries *Line(const QList<QPointF> &points, const QColor &colour, QObject *parent)
+{
+    auto *s = new QLineSeries(parent);
+    s->append(points);
+    QPen pen(colour);
+    pen.setWidth(2);
+    s->setPen(pen);
+    return s;
+}
+
+QCategoryAxis *LabelledAxis(double max, const TColGraphData &g)
+{
+    auto *axis = new QCategoryAxis;
+    axis->setRange(0, max);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (double v : AxisLabels(max, g))
+        axis->append(Amount(v), v);
+    return axis;
+}
+} // namespace
+
+TColGraphView::TColGraphView(QWidget *parent)
+    : QChartView(parent)
+{
+    setObjectName(QStringLiteral("Chart1"));
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    setRubberBand(QChartView::NoRubberBand);
+    chart()->legend()->hide();
+    chart()->setAnimationOptions(QChart::NoAnimation);
+    chart()->setBackgroundBrush(kGraphBack);
+    chart()->setBackgroundRoundness(0);
+    chart()->setMargins(QMargins(6, 4, 6, 30));
+}
+
+void TColGraphView::Rebuild(const TTwoCityModel &model)
+{
+    data_ = BuildColGraph(model);
+    ApplyType();
+}
+
+void TColGraphView::SetBarGraph(bool bar)
+{
+    bar_ = bar;
+    ApplyType();
+}
+
+void TColGraphView::ApplyType()
+{
+    QChart *c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis *a : c->axes()) {
+        c->removeAxis(a);
+        delete a;
+    }
+    nationalLine_ = baseLine_ = destLine_ = nullptr;
+    bars_ = nullptr;
+    c->setTitle(QStringLiteral("<b>") + data_.title1.toHtmlEscaped() + QStringLiteral("<br>")
+                + data_.title2.toHtmlEscaped() + QStringLiteral("</b>"));
+
+    QAbstractAxis *x = nullptr;
+    QAbstractAxis *y = nullptr;
+    if (!bar_) {
+        x = LabelledAxis(data_.bottomMax, data_);
+        y = LabelledAxis(data_.leftMax, data_);
+    } else {
+        bars_ = new QBarSeries;
+        auto set = [&](const QString &name, const QColor &colour, const QList<QPointF> &pts) {
+            auto *s = new QBarSet(name);
+            s->setColor(colour);
+            s->setBorderColor(colour.darker(130));
+            for (const QPointF &p : pts)
+                s->append(p.y());
+            bars_->append(s);
+            return s;
+        };
+        nationalBar_ = data_.northAmerica ? set(QStringLiteral("National Average"), Qt::red, data_.nationalBars) : nullptr;
+        baseBar_ = set(data_.baseText, QColor(Qt::darkBlue), data_.base);
+        destBar_ = set(data_.destText, QColor(Qt::darkGreen), data_.dest);
+        auto *cats = new QBarCategoryAxis;
+        for (const QPointF &p : data_.base)
+            cats->append(Amount(p.x()));
+        x = cats;
+        auto *values = new QValueAxis;
+        values->setLabelFormat(QStringLiteral("%.0f"));
+        y = values;
+    }
+    QFont italic = y->titleFont();
+    italic.setItalic(true);
+    y->setTitleText(QStringLiteral("Area Levels"));
+    y->setTitleFont(italic);
+    y->setTitleBrush(QColor(Qt::darkBlue));
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+
+    auto attach = [&](QAbstractSeries *s) {
+        c->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    };
+    if (!bar_) {
+        if (!data_.nationalLine.isEmpty())
+            attach(nationalLine_ = Line(data_.nationalLine, kNationalLine, nullptr));
+        attach(baseLine_ = Line(data_.base, kBaseLine, nullptr));
+        attach(destLine_ = Line(data_.dest, kDestLine, nullptr));
+    } else {
+        attach(bars_);
+        if (auto *values = qobject_cast<QValueAxis *>(y)) {
+            values->setMin(0);
+            values->applyNiceNumbers();
+        }
+    }
+    LayoutTheLegend();
+    viewport()->update();
+}
+
+void TColGraphView::LayoutTheLegend()
+{
+    QChart *c = chart();
+    const QRectF plot = c->plotArea();
+    double x55 = plot.left() + plot.width() * data_.f55000 / std::max(1.0, data_.bottomMax);
+    double x60 = plot.left() + plot.width() * data_.f60000 / std::max(1.0, data_.bottomMax);
+    double y0 = plot.bottom();
+    if (!bar_ && baseLine_) {
+        x55 = c->mapToPosition(QPointF(data_.f55000, 0), baseLine_).x();
+        x60 = c->mapToPosition(QPointF(data_.f60000, 0), baseLine_).x();
+        y0 = c->mapToPosition(QPointF(0, 0), baseLine_).y();
+    }
+    legend_ = LayoutLegend(bar_, data_.northAmerica, plot, x55, x60, y0);
+}
+
+void TColGraphView::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    LayoutTheLegend();
+}
+
+void TColGraphView::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QChartView::drawForeground(painter, rect);
+    LayoutTheLegend();
+    painter->save();
+    painter->setPen(QPen(Qt::black, 1));
+    painter->setBrush(Qt::white);
+    painter->drawRect(legend_.box);
+    QFont f = font();
+    painter->setFont(f);
+    QStringList texts;
+    QList<QColor> colours;
+    if (data_.northAmerica) {
+        texts << data_.nationalText;
+        colours << (bar_ ? QColor(Qt::red) : kNationalLine);
+    }
+    texts << data_.baseText << data_.destText;
+    colours << (bar_ ? QColor(Qt::darkBlue) : kBaseLine) << (bar_ ? QColor(Qt::darkGreen) : kDestLine);
+    const QColor lineColours[] = {kNationalLine, kBaseLine, kDestLine};
+    const int first = data_.northAmerica ? 0 : 1;
+    for (int i = 0; i < texts.size() && i < legend_.entryY.size(); ++i) {
+        const double y = legend_.entryY.at(i);
+        const double left = legend_.left;
+        if (bar_) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(lineColours[first + i]);
+            painter->drawRect(QRectF(QPointF(left + 4, y + 5), QPointF(left + 12, y + 12)));
+            painter->setPen(Qt::blue);
+            painter->drawText(QPointF(left + 15, y + 2 + painter->fontMetrics().ascent()), texts.at(i));
+        } else {
+            painter->setPen(QPen(colours.at(i), 2));
+            painter->drawLine(QPointF(left + 4, y + 7), QPointF(left + 20, y + 7));
+            painter->setPen(Qt::blue);
+            painter->drawText(QPointF(left + 25, y + painter->fontMetrics().ascent()), texts.at(i));
+        }
+    }
+    // The foot text under the bottom axis.
+    painter->setPen(Qt::black);
+    const QRectF frame = chart()->rect();
+    double y = frame.bottom() - 4 - painter->fontMetrics().height() * data_.foot.size();
+    for (const QString &line : data_.foot) {
+        painter->drawText(QRectF(frame.left(), y, frame.width(), painter->fontMetrics().height()), Qt::AlignCenter,
+                          line);
+        y += painter->fontMetrics().height();
+    }
+    painter->restore();
+}
+
+void TColGraphView::mouseMoveEvent(QMouseEvent *event)
+{
+    setCursor(legend_.hitRect.contains(mapToScene(event->pos())) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QChartView::mouseMoveEvent(event);
+}
+
+void TColGraphView::mousePressEvent(QMouseEvent *event)
+{
+    const int hit = LegendHit(legend_.hitRect, mapToScene(event->pos()));
+    if (hit >= 0 && event->button() == Qt::LeftButton) {
+        emit legendClicked(hit);
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+TPieChartView::TPieChartView(QWidget *parent)
+    : QChartView(parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    chart()->legend()->hide();
+    chart()->setAnimationOptions(QChart::NoAnimation);
+    chart()->setBackgroundRoundness(0);
+    chart()->setMargins(QMargins(2, 2, 2, 2));
+    pie_ = new QPieSeries;
+    pie_->setPieStartAngle(60);
+    pie_->setPieEndAngle(420);
+    pie_->setPieSize(0.62);
+    chart()->addSeries(pie_);
+}
+
+void TPieChartView::Rebuild(const TPieData &data, bool monetary)
+{
+    pie_->clear();
+    double total = 0;
+    for (const TPieSlice &s : data.slices)
+        total += s.value;
+    for (const TPieSlice &s : data.slices) {
+        QString mark;
+        if (monetary) {
+            mark = Amount(s.value);
+        } else {
+            mark = QString::number(total > 0 ? s.value * 100.0 / total : 0, 'f', 1);
+            if (mark.endsWith(QLatin1String(".0")))
+                mark.chop(2);
+            mark += QLatin1Char('%');
+        }
+        QPieSlice *slice = pie_->append(s.label + QLatin1Char(' ') + mark, s.value);
+        slice->setLabelVisible(true);
+        slice->setLabelArmLengthFactor(0.12);
+    }
+    chart()->setTitle(QStringLiteral("<b>") + data.title1.toHtmlEscaped() + QStringLiteral("</b><br>")
+                      + data.title2.toHtmlEscaped());
+}
+
+bool TPieChartView::OverTitle(const QPointF &p) const
+{
+    return p.y() < 34 && !chart()->title().isEmpty();
+}
+
+void TPieChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    setCursor(OverTitle(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QChartView::mouseMoveEvent(event);
+}
+
+void TPieChartView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && OverTitle(event->position())) {
+        emit titleClicked();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void TPieChartView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QChartView::mouseReleaseEvent(event);
+    emit released();
+}

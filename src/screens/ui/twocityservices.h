@@ -1,0 +1,38 @@
+#pragma once
+
+#include "areas/records.h"
+#include "report/reportcontext.h"
+#include "screens/twocitymodel.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TActivitySink;
+
+// What the two-city screen asks of the rest of the program. The program
+// keeps one for its whole run; tests fill in their own. Missing functions
+// fall back to the screen's plain stand-ins.
+struct TTwoCityServices
+{
+    TTwoCityShared shared;
+    // The report context the screen prints with; the factory makes one over
+    // the engine when none is given.
+    TReportContext *report = nullptr;
+    std::unique_ptr<TReportContext> ownReport;
+    TActivitySink *activity = nullptr;
+
+    // The city input dialog for column tag (0 base, 1 destination); true
+    // with the chosen area.
+    std::function<bool(QWidget *parent, int cityTag, TCityDataRecord &chosen)> chooseArea;
+    // The country input dialog, plain or in its currency form; 0 = cancelled.
+    std::function<int(QWidget *parent, bool currencyForm)> chooseCountry;
+    // The user-defined average editor.
+    std::function<void(QWidget *parent)> editUserDefAverages;
+    // The counties display for the two areas.
+    std::function<void(QWidget *parent)> showCounties;
+    std::function<void(int context)> showHelp;
+    // Dialogs, replaceable so tests never block: true on OK.
+    std::function<bool(QWidget *parent, TEngineContext &ctx)> housingDialog;
+    std::function<bool(QWidget *parent, TEngineContext &ctx, int country)> exchangeRateDialog;
+};
