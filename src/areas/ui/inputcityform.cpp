@@ -154,6 +154,14 @@ void TInputCityForm::ListMoved()
 
 bool TInputCityForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Edit1 && event->type() == QEvent::FocusIn && caretAfterShow_) {
+        // Letters typed before the dialog opened stay, with the caret after them.
+        caretAfterShow_ = false;
+        Edit1->event(event);
+        Edit1->deselect();
+        Edit1->end(false);
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(event)->key();
         if (watched == Edit1 && (k == Qt::Key_PageDown || k == Qt::Key_End || k == Qt::Key_Down)) {
@@ -175,6 +183,7 @@ bool TInputCityForm::eventFilter(QObject *watched, QEvent *event)
 void TInputCityForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    caretAfterShow_ = true;
     Edit1->setFocus();
     OkButton->setEnabled(model_->rowCount() > 0);
     if (!Edit1->text().isEmpty()) {

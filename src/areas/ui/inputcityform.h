@@ -63,6 +63,7 @@ private:
     TAreaListModel *model_;
     int helpContext_ = HelpContext;
     bool searching_ = false;
+    bool caretAfterShow_ = false;
 };
 
 // The input dialogs; each answers QDialog::Accepted with the chosen area.
