@@ -57,6 +57,9 @@ TColGraphView::TColGraphView(QWidget *parent)
     chart()->setBackgroundBrush(kGraphBack);
     chart()->setBackgroundRoundness(0);
     chart()->setMargins(QMargins(6, 4, 6, 30));
+    // "#,##0" on the self-scaling bar axis too.
+    chart()->setLocale(QLocale(QLocale::English));
+    chart()->setLocalizeNumbers(true);
 }
 
 void TColGraphView::Rebuild(const TTwoCityModel &model)
@@ -75,7 +78,8 @@ void TColGraphView::ApplyType()
 {
     QChart *c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis *a : c->axes()) {
+    const QList<QAbstractAxis *> old = c->axes(Qt::Horizontal) + c->axes(Qt::Vertical);
+    for (QAbstractAxis *a : old) {
         c->removeAxis(a);
         delete a;
     }

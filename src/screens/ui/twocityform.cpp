@@ -865,7 +865,7 @@ void TTwoCityForm::resizeEvent(QResizeEvent *event)
 
 bool TTwoCityForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Grid->viewport() && event->type() == QEvent::MouseMove) {
+    if (Grid && watched == Grid->viewport() && event->type() == QEvent::MouseMove) {
         const QPoint p = static_cast<QMouseEvent *>(event)->pos();
         const QModelIndex i = Grid->indexAt(p);
         const bool hand = i.isValid()

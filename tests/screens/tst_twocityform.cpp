@@ -1,0 +1,270 @@
+#include "formfixture.h"
+
+#include "areas/countries.h"
+#include "areas/radata.h"
+#include "engine/calccosts.h"
+#include "engine/context.h"
+#include "engine/userinputs.h"
+#include "screens/twocitycharts.h"
+#include "screens/twocitygrid.h"
+#include "screens/ui/twocitycharts_ui.h"
+#include "screens/ui/twocityform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QComboBox>
+#include <QDir>
+#include <QPieSeries>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+int CountryIndex(const TRaData &db, const QString &name)
+{
+    for (int i = 1; i <= db.Countries().AreaCount(); ++i)
+        if (db.Countries().GetName(i) == name)
+            return i;
+    return 0;
+}
+
+void Type(TNumberField *field, const QString &text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    emit field->editingFinished();
+}
+
+QString ArtifactDir()
+{
+    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/artifacts/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+} // namespace
+
+class TstTwoCityForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void opensWithAreasAndMergedMenu();
+    void earningsFieldRecalculates();
+    void areaOutOfRangeIsPutBack();
+    void autoValueWithoutAutos();
+    void gridLabelClicks();
+    void currencyItems();
+    void areaLabelsChooseAreas();
+    void defaultFieldFromMenu();
+    void pieChartsRefuseNegativeMisc();
+    void graphPageDisablesInputs();
+    void enlargeCharts();
+    void clipboardFromTable();
+    void screenshots();
+};
+
+void TstTwoCityForm::initTestCase()
+{
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+}
+
+void TstTwoCityForm::opensWithAreasAndMergedMenu()
+{
+    QStringList edit;
+    {
+        TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+        QCOMPARE(f.form->BaseLabel->text(), QStringLiteral("United States Average"));
+        QCOMPARE(f.form->DestLabel->text(), QStringLiteral("Canada Average, Canada"));
+        QCOMPARE(f.form->BaseCurLabel->text(), QStringLiteral("US Dollars"));
+        QCOMPARE(f.form->DiffCurLabel->text(), QStringLiteral("U.S. Dollar"));
+        QCOMPARE(f.form->EarningsField->text(), QStringLiteral("80,000"));
+        QCOMPARE(f.form->GridModel().rowCount(), 15);
+        const QList<QAction *> items = f.main.edit->actions();
+        QCOMPARE(items.at(4)->text(), QStringLiteral("Cu&rrency"));
+        QCOMPARE(items.at(9)->text(), QStringLiteral("&Total Cost = Earnings"));
+        QVERIFY(items.at(9)->isChecked());
+        QCOMPARE(items.last()->text(), QStringLiteral("C&opy To Clipboard"));
+        f.form->MenuClick(f.main.edit.get());
+        QVERIFY(!f.form->HousingMenuItem->isEnabled());
+    }
+}
+
+void TstTwoCityForm::earningsFieldRecalculates()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    const QString before = f.form->GridModel().CellText(6, 1);
+    Type(f.form->EarningsField, QStringLiteral("120000"));
+    QCOMPARE(f.ctx->inputs->fEarnUS.toDouble(), 120000.0);
+    QCOMPARE(f.form->EarningsField->text(), QStringLiteral("120,000"));
+    QVERIFY(f.form->GridModel().CellText(6, 1) != before);
+    QCOMPARE(f.form->GridModel().CellText(6, 1), QStringLiteral("120,000"));
+}
+
+void TstTwoCityForm::areaOutOfRangeIsPutBack()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    const QString before = f.form->AreaField->text();
+    Type(f.form->AreaField, QStringLiteral("99999"));
+    QCOMPARE(f.form->AreaField->text(), before);
+    QVERIFY(f.messages->shown.last().startsWith(
+        QStringLiteral("The inputted value is outside of the country-specific range and will be reset.  Please select a value between 200 and ")));
+    QVERIFY(f.messages->shown.last().endsWith(QStringLiteral(" square feet.")));
+    Type(f.form->AreaField, QStringLiteral("1000"));
+    QCOMPARE(f.form->AreaField->text(), QStringLiteral("1,000"));
+    QCOMPARE(f.form->AreaField->palette().color(QPalette::Text), QColor(Qt::red));
+}
+
+void TstTwoCityForm::autoValueWithoutAutos()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    Type(f.form->AutoOwnedField, QStringLiteral("0"));
+    QCOMPARE(f.form->AutoValueField->text(), QStringLiteral("0"));
+    Type(f.form->AutoValueField, QStringLiteral("5000"));
+    QCOMPARE(f.messages->shown.last(), QStringLiteral("Zero autos means zero auto value"));
+    QCOMPARE(f.form->AutoValueField->text(), QStringLiteral("0"));
+}
+
+void TstTwoCityForm::gridLabelClicks()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.form->GridLabelClicked(6);
+    QVERIFY(!f.form->Model().TotalCostEqualsEarnings());
+    QVERIFY(!f.form->AdjMiscMenuItem->isChecked());
+    f.form->GridLabelClicked(3);
+    QCOMPARE(f.housingDialogs, 0);
+    f.form->OwnRentField->setCurrentIndex(1);
+    emit f.form->OwnRentField->activated(1);
+    QVERIFY(f.form->Model().Own());
+    f.form->GridLabelClicked(3);
+    QCOMPARE(f.housingDialogs, 1);
+    f.nextCountry = CountryIndex(*f.db, QStringLiteral("Canada"));
+    f.form->GridLabelClicked(4);
+    QCOMPARE(f.ctx->taxResidency.name, QStringLiteral("Canada"));
+    QVERIFY(f.ctx->taxResidencyFixed);
+    QCOMPARE(f.form->GridModel().data(f.form->GridModel().index(4, 0), TTwoCityGridModel::NoteRole).toString(),
+             QStringLiteral("(Residence: Canada)"));
+    QCOMPARE(f.form->HelpTopicForRow(4), 10395);
+}
+
+void TstTwoCityForm::currencyItems()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.nextCountry = CountryIndex(*f.db, QStringLiteral("United Kingdom"));
+    f.form->ChangeCurrency(TTwoCityModel::CurrencyBaseAndDiff);
+    QCOMPARE(f.form->BaseCurLabel->text(), QStringLiteral("British Pounds"));
+    QCOMPARE(f.form->DestCurLabel->text(), QStringLiteral("US Dollars"));
+    QVERIFY(!f.services.shared.destCurrencyChosen);
+    f.form->RestoreDefaultCurrency();
+    QCOMPARE(f.form->BaseCurLabel->text(), QStringLiteral("US Dollars"));
+    QCOMPARE(f.form->DestCurLabel->text(), QStringLiteral("Canadian Dollars"));
+}
+
+void TstTwoCityForm::areaLabelsChooseAreas()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.nextArea = f.Area(QStringLiteral("Beverly Hills, California"), false);
+    QTest::mouseClick(f.form->DestLabel, Qt::LeftButton);
+    QCOMPARE(f.form->DestLabel->text(), QStringLiteral("Beverly Hills, California"));
+    f.nextArea = {};
+    f.form->GetNewCity(0);
+    QCOMPARE(f.form->BaseLabel->text(), QStringLiteral("United States Average"));
+}
+
+void TstTwoCityForm::defaultFieldFromMenu()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form));
+    Type(f.form->FamSizeField, QStringLiteral("7"));
+    QVERIFY(f.form->Model().IsInputUserSet(InpFamSize));
+    f.form->activateWindow();
+    f.form->FamSizeField->setFocus();
+    QTRY_VERIFY(f.form->FamSizeField->hasFocus());
+    f.form->DefaultCurrentField();
+    QVERIFY(!f.form->Model().IsInputUserSet(InpFamSize));
+    QCOMPARE(f.form->FamSizeField->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+void TstTwoCityForm::pieChartsRefuseNegativeMisc()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.form->PageControl1->setCurrentWidget(f.form->PieSheet);
+    QCOMPARE(f.form->PageControl1->currentWidget(), f.form->PieSheet);
+    QCOMPARE(f.form->BaseChart->Series()->count(), 6);
+    f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
+    f.form->Model().SetCostCell(0, 1, QStringLiteral("900000"));
+    f.form->PageControl1->setCurrentWidget(f.form->PieSheet);
+    QCOMPARE(f.form->PageControl1->currentWidget(), f.form->GraphSheet);
+    QCOMPARE(f.messages->shown.last(), kNegativeMiscMessage);
+    QCOMPARE(f.form->LastTabSheet, f.form->GraphSheet);
+}
+
+void TstTwoCityForm::graphPageDisablesInputs()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
+    QVERIFY(!f.form->EarningsField->isEnabled());
+    QCOMPARE(f.form->helpFileId, 10210);
+    f.form->PageControl1->setCurrentWidget(f.form->TableSheet);
+    QVERIFY(f.form->EarningsField->isEnabled());
+    QCOMPARE(f.form->helpFileId, 10015);
+}
+
+void TstTwoCityForm::enlargeCharts()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.form->resize(633, 553);
+    f.form->PageControl1->setCurrentWidget(f.form->PieSheet);
+    f.form->SetEnlarged(true);
+    QCOMPARE(f.form->EnlargeButton->text(), QStringLiteral("Show Assumptions"));
+    QCOMPARE(f.form->PageControl1->y(), 0);
+    f.form->PageControl1->setCurrentWidget(f.form->TableSheet);
+    QCOMPARE(f.form->EnlargeButton->text(), QStringLiteral("Enlarge Charts"));
+    QCOMPARE(f.form->PageControl1->y(), 112);
+}
+
+void TstTwoCityForm::clipboardFromTable()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    const QStringList lines = f.form->ClipboardLines(QLatin1Char('\t'));
+    QVERIFY(lines.contains(QStringLiteral("Prepared For\t\tHousing\t\tAutomobiles")));
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+                        [](const QString &l) { return l.startsWith(QStringLiteral("Total Cost-of-Living\t")); }));
+    f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
+    QVERIFY(f.form->ClipboardLines(QLatin1Char('\t')).isEmpty());
+}
+
+void TstTwoCityForm::screenshots()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.form->resize(1024, 768);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form));
+    const QString dir = ArtifactDir();
+    const struct { QWidget *page; const char *name; } pages[] = {
+        {f.form->TableSheet, "two_city_table.png"},
+        {f.form->GraphSheet, "two_city_graph.png"},
+        {f.form->PieSheet, "two_city_pies.png"},
+    };
+    for (const auto &p : pages) {
+        f.form->PageControl1->setCurrentWidget(p.page);
+        QCoreApplication::processEvents();
+        const QImage image = f.form->grab().toImage();
+        QCOMPARE(image.size(), QSize(1024, 768));
+        QVERIFY(image.save(dir + QLatin1Char('/') + QLatin1String(p.name)));
+    }
+    f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
+    f.form->GraphType->button(1)->click();
+    QTest::qWait(50);
+    QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_bars.png")));
+    f.form->resize(633, 553);
+    f.form->PageControl1->setCurrentWidget(f.form->TableSheet);
+    QCoreApplication::processEvents();
+    QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_table_641.png")));
+}
+
+QTEST_MAIN(TstTwoCityForm)
+#include "tst_twocityform.moc"
