@@ -329,6 +329,7 @@ void TTwoCityForm::BuildTable()
     Grid->setItemDelegate(new TTwoCityGridDelegate(Grid));
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setMinimumSectionSize(1);
     Grid->setShowGrid(false);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
