@@ -2,6 +2,7 @@
 
 #include "areas/countries.h"
 #include "areas/radata.h"
+#include "areas/states.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
@@ -9,6 +10,8 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "screens/activity.h"
+#include "screens/defaultareara.h"
+#include "shell/core/appcontext.h"
 #include "screens/twocitycharts.h"
 #include "screens/twocityclipboard.h"
 #include "screens/twocitygrid.h"
@@ -62,6 +65,7 @@ private slots:
     void legendClickHalves();
     void clipboardText_data();
     void clipboardText();
+    void defaultAreaAndLoadHook();
 };
 
 void TstTwoCityModel::ownNeedsNorthAmerica_data()
@@ -389,6 +393,34 @@ void TstTwoCityModel::clipboardText()
     QVERIFY(ts.at(16).section(QLatin1Char('\t'), 3).isEmpty() || !tabs);
     QVERIFY(ts.last().startsWith(tabs ? QStringLiteral("#1 Area Considered:\t") : QStringLiteral("#1 Area Considered:")));
     QCOMPARE(ts.last().contains(longName), tabs);
+}
+
+void TstTwoCityModel::defaultAreaAndLoadHook()
+{
+    struct TCanadian : TDefaultAreaRA
+    {
+        using TDefaultAreaRA::TDefaultAreaRA;
+        int SystemCountryCode() const override { return 2; }
+    };
+    TAppContext app;
+    app.raData = TRaData::Load(TScreenFixture::SampleDir());
+    app.raData->SetSaveOnClose(false);
+    app.engine = std::make_unique<TEngineContext>(*app.raData);
+    TCanadian areas(*app.raData);
+    QVERIFY(areas.AreaOk(QStringLiteral("Toronto, Ontario")));
+    QVERIFY(!areas.AreaOk(QStringLiteral("Toronto")));
+    QVERIFY(areas.AreaOk(QStringLiteral("Canada Average")));
+    QVERIFY(!areas.AreaOk(QStringLiteral("Canada Aver")));
+    QCOMPARE(areas.ExpandState(QStringLiteral("ON")), app.raData->States().ExpandAbbrev(QStringLiteral("ON")));
+    LoadTwoCityDefaults(app, areas);
+    QVERIFY(app.engine->inputs && app.engine->calc);
+    QVERIFY(!app.engine->baseCity.isEmpty());
+    QVERIFY(!app.engine->destCity.isEmpty());
+
+    TAppContext hooked;
+    RegisterTwoCityHooks(hooked);
+    QCOMPARE(hooked.hooks.loadHookOwners(), QStringList{QStringLiteral("TwoCity")});
+    QVERIFY(hooked.hooks.runSaveHooks());
 }
 
 QTEST_GUILESS_MAIN(TstTwoCityModel)
