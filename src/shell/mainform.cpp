@@ -13,6 +13,7 @@
 #include "shell/placeholders.h"
 #include "shell/shellutils.h"
 #include "shell/splash.h"
+#include "areas/ui/choosearea.h"
 #include "report/ui/demoscreen.h"
 #include "updater/launch.h"
 
@@ -115,6 +116,9 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
 
     createMenus();
     registerOwnHooks();
+    // The postal-code search needs the Lumora library; it asks the user to
+    // locate it when it cannot be found.
+    ctx_.areaDialogs.locateLibrary = [this] { return LocateLumoraLibrary(this, ctx_, lumora::FullFileList()); };
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
 }
@@ -454,8 +458,17 @@ TChildForm *TMainForm::createScreen(int tab)
     }
     static const char *titles[] = {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"};
     static const int helpIds[] = {10015, 10020, 10025, 10035};
-    return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_,
-                                  [this](QWidget *parent) { PrintDemoReport(parent, *ctx_.report); });
+    TPlaceholderScreen::Actions actions;
+    actions.print = [this](QWidget *parent) { PrintDemoReport(parent, *ctx_.report); };
+    if (ctx_.areaDialogs.raData) {
+        actions.chooseArea = [this](QWidget *parent, int cityTag) {
+            TCityDataRecord chosen;
+            if (!ChooseArea(parent, ctx_.areaDialogs, cityTag, chosen))
+                return QString();
+            return ChosenAreaText(ctx_.areaDialogs, chosen);
+        };
+    }
+    return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_, std::move(actions));
 }
 
 void TMainForm::SwitchScreen()

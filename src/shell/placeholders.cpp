@@ -1,13 +1,14 @@
 #include "shell/placeholders.h"
 
 #include "base/messages.h"
+#include "shell/mainwindowapi.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 TPlaceholderScreen::TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent,
-                                       Printer printer)
-    : TChildForm(mainForm, parent), title_(title), printer_(std::move(printer))
+                                       Actions actions)
+    : TChildForm(mainForm, parent), title_(title), actions_(std::move(actions))
 {
     helpFileId = helpId;
     setObjectName(QStringLiteral("PlaceholderScreen"));
@@ -24,6 +25,10 @@ TPlaceholderScreen::TPlaceholderScreen(TMainWindowApi *mainForm, const QString &
     layout->addStretch();
     layout->addWidget(heading);
     layout->addWidget(status_);
+    areas_ = new QLabel(this);
+    areas_->setObjectName(QStringLiteral("ChosenAreas"));
+    areas_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(areas_);
     layout->addStretch();
 }
 
@@ -35,13 +40,29 @@ void TPlaceholderScreen::notAvailable(const QString &what)
 
 void TPlaceholderScreen::PrintScreen()
 {
-    if (printer_)
-        printer_(this);
+    if (actions_.print)
+        actions_.print(this);
 }
 
 void TPlaceholderScreen::GetNewCity(int cityTag)
 {
-    notAvailable(cityTag == 0 ? QStringLiteral("Choosing the base city") : QStringLiteral("Choosing the destination city"));
+    if (!actions_.chooseArea) {
+        notAvailable(cityTag == 0 ? QStringLiteral("Choosing the base city") : QStringLiteral("Choosing the destination city"));
+        return;
+    }
+    const QString name = actions_.chooseArea(this, cityTag);
+    if (name.isEmpty())
+        return;
+    chosen_[cityTag == 0 ? 0 : 1] = name;
+    const QString text = (cityTag == 0 ? QStringLiteral("Base: ") : QStringLiteral("Destination: ")) + name;
+    if (mainForm())
+        mainForm()->setStatusText(1, text);
+    QStringList lines;
+    if (!chosen_[0].isEmpty())
+        lines << QStringLiteral("Base City: ") + chosen_[0];
+    if (!chosen_[1].isEmpty())
+        lines << QStringLiteral("Destination City: ") + chosen_[1];
+    areas_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void TPlaceholderScreen::GetUsrDefAve()

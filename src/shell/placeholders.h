@@ -13,10 +13,17 @@ class TPlaceholderScreen : public TChildForm
     Q_OBJECT
 
 public:
-    using Printer = std::function<void(QWidget *parent)>;
+    // What a placeholder can already do with the program's parts.
+    struct Actions
+    {
+        std::function<void(QWidget *parent)> print;
+        // Lets the user choose the base (0) or destination (1) area; answers
+        // the chosen area's display name, empty on Cancel.
+        std::function<QString(QWidget *parent, int cityTag)> chooseArea;
+    };
 
     TPlaceholderScreen(TMainWindowApi *mainForm, const QString &title, int helpId, QWidget *parent = nullptr,
-                       Printer printer = {});
+                       Actions actions = {});
 
     // Prints the report engine's demonstration report until the screen's
     // own reports exist.
@@ -33,7 +40,9 @@ private:
     void notAvailable(const QString &what);
 
     QString title_;
-    Printer printer_;
+    Actions actions_;
+    QLabel *areas_ = nullptr;
+    QString chosen_[2];
     QLabel *status_ = nullptr;
     int updates_ = 0;
 };

@@ -16,6 +16,9 @@ void loadDatabase(TAppContext &ctx)
     ctx.raData = TRaData::Load(ProgramDir());
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
     ctx.engine->InstallHouseDefaultsHook();
+    ctx.areaDialogs.raData = ctx.raData.get();
+    ctx.areaDialogs.baseCity = &ctx.engine->baseCity;
+    ctx.areaDialogs.destCity = &ctx.engine->destCity;
     ctx.dataDate = ctx.raData->Countries().DataDate();
     ctx.report->SetDataDate(ctx.dataDate);
     ctx.report->personalization.LoadAtStart();
@@ -35,5 +38,6 @@ void InitializeUnits(TAppContext &ctx)
     ctx.report->personalization.readRecent = [] { return ReadRecentFile(ProgramDir(), 0); };
     ctx.report->personalization.writeRecent = [](const QString &file) { WriteRecentFile(ProgramDir(), 0, file); };
     ctx.report->showHelp = ShowHelpTopic;
+    ctx.areaDialogs.showHelp = ShowHelpTopic;
     ctx.loadDatabase = loadDatabase;
 }

@@ -320,6 +320,19 @@ private slots:
         main_->tabControl()->setCurrentIndex(0);
     }
 
+    void placeholderChoosesAreasWithTheAreaDialog()
+    {
+        QTimer::singleShot(100, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TORONTO"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        main_->menuItem(QStringLiteral("&Base City"))->trigger();
+        QCOMPARE(main_->statusPanel(1)->text(), QStringLiteral("Base: Toronto, Ontario"));
+        QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("Toronto"));
+    }
+
     void defaultEmailAnswer()
     {
         messages_->shown.clear();
