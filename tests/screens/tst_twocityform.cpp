@@ -19,6 +19,7 @@
 #include <QPieSeries>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTest>
 
 namespace {
@@ -82,6 +83,8 @@ void TstTwoCityForm::opensWithAreasAndMergedMenu()
         QCOMPARE(f.form->DiffCurLabel->text(), QStringLiteral("U.S. Dollar"));
         QCOMPARE(f.form->EarningsField->text(), QStringLiteral("80,000"));
         QCOMPARE(f.form->GridModel().rowCount(), 15);
+        QCOMPARE(f.form->Grid->rowHeight(7), 3);
+        QCOMPARE(f.form->Grid->rowHeight(6), 30);
         const QList<QAction *> items = f.main.edit->actions();
         QCOMPARE(items.at(4)->text(), QStringLiteral("Cu&rrency"));
         QCOMPARE(items.at(9)->text(), QStringLiteral("&Total Cost = Earnings"));
@@ -101,6 +104,9 @@ void TstTwoCityForm::earningsFieldRecalculates()
     QCOMPARE(f.form->EarningsField->text(), QStringLiteral("120,000"));
     QVERIFY(f.form->GridModel().CellText(6, 1) != before);
     QCOMPARE(f.form->GridModel().CellText(6, 1), QStringLiteral("120,000"));
+    f.form->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form->Grid->rowHeight(7), 3);
 }
 
 void TstTwoCityForm::areaOutOfRangeIsPutBack()
