@@ -354,8 +354,10 @@ void TMainForm::SetCaption()
 
 void TMainForm::setStatusText(int panel, const QString &text)
 {
-    if (QLabel *l = statusPanel(panel))
+    if (QLabel *l = statusPanel(panel)) {
         l->setText(text);
+        l->setToolTip(text);  // the fixed-width panels may cut long names
+    }
 }
 
 QString TMainForm::ScreenName() const
