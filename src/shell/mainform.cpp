@@ -13,7 +13,10 @@
 #include "shell/placeholders.h"
 #include "shell/shellutils.h"
 #include "shell/splash.h"
+#include "areas/counties.h"
 #include "areas/ui/choosearea.h"
+#include "areas/ui/inputcityform.h"
+#include "screens/ui/twocityfactory.h"
 #include "report/ui/demoscreen.h"
 #include "updater/launch.h"
 
@@ -119,6 +122,7 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     // The postal-code search needs the Lumora library; it asks the user to
     // locate it when it cannot be found.
     ctx_.areaDialogs.locateLibrary = [this] { return LocateLumoraLibrary(this, ctx_, lumora::FullFileList()); };
+    wireTwoCityServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
 }
@@ -452,10 +456,31 @@ void TMainForm::Initialize()
         platform->setValue(keys::KvomvWinDir, QDir::toNativeSeparators(ctx_.programDir));
 }
 
+void TMainForm::wireTwoCityServices()
+{
+    twoCity_.chooseArea = [this](QWidget *parent, int cityTag, TCityDataRecord &chosen) {
+        return ChooseArea(parent, ctx_.areaDialogs, cityTag, chosen);
+    };
+    twoCity_.chooseCountry = [this](QWidget *parent, bool currencyForm) {
+        int country = 0;
+        return InputCountry(parent, ctx_.areaDialogs, country, currencyForm) == MrOk ? country : 0;
+    };
+    twoCity_.showCounties = [this](QWidget *) {
+        if (ctx_.raData && ctx_.engine)
+            ShowInformation(CountyMessage(ctx_.engine->baseCity, ctx_.engine->destCity, ctx_.raData->Counties(),
+                                          ctx_.raData->Countries()));
+    };
+    twoCity_.showHelp = ShowHelpTopic;
+}
+
 TChildForm *TMainForm::createScreen(int tab)
 {
     if (factory_) {
         if (TChildForm *c = factory_(tab, this, screenArea_))
+            return c;
+    }
+    if (tab == 0 && ctx_.engine && ctx_.engine->calc) {
+        if (TChildForm *c = CreateTwoCityScreen(ctx_, twoCity_, this, screenArea_))
             return c;
     }
     static const char *titles[] = {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"};

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "screens/ui/twocityservices.h"
 #include "shell/childform.h"
 #include "shell/mainwindowapi.h"
 #include "shell/splash.h"
@@ -92,6 +93,7 @@ private:
     void showHelp(int context);
     void applyResizeRule();
     void registerOwnHooks();
+    void wireTwoCityServices();
     TChildForm *createScreen(int tab);
 
     TAppContext &ctx_;
@@ -108,6 +110,8 @@ private:
     QList<QAction *> taxItems_;
     QAction *updatesToggle_ = nullptr;
     QAction *proxyItem_ = nullptr;
+    // What the two-city screen asks of the program, kept for the whole run.
+    TTwoCityServices twoCity_;
     std::function<bool(QWidget *)> proxySetup_;
     int helpContext_ = 10000;
 

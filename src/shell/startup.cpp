@@ -4,6 +4,7 @@
 #include "base/progdir.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
+#include "screens/defaultareara.h"
 #include "shell/core/appcontext.h"
 #include "shell/helpwindow.h"
 
@@ -32,6 +33,10 @@ void loadDatabase(TAppContext &ctx)
 void InitializeUnits(TAppContext &ctx)
 {
     ctx.programDir = ProgramDir();
+    // The units' settings hooks, in their order: the two-city screen's first
+    // (default areas, then the inputs and the calculator); the main window
+    // adds its own when it is created.
+    RegisterTwoCityHooks(ctx);
     // The recent-files record the personalization reads; a failure here only
     // loses the remembered file name.
     PrepareRecentFile(ProgramDir());

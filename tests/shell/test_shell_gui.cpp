@@ -181,6 +181,11 @@ private slots:
         QCOMPARE(main_->statusPanel(1)->width(), 150);
         QCOMPARE(main_->statusPanel(2)->text(), QStringLiteral("File: "));
         QCOMPARE(main_->ScreenName(), QStringLiteral("Two City Comparison"));
+        // The two-city unit's load hook chose the default areas and made the
+        // calculator, so the first tab hosts the real screen.
+        QCOMPARE(QString::fromLatin1(main_->child()->metaObject()->className()), QStringLiteral("TTwoCityForm"));
+        QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("United States Average"));
+        QVERIFY(ctx_.engine->calc);
         saveArtifact(main_.get(), QStringLiteral("main-window"));
         // The main window's load hook shows every area, and says so in the menu.
         QCOMPARE(ctx_.areaDataOption, 3);
@@ -286,6 +291,7 @@ private slots:
 
     void neverTaxEqualizationRecalculates()
     {
+        main_->tabControl()->setCurrentIndex(1);
         const int before = placeholder()->updateCount();
         main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->trigger();
         QCOMPARE(ctx_.TaxEqualization(), 2);
@@ -294,6 +300,7 @@ private slots:
         QVERIFY(!main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->isChecked());
         main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->trigger();
         QCOMPARE(ctx_.TaxEqualization(), 0);
+        main_->tabControl()->setCurrentIndex(0);
     }
 
     void areaOptionIsExclusive()
@@ -322,6 +329,7 @@ private slots:
 
     void placeholderChoosesAreasWithTheAreaDialog()
     {
+        main_->tabControl()->setCurrentIndex(1);
         QTimer::singleShot(100, [] {
             QWidget *dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
@@ -331,6 +339,7 @@ private slots:
         main_->menuItem(QStringLiteral("&Base City"))->trigger();
         QCOMPARE(main_->statusPanel(1)->text(), QStringLiteral("Base: Toronto, Ontario"));
         QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("Toronto"));
+        main_->tabControl()->setCurrentIndex(0);
     }
 
     void defaultEmailAnswer()

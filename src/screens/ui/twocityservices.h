@@ -16,10 +16,9 @@ class TActivitySink;
 struct TTwoCityServices
 {
     TTwoCityShared shared;
-    // The report context the screen prints with; the factory makes one over
-    // the engine when none is given.
+    // The report context the screen prints with; the factory takes the
+    // program's when none is given.
     TReportContext *report = nullptr;
-    std::unique_ptr<TReportContext> ownReport;
     TActivitySink *activity = nullptr;
 
     // The city input dialog for column tag (0 base, 1 destination); true
