@@ -115,3 +115,11 @@ QVariant TSelectionListModel::data(const QModelIndex &index, int role) const
         return entries_.at(index.row()).obj;
     return {};
 }
+
+Qt::ItemFlags TBrowseGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && entryAt(index.row(), index.column()))
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}

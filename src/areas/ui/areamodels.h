@@ -48,6 +48,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // Cells with an area can be dragged to the selection list.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     TBrowseSelection entries_;

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
@@ -142,6 +144,8 @@ TBrowseAreaForm::TBrowseAreaForm(QWidget *parent, const std::function<void(int)>
     StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     StringGrid1->setTabKeyNavigation(false);
     StringGrid1->setWordWrap(false);
+    StringGrid1->setDragEnabled(true);
+    StringGrid1->setDragDropMode(QAbstractItemView::DragOnly);
 
     TotalPanel = new QLabel(this);
     TotalPanel->setFrameShape(QFrame::Panel);
@@ -155,6 +159,8 @@ TBrowseAreaForm::TBrowseAreaForm(QWidget *parent, const std::function<void(int)>
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     ListBox1->setMaximumWidth(230);
+    // A drop of grid cells adds them like "&Add Area(s)".
+    ListBox1->viewport()->setAcceptDrops(true);
     listLabel->setBuddy(ListBox1);
 
     AddButton = new QPushButton(QStringLiteral("&Add Area(s)"), this);
@@ -198,6 +204,7 @@ TBrowseAreaForm::TBrowseAreaForm(QWidget *parent, const std::function<void(int)>
     SearchEdit->installEventFilter(this);
     StringGrid1->installEventFilter(this);
     ListBox1->installEventFilter(this);
+    ListBox1->viewport()->installEventFilter(this);
 
     connect(AddButton, &QPushButton::clicked, this, &TBrowseAreaForm::AddAreasToSelect);
     connect(StringGrid1, &QTableView::doubleClicked, this, [this] { AddAreasToSelect(); });
@@ -374,6 +381,22 @@ bool TBrowseAreaForm::PreviewKey(QObject *watched, QKeyEvent *key)
 
 bool TBrowseAreaForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ListBox1->viewport()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        // Only cells of this window's grid are taken.
+        const bool fromGrid = (drag->source() == StringGrid1 || !drag->source()) && drag->mimeData()
+                              && drag->mimeData()->hasFormat(StringGrid1->model()->mimeTypes().value(0));
+        if (!fromGrid) {
+            drag->ignore();
+            return true;
+        }
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        if (event->type() == QEvent::Drop)
+            AddAreasToSelect();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == ListBox1) {

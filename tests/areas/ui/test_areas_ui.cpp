@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QMimeData>
 #include <QtTest>
 
 namespace {
@@ -123,6 +124,7 @@ private slots:
 
     void selectionStopsAtHundred();
     void duplicatesCountOnce();
+    void droppingGridCellsAddsThem();
     void okWithNothingSelectedDoesNothing();
     void backAfterOkKeepsBrowseWindow();
     void menuCommandsPerCollection();
@@ -440,6 +442,36 @@ void TestAreasUi::duplicatesCountOnce()
     QCOMPARE(form.selection().size(), 2);
     QTest::mouseClick(form.DelAllButton, Qt::LeftButton);
     QVERIFY(form.selection().isEmpty());
+}
+
+void TestAreasUi::droppingGridCellsAddsThem()
+{
+    TBrowseAreaForm form(nullptr, {});
+    form.setAreas({{QStringLiteral("Boston"), 1}, {QStringLiteral("Albany"), 2}, {QStringLiteral("Chicago"), 3}},
+                  QString(), 10);
+    auto *grid = form.StringGrid1;
+    grid->selectionModel()->select(QItemSelection(grid->model()->index(0, 0), grid->model()->index(0, 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+    std::unique_ptr<QMimeData> cells(grid->model()->mimeData(grid->selectionModel()->selectedIndexes()));
+    QVERIFY(cells);
+    QWidget *target = form.ListBox1->viewport();
+    // A drop goes to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, cells.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, cells.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(form.selection().size(), 2);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(form.selection().first().text, QStringLiteral("Albany"));
+
+    // Text dragged in from elsewhere is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("Chicago"));
+    QDragEnterEvent foreign(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &foreign);
+    QVERIFY(!foreign.isAccepted());
+    QCOMPARE(form.selection().size(), 2);
 }
 
 void TestAreasUi::okWithNothingSelectedDoesNothing()
