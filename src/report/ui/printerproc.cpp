@@ -3,6 +3,7 @@
 #include "report/ui/rpcprev.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -88,8 +89,29 @@ void TPrinterReportProcessor::EndJob()
     }
 }
 
+void TPrinterReportProcessor::AbortJob()
+{
+    const bool discarded = fPrinter->abort();
+    fJob.reset();
+    // Qt's PDF engine cannot abort: remove the file so that a cancelled
+    // printout is never taken for a finished one.
+    if (!discarded && fPrinter->outputFormat() == QPrinter::PdfFormat && !fPrinter->outputFileName().isEmpty())
+        QFile::remove(fPrinter->outputFileName());
+    fPrinter->setPageOrientation(fSavedOrientation);
+}
+
 void TPrinterReportProcessor::PrintReport()
 {
+    // A template that cannot be read fails here, before a sheet is begun;
+    // like any error it ends a job left open.
+    if (!fStream) {
+        try {
+            MakeInput();
+        } catch (...) {
+            EndJob();
+            throw;
+        }
+    }
     const bool continuing = bool(fJob);
     if (!continuing) {
         fSavedOrientation = fPrinter->pageLayout().orientation();
@@ -129,9 +151,7 @@ void TPrinterReportProcessor::PrintReport()
         });
     } catch (const EPrintAborted &) {
         painter.restore();
-        fPrinter->abort();
-        fJob.reset();
-        fPrinter->setPageOrientation(fSavedOrientation);
+        AbortJob();
         throw;
     } catch (...) {
         painter.restore();

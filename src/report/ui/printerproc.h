@@ -72,6 +72,8 @@ public:
 
 private:
     TPfReport::FormatterFactory PrinterFactory(QPainter &painter);
+    // Discards the job after a cancel and puts the orientation back.
+    void AbortJob();
 
     std::unique_ptr<QPrinter> fPrinter;
     std::unique_ptr<QPainter> fJob;
