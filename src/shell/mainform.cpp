@@ -253,7 +253,7 @@ void TMainForm::createMenus()
 
     QMenu *help = top(QStringLiteral("&Help"));
     addItem(help, QStringLiteral("&On Current Screen"), 0, [this] { showHelp(child_ ? child_->helpFileId : 10000); });
-    addItem(help, QStringLiteral("&Contents"), 0, [this] { showHelp(helpContext_); });
+    addItem(help, QStringLiteral("&Contents"), 0, [this] { showHelp(10000); });
     addItem(help, QStringLiteral("&Methodology"), 0, [this] { showHelp(10005); });
     addItem(help, QStringLiteral("How to Order/Upgrade"), 0, [this] { showHelp(4035); });
     markUnavailable(addItem(help, QStringLiteral("Restore Deleted User-Defined Averages"), 0, {}),
@@ -592,6 +592,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             const bool consumed = event->type() == QEvent::KeyPress ? child_->FormKeyPress(key) : child_->FormKeyUp(key);
             if (consumed)
                 return true;
+            // F1 asks for the help of the screen in front.
+            if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_F1) {
+                showHelp(child_->helpFileId);
+                return true;
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);
