@@ -107,6 +107,7 @@ private slots:
     void missingTemplate();
     void jobKeptOpen();
     void screenSnapshot();
+    void pdfDocument();
 
 private:
     // Points the processor's printer at a fresh PDF file on US Letter.
@@ -410,6 +411,38 @@ void TestPrinter::screenSnapshot()
     QVERIFY2(qAbs(red.left() - 36) <= 2 && qAbs(red.top() - 36) <= 2, qPrintable(QStringLiteral("%1,%2").arg(red.left()).arg(red.top())));
     QVERIFY2(qAbs(red.width() - 540) <= 3, qPrintable(QString::number(red.width())));
     QVERIFY2(qAbs(red.height() - 405) <= 3, qPrintable(QString::number(red.height())));
+}
+
+void TestPrinter::pdfDocument()
+{
+    // A PDF document printed page by page, each filling the printable area.
+    const QString source = dir.filePath(QStringLiteral("source.pdf"));
+    TReportProcessor plain;
+    plain.InitProperties(QStringLiteral("Alpha"), QString(), true, false, &stream);
+    plain.PrintToPDF(source, QString(), QString());
+    TReportContext ctx;
+    TTestScreen screen(nullptr, ctx);
+    const QString fn = ToPdf(screen.ReportProc, QStringLiteral("document.pdf"));
+    screen.PrintBaseViewPDF(source);
+    QVERIFY(messages->shown.isEmpty());
+    QPdfDocument doc;
+    QCOMPARE(doc.load(fn), QPdfDocument::Error::None);
+    QCOMPARE(doc.pageCount(), 3);
+    const QImage page = doc.render(2, QSize(612, 792));
+    bool ink = false;
+    for (int y = 36; y < 756 && !ink; ++y)
+        for (int x = 36; x < 576 && !ink; ++x)
+            ink = qGray(page.pixel(x, y)) < 128;
+    QVERIFY(ink);
+    // Pictures of at most 300 dpi over the 7.5 inches printable, whatever the printer's resolution.
+    const QStringList images = Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), fn}).split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString &line : images.mid(2)) {
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        if (cols.size() > 4)
+            widest = qMax(widest, cols[3].toInt());
+    }
+    QVERIFY2(widest > 1000 && widest <= 2250, qPrintable(images.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestPrinter)

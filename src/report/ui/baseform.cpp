@@ -14,6 +14,10 @@
 #include <QPdfDocument>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int MaxDocumentDpi = 300;
+}
+
 TBaseForm::TBaseForm(TMainWindowApi *mainForm, TReportContext &context, QWidget *parent)
     : TChildForm(mainForm, parent), fContext(context)
 {
@@ -98,8 +102,10 @@ void TBaseForm::PrintBaseViewPDF(const QString &fn)
         if (page > 0)
             printer.newPage();
         const QSizeF pts = doc.pagePointSize(page);
-        QSize size = (pts * printer.resolution() / 72.0).toSize().scaled(target.size(), Qt::KeepAspectRatio);
-        QImage img = doc.render(page, size);
+        const QSize size = (pts * printer.resolution() / 72.0).toSize().scaled(target.size(), Qt::KeepAspectRatio);
+        // Rendered at no more than 300 dpi: a 1200 dpi page would take a gigabyte.
+        const double dpi = qMin(printer.resolution(), MaxDocumentDpi);
+        const QImage img = doc.render(page, size * (dpi / printer.resolution()));
         if (img.isNull()) {
             painter.end();
             ShowError(QStringLiteral("Cannot print ") + name);
@@ -108,7 +114,7 @@ void TBaseForm::PrintBaseViewPDF(const QString &fn)
         QImage onWhite(img.size(), QImage::Format_RGB32);
         onWhite.fill(Qt::white);
         QPainter(&onWhite).drawImage(0, 0, img);
-        painter.drawImage(QPoint(0, 0), onWhite);
+        painter.drawImage(QRect(QPoint(0, 0), size), onWhite);
     }
     painter.end();
 }
