@@ -102,6 +102,7 @@ private slots:
     void pageRange_data();
     void pageRange();
     void previewPrintPage();
+    void cancelInStatusWindow_data();
     void cancelInStatusWindow();
     void cancelPassesToCaller();
     void missingTemplate();
@@ -260,8 +261,16 @@ void TestPrinter::previewPrintPage()
     QCOMPARE(proc.printRange.to, int(TPrintRange::MaxPage));
 }
 
+void TestPrinter::cancelInStatusWindow_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void TestPrinter::cancelInStatusWindow()
 {
+    QFETCH(bool, escape);
     TPrinterReportProcessor proc;
     const QString fn = ToPdf(proc, QStringLiteral("cancel.pdf"));
     int newPages = 0;
@@ -272,7 +281,10 @@ void TestPrinter::cancelInStatusWindow()
         if (++newPages == 2) {
             TPrintStatusForm *s = StatusWindow();
             QVERIFY(s);
-            QTest::mouseClick(s->CancelButton, Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(s, Qt::Key_Escape);
+            else
+                QTest::mouseClick(s->CancelButton, Qt::LeftButton);
             cancelled = true;
         }
     };

@@ -37,6 +37,8 @@ public:
     explicit TPrintStatusForm(const QString &title, QWidget *parent = nullptr);
     void SetPage(int page);
     bool cancelled() const { return fCancelled; }
+    // Escape or closing the window cancels too; it stays up until the run ends.
+    void reject() override { fCancelled = true; }
 
     QLabel *TitleLabel = nullptr;
     QLabel *PageLabel = nullptr;
