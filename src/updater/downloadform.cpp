@@ -226,9 +226,12 @@ bool TUpdateDownloadForm::Verify(int number)
         return false;
     if (CompareVersions(FileVersionText(path), info.UpdVer) == 0 && QFileInfo(path).size() == info.UpdSize) {
         p.Progress->setValue(100);
-        p.lblNote->setText(mbs(info.UpdSize) + QStringLiteral(" MBs Downloaded"));
-        p.btn->setText(kInstall);
-        p.btn->show();
+        // An installed product keeps its result and offers nothing more.
+        if (info.Checked) {
+            p.lblNote->setText(mbs(info.UpdSize) + QStringLiteral(" MBs Downloaded"));
+            p.btn->setText(kInstall);
+            p.btn->show();
+        }
         if (!info.DownloadedSuccessfully) {
             info.DownloadedSuccessfully = true;
             ++verifiedCount_;
@@ -449,7 +452,7 @@ void TUpdateDownloadForm::CancelAllDownloads()
     lblDownloadAllCurrentBytes->hide();
     for (int n = 1; n <= kProductCount; ++n) {
         TProductPanel &p = panels[n - 1];
-        if (!p.shown || p.btn->text() == kInstall)
+        if (!p.shown || p.btn->text() == kInstall || !context_.infos[n - 1].Checked)
             continue;
         p.lblNote->setText(QStringLiteral("Download stopped"));
         p.btn->setText(kRestart);

@@ -56,13 +56,14 @@ TInstallerStatusServer::TInstallerStatusServer(QObject *parent)
 
 QString TInstallerStatusServer::serverName()
 {
-    return QStringLiteral("KVOUpdate-status-%1").arg(getuid());
+    // Per process: installers learn the name from their environment, and a
+    // second updater (or a test run beside a real one) must not take it over.
+    return QStringLiteral("KVOUpdate-status-%1-%2").arg(getuid()).arg(getpid());
 }
 
 bool TInstallerStatusServer::listen()
 {
-    // One updater per user runs at a time, so a name still taken belongs to
-    // a copy that crashed.
+    // A name still taken belongs to a crashed process that had our id.
     QLocalServer::removeServer(serverName());
     return server_->listen(serverName());
 }

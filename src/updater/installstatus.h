@@ -24,7 +24,7 @@ QByteArray EncodeInstallerStatus(const QString &digitAndText);
 // malformed data are dropped.
 QList<TInstallerStatus> TakeInstallerStatuses(QByteArray &buffer);
 
-// The per-user local socket installers report to. Its full name is handed
+// The local socket installers report to, one per updater process. Its full name is handed
 // to each installer in the KVOUPDATE_STATUS_SOCKET environment variable.
 class TInstallerStatusServer : public QObject
 {

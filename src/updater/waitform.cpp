@@ -28,11 +28,13 @@ TWaitFormPB::TWaitFormPB(QWidget *parent) : QDialog(parent)
 void TWaitFormPB::showWait(const QString &message, int seconds, bool closable)
 {
     Label->setText(message);
-    Label->adjustSize();
+    // A long message widens the window rather than being cut off.
+    Label->setMinimumWidth(Label->fontMetrics().horizontalAdvance(message) + 5);
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closable)
         flags |= Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
+    closable_ = closable;
     CompleteAllowed = false;
     CancelPressed = false;
     TotalSeconds = seconds;
@@ -66,6 +68,11 @@ void TWaitFormPB::completeAndHide()
 
 void TWaitFormPB::closeEvent(QCloseEvent *event)
 {
+    // Without a close box only the program ends the wait.
+    if (!CompleteAllowed && !closable_) {
+        event->ignore();
+        return;
+    }
     timer_.stop();
     if (!CompleteAllowed) {
         CancelPressed = true;

@@ -37,6 +37,7 @@ private:
 
     QTimer timer_;
     QElapsedTimer elapsed_;
+    bool closable_ = false;
 };
 
 // The updater's one wait window.

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The download server stand-in: /files/<name> serves <root>/<name>;
-/stall/<name> sends the headers and the first kilobyte, then goes silent.
+/stall/<name> sends the headers and the first kilobyte, then goes silent;
+/failonce/<name> and /stallonce/<name> answer 500 or stall the first time
+(a marker file in <root> remembers it) and serve the file afterwards.
 Every requested path is appended to <root>/requests.log. Prints its port."""
 import os
 import sys
@@ -17,17 +19,28 @@ class Handler(BaseHTTPRequestHandler):
         with open(os.path.join(ROOT, "requests.log"), "a") as log:
             log.write(self.path + "\n")
         parts = self.path.split("/")
-        if len(parts) != 3 or parts[1] not in ("files", "stall"):
+        if len(parts) != 3 or parts[1] not in ("files", "stall", "failonce", "stallonce"):
             return self.send_error(404)
-        path = os.path.join(ROOT, os.path.basename(parts[2]))
+        name = os.path.basename(parts[2])
+        path = os.path.join(ROOT, name)
         if not os.path.isfile(path):
             return self.send_error(404)
+        route = parts[1]
+        if route.endswith("once"):
+            marker = os.path.join(ROOT, name + "." + route + ".done")
+            if os.path.exists(marker):
+                route = "files"
+            else:
+                open(marker, "w").close()
+                if route == "failonce":
+                    return self.send_error(500)
+                route = "stall"
         with open(path, "rb") as f:
             body = f.read()
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        if parts[1] == "stall":
+        if route == "stall":
             self.wfile.write(body[:1024])
             self.wfile.flush()
             time.sleep(3600)

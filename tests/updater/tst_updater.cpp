@@ -5,6 +5,7 @@
 #include "updater/mainform.h"
 #include "updater/manifest.h"
 #include "updater/selection.h"
+#include "updater/waitform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -69,6 +71,17 @@ private slots:
     void installerStatus_data();
     void installerStatus();
     void checksumMismatchNeverRuns();
+    void retryOneProduct_data();
+    void retryOneProduct();
+    void restartAfterCancel();
+    void retryAllUnsuccessful_data();
+    void retryAllUnsuccessful();
+    void bringToFront_data();
+    void bringToFront();
+    void waitWindow_data();
+    void waitWindow();
+    void win2StartsDownloading_data();
+    void win2StartsDownloading();
     void programChecksSilently();
 
 private:
@@ -86,6 +99,10 @@ private:
     QByteArray installerScript(const QString &status, const QString &version = QStringLiteral("3.1.0.10")) const;
     void installProgram(int number, const QString &version);
     TStartOutcome prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text);
+    // Installers for numbers on the server (reached through route) and the
+    // manifest naming them.
+    std::array<Block, kProductCount> serveInstallers(const QList<int> &numbers, const QString &route,
+                                                     const QString &status);
     TUpdaterContext contextFor(const QList<int> &numbers, const QString &route = QStringLiteral("files"),
                                const QString &status = QStringLiteral("1Installed successfully"));
     void runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form);
@@ -137,19 +154,30 @@ void TestUpdater::init()
 
 QByteArray TestUpdater::installerScript(const QString &status, const QString &version) const
 {
+    // status: the reports of one run separated by ';', runs separated by '|';
+    // the last run's reports repeat for any further run.
     QString script = QStringLiteral(
         "#!/usr/bin/env python3\n"
         "# KVOFILEVERSION=%1\n"
         "import os, socket, struct, sys\n"
-        "with open(%2, 'a') as f:\n"
+        "RAN = %2\n"
+        "run = 0\n"
+        "if os.path.exists(RAN):\n"
+        "    with open(RAN) as f:\n"
+        "        run = len(f.readlines())\n"
+        "with open(RAN, 'a') as f:\n"
         "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
-        "STATUS = %3\n"
-        "if STATUS:\n"
-        "    data = STATUS.encode('latin-1')\n"
-        "    payload = bytes([len(data)]) + data\n"
+        "RUNS = %3.split('|')\n"
+        "wire = b''\n"
+        "for status in RUNS[min(run, len(RUNS) - 1)].split(';'):\n"
+        "    if status:\n"
+        "        data = status.encode('latin-1')\n"
+        "        payload = bytes([len(data)]) + data\n"
+        "        wire += struct.pack('<II', 123, len(payload)) + payload\n"
+        "if wire:\n"
         "    s = socket.socket(socket.AF_UNIX)\n"
         "    s.connect(os.environ['KVOUPDATE_STATUS_SOCKET'])\n"
-        "    s.sendall(struct.pack('<II', 123, len(payload)) + payload)\n"
+        "    s.sendall(wire)\n"
         "    s.close()\n");
     auto quoted = [](const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
     QByteArray text = script.arg(version, quoted(installerRan()), quoted(status)).toUtf8();
@@ -417,9 +445,10 @@ void TestUpdater::unsafeAddressesRefused()
              QStringLiteral("A connection to KVO's server could not be established. Please try again later."));
 }
 
-TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
+std::array<TestUpdater::Block, kProductCount> TestUpdater::serveInstallers(const QList<int> &numbers,
+                                                                           const QString &route,
+                                                                           const QString &status)
 {
-    TUpdaterContext context;
     auto blocks = defaultBlocks();
     const QByteArray script = installerScript(status);
     for (int n : numbers) {
@@ -429,6 +458,13 @@ TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString
         b.url = QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(port_).arg(route, b.downloadName);
     }
     writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), manifest(blocks));
+    return blocks;
+}
+
+TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
+{
+    TUpdaterContext context;
+    const auto blocks = serveInstallers(numbers, route, status);
     context.folder = updaterDir_->path() + QLatin1Char('/');
     context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
     context.options.statusWaitSeconds = 1;
@@ -558,6 +594,240 @@ void TestUpdater::checksumMismatchNeverRuns()
     QVERIFY(requests().contains(QStringLiteral("/files/KVO_MV_Install.exe.sha256")));
     QCOMPARE(form->panels[3].lblNote->text(), QStringLiteral("Download failed due to incorrect size or date."));
     QVERIFY(!QFile::exists(installerRan()));
+}
+
+namespace {
+const QString kRetryAll = QStringLiteral("Retry All Unsuccessful Updates");
+const QString kAllUpdated = QStringLiteral("All programs have been updated successfully.");
+
+int lineCount(const QByteArray &text)
+{
+    return int(text.count('\n'));
+}
+}  // namespace
+
+// A failed download offers "Restart", a failed install "Retry"; either
+// button alone brings the product through.
+void TestUpdater::retryOneProduct_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("server error") << "failonce" << "1Installed." << "An error occurred. Please try again."
+                                  << "Restart" << 1;
+    QTest::newRow("read time-out") << "stallonce" << "1Installed." << "Your download timed out. Please try again."
+                                   << "Restart" << 1;
+    QTest::newRow("install failed") << "files" << "0Installation failed.|1Installed." << "Installation failed."
+                                    << "Retry" << 2;
+    QTest::newRow("no status") << "files" << "|1Installed." << "The install timed out. Click Retry to try again."
+                               << "Retry" << 2;
+}
+
+void TestUpdater::retryOneProduct()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, status);
+    QFETCH(QString, button);
+    TUpdaterContext context = contextFor({4}, route, status);
+    context.options.readTimeoutMs = 300;
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    TProductPanel &mv = form->panels[3];
+    QTEST(mv.lblNote->text(), "note");
+    QCOMPARE(mv.btn->text(), button);
+    QVERIFY(mv.btn->isVisible() && mv.btn->isEnabled());
+    QVERIFY(mv.Image->isVisible());
+    QVERIFY(form->btnDownloadCall->isVisible());
+    QCOMPARE(form->btnDownloadCall->text(), kRetryAll);
+    QCOMPARE(form->SuccessfulInstalls, 0);
+
+    QSignalSpy done(form, &TUpdateDownloadForm::workDone);
+    QTest::mouseClick(mv.btn, Qt::LeftButton);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(mv.lblNote->text(), QStringLiteral("Installed."));
+    QCOMPARE(form->SuccessfulInstalls, 1);
+    QCOMPARE(form->lblAllSuccess->text(), kAllUpdated);
+    QCOMPARE(form->btnCancelAll->text(), QStringLiteral("Done"));
+    QTEST(lineCount(readAll(installerRan())), "runs");
+}
+
+// "Cancel" during a download stops it; "Restart" fetches it again.
+void TestUpdater::restartAfterCancel()
+{
+    TUpdaterContext context = contextFor({4}, QStringLiteral("stallonce"));
+    auto form = std::make_unique<TUpdateDownloadForm>(context);
+    QSignalSpy done(form.get(), &TUpdateDownloadForm::workDone);
+    form->show();
+    TProductPanel &mv = form->panels[3];
+    QTRY_VERIFY_WITH_TIMEOUT(mv.lblNote->text().contains(QLatin1String("MB Downloaded")), 30000);
+    QCOMPARE(mv.btn->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(mv.btn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+    QCOMPARE(mv.lblNote->text(), QStringLiteral("Download stopped"));
+    QCOMPARE(mv.btn->text(), QStringLiteral("Restart"));
+    QCOMPARE(mv.Progress->value(), 0);
+    QVERIFY(!QFile::exists(installerRan()));
+
+    QTest::mouseClick(mv.btn, Qt::LeftButton);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(requests().count(QStringLiteral("/stallonce/KVO_MV_Install.exe")), 2);
+    QCOMPARE(readAll(installerRan()), QByteArray("/v\"ADDLOCAL=MV\"\n"));
+    QCOMPARE(form->lblAllSuccess->text(), kAllUpdated);
+}
+
+// "Retry All Unsuccessful Updates" downloads what is missing and installs
+// what has not been installed; a product already installed stays done.
+void TestUpdater::retryAllUnsuccessful_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("installedFirst");
+    QTest::addColumn<QByteArray>("ran");
+    QTest::newRow("download failed")
+        << QList<int>{2, 4} << "1Installed." << 1
+        << QByteArray("/v\"ADDLOCAL=PB\"\n/v\"ADDLOCAL=MV\"\n");
+    QTest::newRow("install failed")
+        << QList<int>{4} << "0Installation failed.|1Installed." << 0
+        << QByteArray("/v\"ADDLOCAL=MV\"\n/v\"ADDLOCAL=MV\"\n");
+}
+
+void TestUpdater::retryAllUnsuccessful()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, status);
+    TUpdaterContext context = contextFor(numbers, QStringLiteral("files"), status);
+    // Movara's installer fails once on the server in the first row.
+    context.infos[3].UpdURL.replace(QLatin1String("/files/"),
+                                    numbers.size() > 1 ? QLatin1String("/failonce/") : QLatin1String("/files/"));
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    QTEST(form->SuccessfulInstalls, "installedFirst");
+    QVERIFY(form->panels[3].Image->property("error").toBool());
+    QVERIFY(form->btnDownloadCall->isVisible() && form->btnDownloadCall->isEnabled());
+    QCOMPARE(form->btnDownloadCall->text(), kRetryAll);
+
+    QSignalSpy done(form, &TUpdateDownloadForm::workDone);
+    QTest::mouseClick(form->btnDownloadCall, Qt::LeftButton);
+    QVERIFY(done.wait(60000));
+    QTEST(readAll(installerRan()), "ran");
+    QCOMPARE(form->SuccessfulInstalls, int(numbers.size()));
+    QCOMPARE(form->lblAllSuccess->text(), kAllUpdated);
+    for (int n : numbers) {
+        QVERIFY2(!form->panels[n - 1].btn->isVisible(), qPrintable(Product(n).name));
+        QCOMPARE(form->panels[n - 1].lblNote->text(), QStringLiteral("Installed."));
+    }
+}
+
+// Status "3" brings the window back and changes nothing else: the install
+// is still waiting for its result.
+void TestUpdater::bringToFront_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("minimized");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("installed");
+    QTest::newRow("front, then installed") << "3Setup is running.;1Installed." << false << "Installed." << 1;
+    QTest::newRow("front only") << "3Setup is running." << false
+                                << "The install timed out. Click Retry to try again." << 0;
+    QTest::newRow("installed only") << "1Installed." << true << "Installed." << 1;
+}
+
+void TestUpdater::bringToFront()
+{
+    QFETCH(QString, status);
+    TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
+    auto form = std::make_unique<TUpdateDownloadForm>(context);
+    QSignalSpy done(form.get(), &TUpdateDownloadForm::workDone);
+    form->showMinimized();
+    QVERIFY(done.wait(60000));
+    QVERIFY(QFile::exists(installerRan()));
+    QTEST(form->isMinimized(), "minimized");
+    QTEST(form->panels[3].lblNote->text(), "note");
+    QTEST(form->SuccessfulInstalls, "installed");
+    // The wait after a result has closed with the installer.
+    QVERIFY(WaitFormPB() == nullptr || !WaitFormPB()->isVisible());
+}
+
+void TestUpdater::waitWindow_data()
+{
+    QTest::addColumn<bool>("closable");
+    QTest::newRow("closable") << true;
+    QTest::newRow("not closable") << false;
+}
+
+void TestUpdater::waitWindow()
+{
+    QFETCH(bool, closable);
+    TWaitFormPB wait;
+    int cancels = 0;
+    wait.OnCancelPressed = [&cancels] { ++cancels; };
+    const QString message =
+        QStringLiteral("Please wait while the current installation completes, which may take several minutes...");
+    wait.showWait(message, 25, closable);
+    QVERIFY(wait.isVisible());
+    QCOMPARE(wait.windowTitle(), QStringLiteral("Please Wait...."));
+    QCOMPARE(wait.Label->text(), message);
+    QVERIFY(wait.Label->width() >= wait.Label->fontMetrics().horizontalAdvance(message));
+    QVERIFY(wait.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(bool(wait.windowFlags() & Qt::WindowCloseButtonHint), closable);
+    QVERIFY(wait.Bar->isVisible());
+    QCOMPARE(wait.Bar->value(), 0);
+    QCOMPARE(wait.TotalSeconds, 25);
+
+    // Only a closable window can be closed by the user, and that is a cancel.
+    QTest::keyClick(&wait, Qt::Key_Escape);
+    QCOMPARE(wait.isVisible(), !closable);
+    QCOMPARE(wait.CancelPressed, closable);
+    QCOMPARE(cancels, closable ? 1 : 0);
+
+    // Without seconds there is no bar; the program's own close cancels nothing.
+    wait.showWait(QStringLiteral("Please Wait..."), 0, closable);
+    QVERIFY(wait.isVisible());
+    QVERIFY(!wait.Bar->isVisible());
+    QVERIFY(!wait.CancelPressed);
+    wait.completeAndHide();
+    QVERIFY(!wait.isVisible());
+    QVERIFY(wait.CompleteAllowed);
+    QVERIFY(!wait.CancelPressed);
+    QCOMPARE(cancels, closable ? 1 : 0);
+}
+
+// "win2": the products come as numbers, nothing is asked and the download
+// starts at once, whatever is installed.
+void TestUpdater::win2StartsDownloading_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("ran");
+    QTest::newRow("movara") << QStringList{"win2", "4"} << QByteArray("/v\"ADDLOCAL=MV\"\n");
+    QTest::newRow("with the library") << QStringList{"win2", "4", "7"} << QByteArray("/v\"ADDLOCAL=MV,LM\"\n");
+    QTest::newRow("not a number is Terrasol") << QStringList{"win2", "x"} << QByteArray("/v\"ADDLOCAL=TS\"\n");
+}
+
+void TestUpdater::win2StartsDownloading()
+{
+    QFETCH(QStringList, args);
+    installProgram(4, QStringLiteral("3.1.0.10"));  // current: not offered otherwise
+    const auto blocks = serveInstallers({1, 4, 7}, QStringLiteral("files"), QStringLiteral("1Installed."));
+    TUpdaterContext context;
+    QCOMPARE(prepare(context, args, manifest(blocks)), TStartOutcome::ShowWindow);
+    QVERIFY(messages_->shown.isEmpty());
+    TMainForm selection(context);
+    std::unique_ptr<TUpdateDownloadForm> downloads;
+    std::unique_ptr<QSignalSpy> done;
+    selection.OpenDownloads = [&](TUpdaterContext &ctx) {
+        downloads = std::make_unique<TUpdateDownloadForm>(ctx);
+        done = std::make_unique<QSignalSpy>(downloads.get(), &TUpdateDownloadForm::workDone);
+        downloads->show();
+    };
+    selection.show();
+    QVERIFY(!selection.cbYes->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(done && !done->isEmpty(), 60000);
+    QTEST(readAll(installerRan()), "ran");
+    QCOMPARE(downloads->lblAllSuccess->text(), kAllUpdated);
 }
 
 // The real program, without /v: nothing to offer ends it quietly after the
