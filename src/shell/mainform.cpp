@@ -211,7 +211,7 @@ void TMainForm::createMenus()
 
     QMenu *view = top(QStringLiteral("&View"));
     addItem(view, QStringLiteral("&Counties"), 0, childDo([](TChildForm *c) { c->ShowCounties(); }));
-    addItem(view, QStringLiteral("&Methodology"), 0, [this] { showHelp(10005); })->setObjectName(QStringLiteral("View&Methodology"));
+    addItem(view, QStringLiteral("&Methodology"), 0, [this] { ShowHelpTopic(10005); })->setObjectName(QStringLiteral("View&Methodology"));
 
     QMenu *options = top(QStringLiteral("&Options"));
     const char *areaCaptions[] = {"Show Only &U.S. Areas", "Show U.S. && &Canadian Areas",
@@ -252,23 +252,23 @@ void TMainForm::createMenus()
     markUnavailable(proxyItem_, QStringLiteral("The proxy settings are not part of this version yet."));
 
     QMenu *help = top(QStringLiteral("&Help"));
-    addItem(help, QStringLiteral("&On Current Screen"), 0, [this] { showHelp(child_ ? child_->helpFileId : 10000); });
-    addItem(help, QStringLiteral("&Contents"), 0, [this] { showHelp(10000); });
-    addItem(help, QStringLiteral("&Methodology"), 0, [this] { showHelp(10005); });
-    addItem(help, QStringLiteral("How to Order/Upgrade"), 0, [this] { showHelp(4035); });
+    addItem(help, QStringLiteral("&On Current Screen"), 0, [this] { ShowHelpTopic(child_ ? child_->helpFileId : 10000); });
+    addItem(help, QStringLiteral("&Contents"), 0, [this] { ShowHelpTopic(10000); });
+    addItem(help, QStringLiteral("&Methodology"), 0, [this] { ShowHelpTopic(10005); });
+    addItem(help, QStringLiteral("How to Order/Upgrade"), 0, [this] { ShowHelpTopic(4035); });
     markUnavailable(addItem(help, QStringLiteral("Restore Deleted User-Defined Averages"), 0, {}),
                     QStringLiteral("The user-defined average editor is not part of this version yet."));
-    addItem(help, QStringLiteral("Tuto&rial"), 0, [this] { showHelp(4335); });
+    addItem(help, QStringLiteral("Tuto&rial"), 0, [this] { ShowHelpTopic(4335); });
     addItem(help, QStringLiteral("Online T&echnical Support"), 0,
             [] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm")); });
     addItem(help, QStringLiteral("&Glossary of Compensation and Benefit Terms"), 0,
             [] { OpenWebPage(WebAddress() + QStringLiteral("/glossary")); });
-    addItem(help, QStringLiteral("License &Agreement"), 0, [this] { showHelp(4015); });
+    addItem(help, QStringLiteral("License &Agreement"), 0, [this] { ShowHelpTopic(4015); });
     markUnavailable(addItem(help, QStringLiteral("Installation Information"), 0, {}),
                     QStringLiteral("The installation information report is not part of this version yet."));
     help->addSeparator();
     addItem(help, QStringLiteral("&About"), 0, [this] { ShowAbout(); });
-    addItem(help, QStringLiteral("About &KVO"), 0, [this] { showHelp(4005); });
+    addItem(help, QStringLiteral("About &KVO"), 0, [this] { ShowHelpTopic(4005); });
 }
 
 QAction *TMainForm::menuItem(const QString &caption) const
@@ -372,8 +372,8 @@ QString TMainForm::ScreenName() const
 void TMainForm::setAreaOption(int tag)
 {
     ctx_.areaDataOption = tag;
-    if (ctx_.setShowAreaOption)
-        ctx_.setShowAreaOption(tag);
+    if (ctx_.raData)
+        ctx_.raData->SetShowAreaOption(static_cast<TAreaDataOptions>(tag));
     for (QAction *a : areaOptionItems_)
         a->setChecked(a->property(kTagProperty).toInt() == tag);
 }
@@ -594,7 +594,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 return true;
             // F1 asks for the help of the screen in front.
             if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_F1) {
-                showHelp(child_->helpFileId);
+                ShowHelpTopic(child_->helpFileId);
                 return true;
             }
         }
@@ -670,11 +670,6 @@ void TMainForm::ShowAbout()
 {
     TSplashForm about(ctx_.dataDate, true, this);
     about.exec();
-}
-
-void TMainForm::showHelp(int context)
-{
-    ShowHelpTopic(context);
 }
 
 void TMainForm::checkForUpdates()

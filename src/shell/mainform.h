@@ -90,7 +90,6 @@ private:
     void toggleUpdates();
     void loadLumora();
     void platformLocation();
-    void showHelp(int context);
     void applyResizeRule();
     void registerOwnHooks();
     void wireTwoCityServices();

@@ -8,7 +8,6 @@
 #include "shell/core/appcontext.h"
 #include "shell/helpwindow.h"
 
-
 namespace {
 // The area database, in its load order; a missing or damaged file stops the
 // start-up with the message naming it.
@@ -21,12 +20,7 @@ void loadDatabase(TAppContext &ctx)
     ctx.areaDialogs.baseCity = &ctx.engine->baseCity;
     ctx.areaDialogs.destCity = &ctx.engine->destCity;
     ctx.dataDate = ctx.raData->Countries().DataDate();
-    ctx.report->SetDataDate(ctx.dataDate);
     ctx.report->personalization.LoadAtStart();
-    ctx.setShowAreaOption = [&ctx](int option) {
-        if (ctx.raData)
-            ctx.raData->SetShowAreaOption(static_cast<TAreaDataOptions>(option));
-    };
 }
 }  // namespace
 

@@ -54,8 +54,6 @@ public:
 
     // Loads the area database; set by the program, replaced by tests.
     std::function<void(TAppContext &)> loadDatabase;
-    // Applies an area display option to every area collection.
-    std::function<void(int)> setShowAreaOption;
 
     // Opens the settings: resets the saved housing assumptions and runs the
     // load hooks.
