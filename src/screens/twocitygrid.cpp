@@ -14,8 +14,16 @@ TTwoCityGridModel::TTwoCityGridModel(TTwoCityModel &model, QObject *parent)
 
 void TTwoCityGridModel::Refresh()
 {
+    // Same shape: the values change in place, so a cell editor being
+    // committed closes normally and the focus stays on the grid.
+    const int rows = rowCount();
+    if (rows == shownRows_ && rows > 0) {
+        emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+        return;
+    }
     beginResetModel();
     endResetModel();
+    shownRows_ = rows;
 }
 
 int TTwoCityGridModel::rowCount(const QModelIndex &parent) const

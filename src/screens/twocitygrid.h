@@ -39,4 +39,5 @@ private:
     void Refresh();
 
     TTwoCityModel &model_;
+    int shownRows_ = -1;
 };

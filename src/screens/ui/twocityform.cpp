@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -183,6 +184,94 @@ QWidget *TTwoCityGridDelegate::createEditor(QWidget *parent, const QStyleOptionV
 
 // ---------------------------------------------------------------------------
 
+bool TTwoCityGridView::IsEditable(const QModelIndex &index) const
+{
+    return index.isValid() && (index.flags() & Qt::ItemIsEditable);
+}
+
+QModelIndex TTwoCityGridView::Step(const QModelIndex &from, int dRow, int dCol) const
+{
+    if (!from.isValid())
+        return from;
+    int row = from.row() + dRow, col = from.column() + dCol;
+    while (row >= 0 && row < model()->rowCount() && col >= 0 && col < model()->columnCount()) {
+        const QModelIndex i = model()->index(row, col);
+        if (IsEditable(i))
+            return i;
+        row += dRow;
+        col += dCol;
+    }
+    return from;
+}
+
+QModelIndex TTwoCityGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    switch (action) {
+    case MoveUp: return Step(current, -1, 0);
+    case MoveDown: return Step(current, 1, 0);
+    case MoveLeft: return Step(current, 0, -1);
+    case MoveRight: return Step(current, 0, 1);
+    default: {
+        const QModelIndex next = QTableView::moveCursor(action, modifiers);
+        return IsEditable(next) ? next : current;
+    }
+    }
+}
+
+void TTwoCityGridView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    pressedOnCurrent_ = at.isValid() && at == currentIndex() && state() != EditingState;
+    pressedOther_ = QPersistentModelIndex();
+    if (at.isValid() && !IsEditable(at)) {
+        // Leaves an open editor (committing it) without moving the cursor.
+        setFocus(Qt::MouseFocusReason);
+        pressedOther_ = at;
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TTwoCityGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    // A drag never takes the cursor onto labels or computed cells.
+    if (event->buttons() != Qt::NoButton && (pressedOther_.isValid() || !IsEditable(indexAt(event->position().toPoint()))))
+        return;
+    QTableView::mouseMoveEvent(event);
+}
+
+void TTwoCityGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (pressedOther_.isValid()) {
+        const bool click = at == pressedOther_ && event->button() == Qt::LeftButton;
+        pressedOther_ = QPersistentModelIndex();
+        event->accept();
+        if (click)
+            emit clicked(at);
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+    if (pressedOnCurrent_ && event->button() == Qt::LeftButton && at == currentIndex() && IsEditable(at)
+        && state() != EditingState)
+        edit(at);
+    pressedOnCurrent_ = false;
+}
+
+void TTwoCityGridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first click of the pair already acted on a label.
+    if (!IsEditable(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
 TTwoCityForm::TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
                            TTwoCityServices &services, QWidget *parent)
     : TBaseForm(mainForm, report, parent), engine_(engine), services_(services), model_(engine, services.shared)
@@ -323,7 +412,7 @@ void TTwoCityForm::BuildTable()
     connect(BaseCurLabel, &TClickLabel::pressed, this, [this] { CurrencyLabelPressed(0); });
     connect(DestCurLabel, &TClickLabel::pressed, this, [this] { CurrencyLabelPressed(1); });
 
-    Grid = new QTableView(TableSheet);
+    Grid = new TTwoCityGridView(TableSheet);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setModel(gridModel_);
     Grid->setItemDelegate(new TTwoCityGridDelegate(Grid));
@@ -334,7 +423,7 @@ void TTwoCityForm::BuildTable()
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                          | QAbstractItemView::AnyKeyPressed);
     Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     Grid->viewport()->setMouseTracking(true);
@@ -352,7 +441,10 @@ void TTwoCityForm::BuildTable()
     connect(Grid, &QTableView::clicked, this, [this](const QModelIndex &i) {
         if (i.column() == 0)
             GridLabelClicked(i.row());
-        else if (TTwoCityModel::IsEditableCell(i.row(), i.column()))
+    });
+    // The cell the keys or the mouse reached stays current across recalculations.
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
+        if (TTwoCityModel::IsEditableCell(i.row(), i.column()))
             curRow = i.row(), curCol = i.column();
     });
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {

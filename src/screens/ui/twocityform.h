@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 class QAction;
 class QButtonGroup;
@@ -49,6 +50,32 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The cost grid: only cost cells become current, by mouse or keys; a click
+// on the current cell edits it at once, so typing right after never gets
+// lost; clicks on the other cells are reported and select nothing.
+class TTwoCityGridView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    using QTableView::QTableView;
+    void keyboardSearch(const QString &) override {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool IsEditable(const QModelIndex &index) const;
+    QModelIndex Step(const QModelIndex &from, int dRow, int dCol) const;
+
+    QPersistentModelIndex pressedOther_;
+    bool pressedOnCurrent_ = false;
 };
 
 // A label that reports mouse presses (area names and currencies).
