@@ -208,6 +208,13 @@ void TstTwoCityEdit::leavingCellCommits()
     f.form->EarningsField->setFocus();
     QTRY_VERIFY(f.form->EarningsField->hasFocus());
     QCOMPARE(f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(10)].v.toDouble(), 250000.0);
+
+    // Tab in the editor stores and goes on to the next cost cell.
+    QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 0, 2));
+    TypeKeys(QStringLiteral("777"));
+    PressKey(Qt::Key_Tab);
+    QCOMPARE(f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(0)].v.toDouble(), 777.0);
+    QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(1, 1));
 }
 
 void TstTwoCityEdit::gridPopupDefaults()
@@ -462,6 +469,10 @@ void TstTwoCityEdit::arrowKeysStayOnEditableCells()
     PressKey(Qt::Key_Right);
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(5, 2));
     PressKey(Qt::Key_Right);
+    QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(5, 2));
+    PressKey(Qt::Key_Tab);
+    QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 1));
+    PressKey(Qt::Key_Backtab);
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(5, 2));
     PressKey(Qt::Key_Down);
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 2));

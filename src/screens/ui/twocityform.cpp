@@ -212,6 +212,18 @@ QModelIndex TTwoCityGridView::moveCursor(CursorAction action, Qt::KeyboardModifi
     case MoveDown: return Step(current, 1, 0);
     case MoveLeft: return Step(current, 0, -1);
     case MoveRight: return Step(current, 0, 1);
+    case MoveNext:
+    case MovePrevious: {
+        // Tab walks the cost cells in reading order.
+        if (!current.isValid())
+            return current;
+        const int cols = model()->columnCount();
+        const int step = action == MoveNext ? 1 : -1;
+        for (int at = current.row() * cols + current.column() + step; at >= 0 && at < model()->rowCount() * cols; at += step)
+            if (const QModelIndex i = model()->index(at / cols, at % cols); IsEditable(i))
+                return i;
+        return current;
+    }
     default: {
         const QModelIndex next = QTableView::moveCursor(action, modifiers);
         return IsEditable(next) ? next : current;
