@@ -484,6 +484,9 @@ void TstTwoCityEdit::arrowKeysStayOnEditableCells()
     // A click on a label leaves the current cell where it was.
     QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 0, 0));
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 2));
+    QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 6, 0));
+    QVERIFY(!f.form->Model().TotalCostEqualsEarnings());
+    QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 2));
 }
 
 QTEST_MAIN(TstTwoCityEdit)
