@@ -330,12 +330,16 @@ private slots:
     void placeholderChoosesAreasWithTheAreaDialog()
     {
         main_->tabControl()->setCurrentIndex(1);
-        QTimer::singleShot(100, [] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
+        // Types into the dialog once it is up, however long that takes.
+        std::function<void()> answer = [&answer] {
+            if (!QApplication::activeModalWidget() || !QApplication::focusWidget()) {
+                QTimer::singleShot(50, answer);
+                return;
+            }
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TORONTO"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        });
+        };
+        QTimer::singleShot(50, answer);
         main_->menuItem(QStringLiteral("&Base City"))->trigger();
         QCOMPARE(main_->statusPanel(1)->text(), QStringLiteral("Base: Toronto, Ontario"));
         QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("Toronto"));
