@@ -12,14 +12,10 @@
 
 using eng::Dbl;
 using eng::Round;
+using eng::L;
 using eng::St;
 
 namespace {
-long double L(const Real48 &r)
-{
-    return eng::L(r);
-}
-
 // Canadian per-kilometre rates (hundredths of a cent) of the eight province
 // groups, for the first 6,500 km, the next tier and the rest.
 struct TKmRates

@@ -10,13 +10,11 @@
 // the bit.
 namespace eng {
 
-// A step marked "stored": rounded to the nearest Real48. Bit for bit what
-// Real48::store gives, without its rounding-mode switches (the calculation
-// cycle runs hundreds of these); rare cases are left to Real48 itself.
-long double St(long double x);
-// The stored value as a Real48 and back, by the same fast path.
-Real48 R48(long double x);
-long double L(const Real48 &r);
+// A step marked "stored": rounded to the nearest Real48.
+inline long double St(long double x) { return Real48::store(x); }
+// The stored value as a Real48 and back.
+inline Real48 R48(long double x) { return Real48(x); }
+inline long double L(const Real48 &r) { return r.toLongDouble(); }
 // A step marked "double": rounded to the nearest double.
 inline long double Dbl(long double x) { return static_cast<double>(x); }
 
