@@ -2,6 +2,7 @@
 #include "base/errors.h"
 #include "base/fileutil.h"
 #include "base/messages.h"
+#include "common/recordingmessages.h"
 #include "base/progdir.h"
 #include "base/recfile.h"
 #include "base/scramble.h"
@@ -37,14 +38,6 @@ QByteArray pattern(int size)
         data[i] = char((i * 7 + i / 251) & 0xFF);
     return data;
 }
-
-class RecordingMessages : public TUserMessages
-{
-public:
-    void show(Kind kind, const QString &text) override { shown << QStringLiteral("%1:%2").arg(int(kind)).arg(text); }
-    Answer ask(const QString &, bool, Answer a) override { return a; }
-    QStringList shown;
-};
 
 QString streamError(const std::function<void()> &action)
 {
@@ -340,15 +333,15 @@ void TestFiles::writeAtOffsetWarning()
     } else {
         writeFile(folder, "not a folder");
     }
-    auto messages = std::make_shared<RecordingMessages>();
+    auto messages = std::make_shared<TRecordingMessages>();
     auto old = TUserMessages::install(messages);
     const QString path = folder + QStringLiteral("/data.bin");
     const bool ok = WriteAtOffset(path, "AB", 2, 0);
     TUserMessages::install(old);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!ok);
-    QCOMPARE(messages->shown, QStringList{QStringLiteral("%1:Error creating file: %2")
-                                              .arg(int(TUserMessages::Kind::Warning)).arg(path)});
+    QCOMPARE(messages->shown, QStringList{QStringLiteral("Error creating file: ") + path});
+    QCOMPARE(messages->kinds, QList<TUserMessages::Kind>{TUserMessages::Kind::Warning});
 }
 
 void TestFiles::uniqueFileName()

@@ -3,7 +3,7 @@
 #include "online/proxysecret.h"
 #include "online/proxysettings.h"
 #include "online/proxysetupform.h"
-#include "online/recordingmessages.h"
+#include "common/recordingmessages.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 // Qt PDF and poppler. Page ranges, the preview's "Print Page", cancelling in
 // the "Printing Status" window, a job kept open and the screen snapshot.
 #include "base/messages.h"
+#include "common/recordingmessages.h"
 #include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/templatefile.h"
@@ -21,14 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-class TRecordingMessages : public TUserMessages
-{
-public:
-    void show(Kind, const QString &text) override { shown << text; }
-    Answer ask(const QString &, bool, Answer) override { return Answer::No; }
-    QStringList shown;
-};
 
 class TMainWindowStub : public TMainWindowApi
 {
@@ -117,7 +110,7 @@ private:
 
     QTemporaryDir dir;
     QBuffer stream;
-    std::shared_ptr<TRecordingMessages> messages = std::make_shared<TRecordingMessages>();
+    std::shared_ptr<TRecordingMessages> messages = TRecordingMessages::Answering(TUserMessages::Answer::No);
 };
 
 void TestPrinter::initTestCase()

@@ -1,6 +1,7 @@
 // The report windows driven offscreen, the personalization files and the
 // common report variables.
 #include "base/messages.h"
+#include "common/recordingmessages.h"
 #include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/reportproc.h"
@@ -25,14 +26,6 @@
 namespace {
 
 // Records what would have been shown.
-class TRecordingMessages : public TUserMessages
-{
-public:
-    void show(Kind, const QString &text) override { shown << text; }
-    Answer ask(const QString &, bool, Answer) override { return Answer::No; }
-    QStringList shown;
-};
-
 class TContext : public TReportContext
 {
 public:
@@ -86,7 +79,7 @@ private slots:
 
 private:
     QTemporaryDir dir;
-    std::shared_ptr<TRecordingMessages> messages = std::make_shared<TRecordingMessages>();
+    std::shared_ptr<TRecordingMessages> messages = TRecordingMessages::Answering(TUserMessages::Answer::No);
     QString recent;
 };
 

@@ -7,24 +7,13 @@
 
 #include <QTest>
 
-void TRecordingMessages::show(Kind, const QString &text)
-{
-    shown << text;
-}
-
-TUserMessages::Answer TRecordingMessages::ask(const QString &text, bool, Answer)
-{
-    asked << text;
-    return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
-}
-
 QString TScreenFixture::SampleDir()
 {
     return qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/data");
 }
 
 TScreenFixture::TScreenFixture()
-    : messages(std::make_shared<TRecordingMessages>())
+    : messages(TRecordingMessages::Answering(TUserMessages::Answer::Yes))
 {
     oldMessages = TUserMessages::install(messages);
     db = TRaData::Load(SampleDir());

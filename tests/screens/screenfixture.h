@@ -2,6 +2,7 @@
 
 #include "areas/records.h"
 #include "base/messages.h"
+#include "common/recordingmessages.h"
 
 #include <QStringList>
 
@@ -13,17 +14,6 @@ class TTwoCityModel;
 struct TTwoCityShared;
 
 // Records every message and answers questions from a queue (Yes when empty).
-class TRecordingMessages : public TUserMessages
-{
-public:
-    void show(Kind kind, const QString &text) override;
-    Answer ask(const QString &text, bool withCancel, Answer defaultAnswer) override;
-
-    QStringList shown;
-    QStringList asked;
-    QList<Answer> answers;
-};
-
 // The sample database with an engine and a two-city model on it; the
 // country file is never written back.
 class TScreenFixture

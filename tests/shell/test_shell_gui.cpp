@@ -4,6 +4,7 @@
 #include "areas/countries.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "common/recordingmessages.h"
 #include "base/progdir.h"
 #include "base/real48.h"
 #include "shell/core/appcontext.h"
@@ -33,19 +34,6 @@
 #include <QtTest>
 
 namespace {
-// Answers every question with its default and remembers what was said.
-class RecordingMessages : public TUserMessages
-{
-public:
-    QStringList shown;
-    void show(Kind, const QString &text) override { shown << text; }
-    Answer ask(const QString &text, bool, Answer def) override
-    {
-        shown << text;
-        return def;
-    }
-};
-
 // Pictures of the windows for a reviewer, under the build's artifacts folder.
 void saveArtifact(QWidget *w, const QString &name)
 {
@@ -136,7 +124,7 @@ public:
     }
 
 private:
-    std::shared_ptr<RecordingMessages> messages_ = std::make_shared<RecordingMessages>();
+    std::shared_ptr<TRecordingMessages> messages_ = std::make_shared<TRecordingMessages>();
     TAppContext ctx_;
     std::unique_ptr<TMainForm> main_;
     QTemporaryDir programDir_;

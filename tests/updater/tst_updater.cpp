@@ -1,5 +1,5 @@
 #include "online/proxysettings.h"
-#include "online/recordingmessages.h"
+#include "common/recordingmessages.h"
 #include "updater/downloadform.h"
 #include "updater/installstatus.h"
 #include "updater/mainform.h"

@@ -29,30 +29,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QMimeData>
+#include "common/recordingmessages.h"
+
 #include <QtTest>
 
 namespace {
-
-class TRecordingMessages : public TUserMessages
-{
-public:
-    void show(Kind kind, const QString &text) override { shown << qMakePair(kind, text); }
-    Answer ask(const QString &text, bool, Answer) override
-    {
-        asked << text;
-        return answer;
-    }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const auto &m : shown)
-            out << m.second;
-        return out;
-    }
-    QList<QPair<Kind, QString>> shown;
-    QStringList asked;
-    Answer answer = Answer::Yes;
-};
 
 // Makes w the active window, as the user's click or the window manager would.
 void Activate(QWidget *w)
@@ -177,7 +158,7 @@ void TestAreasUi::init()
 {
     QFile::remove(dataDir.filePath(QStringLiteral("KVOMV.USR")));
     db = TRaData::Load(dataDir.path());
-    messages = std::make_shared<TRecordingMessages>();
+    messages = TRecordingMessages::Answering(TUserMessages::Answer::Yes);
     TUserMessages::install(messages);
     ctx = TAreaDialogContext();
     ctx.raData = db.get();
@@ -363,7 +344,7 @@ void TestAreasUi::averageWithMissingAreasOffersEditor()
     QCOMPARE(messages->asked, QStringList{QStringLiteral(
         "This User-Defined Average contains areas that are no longer in the database and should be edited before use."
         "\n\nWould you like to edit this User-Defined Average now?")});
-    QCOMPARE(messages->texts(), QStringList{QStringLiteral("The User-Defined Average editor is not available in this version yet.")});
+    QCOMPARE(messages->shown, QStringList{QStringLiteral("The User-Defined Average editor is not available in this version yet.")});
 
     QString edited;
     ctx.editUserDefAverages = [&edited](const QString &name) { edited = name; };
@@ -417,8 +398,8 @@ void TestAreasUi::selectionStopsAtHundred()
     QCOMPARE(form.selection().first().text, QStringLiteral("Area 001"));
     QCOMPARE(form.selection().last().text, QStringLiteral("Area 100"));
     QCOMPARE(mirrored.size(), 100);
-    QCOMPARE(messages->texts(), QStringList{QStringLiteral("A maximum of 100 areas has been selected.")});
-    QCOMPARE(messages->shown.first().first, TUserMessages::Kind::Warning);
+    QCOMPARE(messages->shown, QStringList{QStringLiteral("A maximum of 100 areas has been selected.")});
+    QCOMPARE(messages->kinds.first(), TUserMessages::Kind::Warning);
     QVERIFY(form.DelAllButton->isEnabled());
     QVERIFY(!form.DelButton->isEnabled());
 }
@@ -641,7 +622,7 @@ void TestAreasUi::averageNamingRules()
     QTest::keyClicks(dlg.Edit1, name);
     dlg.OkButton->click();
     QCOMPARE(dlg.result(), message.isEmpty() ? int(QDialog::Accepted) : 0);
-    QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 // --- ZIP search -------------------------------------------------------------------
@@ -681,7 +662,7 @@ void TestAreasUi::zipSearch()
     QCOMPARE(form.Grid->item(0, 0)->text(), area);
     QCOMPARE(form.OkButton->isEnabled(), !area.isEmpty());
     QCOMPARE(form.lblCanadianMessage->isVisible(), canadian);
-    QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
     if (!area.isEmpty()) {
         QCOMPARE(form.AreaIndex, Db().Cities().FindKvoNum(form.FRec.kvoCityCode));
         QCOMPARE(form.Grid->item(0, 1)->text(),
@@ -711,7 +692,7 @@ void TestAreasUi::zipSearchWithoutTable()
     form.ZipSearchButton->click();
     QVERIFY(form.isVisible());
     QCOMPARE(messages->shown.size(), 1);
-    QVERIFY(messages->shown.first().second.startsWith(QStringLiteral("Error opening file: ")));
+    QVERIFY(messages->shown.first().startsWith(QStringLiteral("Error opening file: ")));
     ctx.locateLibrary = [] { return QString(); };
     form.ZipSearchButton->click();
     QVERIFY(form.isVisible());
@@ -786,9 +767,9 @@ void TestAreasUi::radiusInputChecked()
     form.MilesEdit->setText(miles);
     form.OkButton->click();
     QCOMPARE(form.result(), message.isEmpty() ? int(QDialog::Accepted) : 0);
-    QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty()) {
-        QCOMPARE(messages->shown.first().first, TUserMessages::Kind::Error);
+        QCOMPARE(messages->kinds.first(), TUserMessages::Kind::Error);
         QCOMPARE(QApplication::focusWidget(), withCentre ? form.MilesEdit : form.AreaEdit);
     } else {
         QCOMPARE(form.miles(), 1000);
