@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/textutil.h"
 #include "online/proxysettings.h"
+#include "updater/selection.h"
 #include "updater/waitform.h"
 
 #include <QApplication>
@@ -554,7 +555,7 @@ void TUpdateDownloadForm::Install(int number)
     }
     if (closing_ || DiscontinueInstalls)
         return;
-    CloseRunningProgram(Product(number).processName);
+    CloseRunningProgram(Product(number).processName, PlatformSettings::ProductFolder(number));
 
     p.lblNote->setText(QStringLiteral("Installing ") + info.AppDesc + QStringLiteral("  Please wait..."));
     SetNoteColor(number, false);

@@ -108,8 +108,11 @@ void TInstallerStatusServer::drain()
     }
 }
 
-int CloseRunningProgram(const QString &program)
+int CloseRunningProgram(const QString &program, const QString &folder)
 {
+    QString inside = folder.trimmed().isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+    if (inside == QLatin1String("/"))
+        inside.clear();
     QString wanted = program;
     if (wanted.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         wanted.chop(4);
@@ -125,7 +128,10 @@ int CloseRunningProgram(const QString &program)
         const QByteArray dir = QByteArray("/proc/") + entry.toLatin1();
         if (stat(dir.constData(), &st) != 0 || st.st_uid != me)
             continue;
-        QString name = QFileInfo(QFile::symLinkTarget(QString::fromLatin1(dir) + QLatin1String("/exe"))).fileName();
+        const QString exe = QFile::symLinkTarget(QString::fromLatin1(dir) + QLatin1String("/exe"));
+        if (!inside.isEmpty() && !exe.startsWith(inside + QLatin1Char('/')))
+            continue;
+        QString name = QFileInfo(exe).fileName();
         if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
             name.chop(4);
         if (!name.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0 && kill(pid_t(pid), SIGTERM) == 0)

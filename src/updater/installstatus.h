@@ -52,5 +52,7 @@ private:
 
 // Asks every running copy of program (a process of this user whose
 // executable's name matches, ignoring case, with or without ".exe") to end.
+// With the product's folder known, only copies started from that folder are
+// asked: another installation or a build of the same program is left alone.
 // Answers how many were asked.
-int CloseRunningProgram(const QString &program);
+int CloseRunningProgram(const QString &program, const QString &folder = QString());

@@ -48,7 +48,7 @@ bool UpdateCheckDue(const QDate &today)
     return date.isValid() && today > date;
 }
 
-QString LocateUpdater()
+QString InstalledUpdater()
 {
     QString found = updaterIn(location(QSettings::UserScope));
     if (found.isEmpty() && location(QSettings::UserScope).isEmpty())
@@ -60,6 +60,12 @@ QString LocateUpdater()
         if (QFileInfo(beside).isFile())
             found = beside;
     }
+    return found;
+}
+
+QString LocateUpdater()
+{
+    const QString found = InstalledUpdater();
     if (found.isEmpty())
         return {};
     const QString copy = QDir::temp().filePath(QStringLiteral("KVOUpdate"));

@@ -10,6 +10,9 @@
 // after "VentrixUpdate" has come (or no check was ever made).
 bool UpdateCheckDue(const QDate &today = QDate::currentDate());
 
+// The installed updater itself (not copied); empty when none is installed.
+QString InstalledUpdater();
+
 // Finds the installed updater (the library's lm/KVOUpdate, through the user's
 // then the machine's "Location", then the program folder's parent; lastly
 // beside this executable), copies it to the temporary folder and answers the

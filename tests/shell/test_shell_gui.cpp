@@ -554,7 +554,7 @@ private slots:
         second.setProcessChannelMode(QProcess::MergedChannels);
         second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kvomvwin"), {});
         QVERIFY2(second.waitForFinished(20000), "the second copy did not end");
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitStatus() == QProcess::NormalExit, qPrintable(QString::number(second.exitCode()) + QString::fromLocal8Bit(second.readAll())));
         QCOMPARE(second.exitCode(), 0);
         QTRY_COMPARE(activated.count(), 1);
         QTRY_VERIFY(!main_->isMinimized());

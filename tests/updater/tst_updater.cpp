@@ -50,6 +50,7 @@ private slots:
 
     void compareVersions_data();
     void compareVersions();
+    void closesOnlyTheProductsOwnCopy();
     void commandLine_data();
     void commandLine();
     void statusMessages();
@@ -239,6 +240,26 @@ QStringList TestUpdater::requests() const
 {
     return QString::fromUtf8(readAll(serverRoot_->filePath(QStringLiteral("requests.log")))).split(
         QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestUpdater::closesOnlyTheProductsOwnCopy()
+{
+    // Two copies of one program, one in the product's folder and one elsewhere.
+    QTemporaryDir dir;
+    QProcess copies[2];
+    const QString folders[2] = {dir.filePath(QStringLiteral("product")), dir.filePath(QStringLiteral("elsewhere"))};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(QDir().mkpath(folders[i]));
+        const QString exe = folders[i] + QStringLiteral("/kvotestprog");
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+        copies[i].start(exe, {QStringLiteral("60")});
+        QVERIFY(copies[i].waitForStarted());
+    }
+    QCOMPARE(CloseRunningProgram(QStringLiteral("KVOTESTPROG.EXE"), folders[0]), 1);
+    QVERIFY(copies[0].waitForFinished(5000));
+    QVERIFY(!copies[1].waitForFinished(300));
+    copies[1].kill();
+    copies[1].waitForFinished();
 }
 
 void TestUpdater::compareVersions_data()

@@ -19,7 +19,7 @@ QString ToggleCaption(const QString &disableUpdates)
 
 QString ToggleDisableUpdates()
 {
-    if (LocateUpdater().isEmpty())
+    if (InstalledUpdater().isEmpty())
         return {};
     auto s = PlatformSettings();
     const bool nowDisabled = ReadStringValue(*s, keys::DisableUpdates, QStringLiteral("false")) == QLatin1String("false");
