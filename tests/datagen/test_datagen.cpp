@@ -15,6 +15,8 @@
 #include "sourcetable.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -31,6 +33,9 @@ private slots:
     void dumpShowsEveryFile();
     void refusedSource_data();
     void refusedSource();
+    void rebuildKeepsOtherFiles();
+    void killedBuildLeavesOldSet();
+    void fullDiskLeavesOldSet();
 
 private:
     static QString sourceDir(const QString &which);
@@ -208,6 +213,133 @@ void TestDatagen::refusedSource()
         QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
     }
     QVERIFY(QDir(out.path()).isEmpty());
+}
+
+namespace {
+
+// Every file below a folder with its bytes, by relative path.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(QDir(dir).relativeFilePath(path), f.readAll());
+    }
+    return files;
+}
+
+QString dataTool()
+{
+    // The tests and the programs share one output folder.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/movara-data");
+}
+
+// The mini fixture with another data date, so a second build differs from the first.
+QString changedFixture(const QTemporaryDir &into, const QString &fixtureDir)
+{
+    const QDir fixture(fixtureDir);
+    for (const QString &f : fixture.entryList(QDir::Files))
+        QFile::copy(fixture.filePath(f), into.filePath(f));
+    QFile release(into.filePath(QStringLiteral("release.csv")));
+    release.open(QIODevice::ReadOnly);
+    QByteArray text = release.readAll().replace("01/15/2025", "02/20/2025");
+    release.close();
+    release.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    release.write(text);
+    return into.path();
+}
+
+int runBuild(const QString &source, const QString &out, const QProcessEnvironment &env, QString *errors = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(dataTool(), {QStringLiteral("build"), source, out});
+    if (!p.waitForFinished(60000))
+        return -2;
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
+}
+
+QStringList leftovers(const QString &parent)
+{
+    return QDir(parent).entryList({QStringLiteral(".*.new-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+void TestDatagen::rebuildKeepsOtherFiles()
+{
+    QTemporaryDir parent;
+    const QString out = parent.filePath(QStringLiteral("db"));
+    TDataBuilder::Write(TDataBuilder(sourceDir(QStringLiteral("mini"))).Build(), out);
+    QFile own(out + QStringLiteral("/KVOMV.USR"));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("the user's averages");
+    own.close();
+    QTemporaryDir changed;
+    TDataBuilder::Write(TDataBuilder(changedFixture(changed, sourceDir(QStringLiteral("mini")))).Build(), out);
+    QCOMPARE(snapshot(out).value(QStringLiteral("KVOMV.USR")), QByteArray("the user's averages"));
+    QVERIFY(snapshot(out).value(QStringLiteral("Lumora/lm/lmdate.txt")).startsWith("02/20/2025"));
+    QVERIFY(leftovers(parent.path()).isEmpty());
+    QCOMPARE(QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("db")});
+}
+
+void TestDatagen::killedBuildLeavesOldSet()
+{
+    QTemporaryDir parent, changed;
+    const QString out = parent.filePath(QStringLiteral("db"));
+    TDataBuilder::Write(TDataBuilder(sourceDir(QStringLiteral("mini"))).Build(), out);
+    const QMap<QString, QByteArray> before = snapshot(out);
+    const QString source = changedFixture(changed, sourceDir(QStringLiteral("mini")));
+
+    for (int after : {0, 3, 9}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MOVARA_TEST_KILL_AFTER_FILES"), QString::number(after));
+        QCOMPARE(runBuild(source, out, env), -1);
+        QVERIFY2(snapshot(out) == before, qPrintable(QStringLiteral("killed after %1 files").arg(after)));
+    }
+    // The next build clears what the killed ones left and puts the new set in place.
+    QCOMPARE(runBuild(source, out, QProcessEnvironment::systemEnvironment()), 0);
+    QVERIFY2(leftovers(parent.path()).isEmpty(), qPrintable(leftovers(parent.path()).join(u' ')));
+    const QMap<QString, QByteArray> after = snapshot(out);
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY(after.value(QStringLiteral("KVOMV.CRY")) != before.value(QStringLiteral("KVOMV.CRY")));
+}
+
+void TestDatagen::fullDiskLeavesOldSet()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir mountPoint, changed;
+    const QString mp = mountPoint.path();
+    // Room for one copy of the fixture database and not for a second.
+    QTemporaryDir probe;
+    TDataBuilder::Write(TDataBuilder(sourceDir(QStringLiteral("mini"))).Build(), probe.filePath(QStringLiteral("db")));
+    qint64 bytes = 0;
+    for (const QByteArray &b : snapshot(probe.filePath(QStringLiteral("db"))))
+        bytes += (b.size() + 4095) / 4096 * 4096;
+    const QString options = QStringLiteral("size=%1").arg(bytes * 3 / 2);
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                   options, QStringLiteral("tmpfs"), mp}) != 0)
+        QSKIP("needs a small tmpfs (root)");
+    auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mp}); });
+
+    const QString out = mp + QStringLiteral("/db");
+    TDataBuilder::Write(TDataBuilder(sourceDir(QStringLiteral("mini"))).Build(), out);
+    const QMap<QString, QByteArray> before = snapshot(out);
+    QString errors;
+    QCOMPARE(runBuild(changedFixture(changed, sourceDir(QStringLiteral("mini"))), out,
+                      QProcessEnvironment::systemEnvironment(), &errors), 1);
+    QVERIFY2(errors.contains(QStringLiteral("cannot be written")), qPrintable(errors));
+    QVERIFY(snapshot(out) == before);
+    QVERIFY(leftovers(mp).isEmpty());
+#else
+    QSKIP("tmpfs is Linux only");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDatagen)

@@ -8,7 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -80,16 +92,133 @@ QList<TBuiltFile> TDataBuilder::Build()
     return files;
 }
 
+namespace {
+
+// Writes one file of the new set; a short write, a failed flush (a full disk
+// shows there) or a failed commit all fail the build.
+void writeOne(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw EBuildError(QStringLiteral("%1: cannot create its folder").arg(path));
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size()
+        || !out.flush() || !out.commit()) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        throw EBuildError(QStringLiteral("%1: cannot be written: %2").arg(path, why));
+    }
+}
+
+void syncFolder(const QString &dir)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(dir);
+#endif
+}
+
+// Files of the old folder the build does not make (report templates, the
+// user's own files) travel into the new folder, so the swap loses nothing.
+void carryOver(const QString &from, const QString &to, const QSet<QString> &built)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir root(from);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString rel = root.relativeFilePath(source);
+        if (built.contains(rel))
+            continue;
+        const QString target = to + QLatin1Char('/') + rel;
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            throw EBuildError(QStringLiteral("%1: cannot be read: %2").arg(source, in.errorString()));
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            throw EBuildError(QStringLiteral("%1: cannot be read: %2").arg(source, in.errorString()));
+        writeOne(target, bytes);
+        QFile::setPermissions(target, in.permissions());
+    }
+}
+
+// Puts the new folder in place of the old one. Where the system can exchange
+// two folders in one step, a reader sees either the whole old set or the whole
+// new one; elsewhere the old folder steps aside for a moment first.
+void swapIn(const QString &fresh, const QString &target, const QString &aside)
+{
+    const QByteArray from = QFile::encodeName(fresh);
+    const QByteArray to = QFile::encodeName(target);
+    if (!QFileInfo::exists(target)) {
+        if (std::rename(from.constData(), to.constData()) != 0)
+            throw EBuildError(QStringLiteral("%1: cannot be put in place: %2").arg(target, qt_error_string(errno)));
+        return;
+    }
+#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw EBuildError(QStringLiteral("%1: cannot be put in place: %2").arg(target, qt_error_string(errno)));
+#endif
+    const QByteArray old = QFile::encodeName(aside);
+    if (std::rename(to.constData(), old.constData()) != 0)
+        throw EBuildError(QStringLiteral("%1: cannot be put in place: %2").arg(target, qt_error_string(errno)));
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        const int why = errno;
+        std::rename(old.constData(), to.constData());
+        throw EBuildError(QStringLiteral("%1: cannot be put in place: %2").arg(target, qt_error_string(why)));
+    }
+    std::rename(old.constData(), from.constData());
+}
+
+} // namespace
+
 void TDataBuilder::Write(const QList<TBuiltFile> &files, const QString &outDir)
 {
+    const QFileInfo outInfo(outDir);
+    const QString target = outInfo.absoluteFilePath();
+    const QString parent = outInfo.absolutePath();
+    if (!QDir().mkpath(parent))
+        throw EBuildError(QStringLiteral("%1: cannot create its folder").arg(target));
+    if (outInfo.exists() && !outInfo.isDir())
+        throw EBuildError(QStringLiteral("%1: is not a folder").arg(target));
+
+    // The whole set is written into a fresh folder beside the target and
+    // swapped in at the end: a full disk or a crash part-way leaves the old
+    // database as it was, never a mix of old and new files.
+    const QString name = outInfo.fileName();
+    // Folders left by a build that died half-way.
+    const QStringList stale = QDir(parent).entryList({QStringLiteral(".") + name + QStringLiteral(".new-*")},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &dir : stale)
+        QDir(parent + QLatin1Char('/') + dir).removeRecursively();
+    QTemporaryDir staging(parent + QStringLiteral("/.") + name + QStringLiteral(".new-XXXXXX"));
+    if (!staging.isValid())
+        throw EBuildError(QStringLiteral("%1: cannot create a folder beside it: %2").arg(target, staging.errorString()));
+
+    const int killAfter = qEnvironmentVariableIsSet("MOVARA_TEST_KILL_AFTER_FILES")
+                              ? qEnvironmentVariableIntValue("MOVARA_TEST_KILL_AFTER_FILES")
+                              : -1;
+    QSet<QString> built;
+    int written = 0;
     for (const TBuiltFile &f : files) {
-        const QString path = outDir + QLatin1Char('/') + f.path;
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw EBuildError(QStringLiteral("%1: cannot create its folder").arg(path));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(f.bytes) != f.bytes.size() || !out.commit())
-            throw EBuildError(QStringLiteral("%1: cannot be written: %2").arg(path, out.errorString()));
+        if (written++ == killAfter)
+            std::raise(SIGKILL);   // lets the tests stop a build half-way, as a crash would
+        writeOne(staging.path() + QLatin1Char('/') + f.path, f.bytes);
+        built.insert(f.path);
     }
+    if (outInfo.isDir())
+        carryOver(target, staging.path(), built);
+    QFile::setPermissions(staging.path(), QFile::permissions(outInfo.isDir() ? target : parent));
+    syncFolder(staging.path());
+
+    swapIn(staging.path(), target, staging.path() + QStringLiteral(".old"));
+    syncFolder(parent);
+    // After the swap the staging path holds the old set; QTemporaryDir removes it.
 }
 
 // ---------------------------------------------------------------------------

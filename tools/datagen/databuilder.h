@@ -26,7 +26,8 @@ public:
 
     // Raises EBuildError ("file:line: field: problem") for a bad source.
     QList<TBuiltFile> Build();
-    // Writes every file, each replaced atomically.
+    // Writes the whole set into a new folder beside outDir and swaps it in,
+    // keeping files of the old folder that the build does not make.
     static void Write(const QList<TBuiltFile> &files, const QString &outDir);
 
     // Accent-folded, upper-cased Latin-1 bytes: the order of every sorted file.
