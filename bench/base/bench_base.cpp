@@ -22,10 +22,14 @@ BENCHMARK(BM_FormatNumber);
 
 static void BM_Real48RoundTrip(benchmark::State &state)
 {
+    // Walks a fixed cycle of values so the benchmark never leaves Real48's range,
+    // however many iterations it runs.
     long double v = 4.19L;
     for (auto _ : state) {
         benchmark::DoNotOptimize(Real48(v).toLongDouble());
         v *= 1.0001L;
+        if (v > 1.0e6L)
+            v = 4.19L;
     }
 }
 BENCHMARK(BM_Real48RoundTrip);
