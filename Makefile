@@ -4,7 +4,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 export QTWEBENGINE_DISABLE_SANDBOX ?= 1
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz fuzz-run bench clean
 
 all: build
 
@@ -26,10 +26,33 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a folder of its own.
+SANITIZE_BUILD ?= build-sanitize
+test-sanitize: deps
+	$(CMAKE) -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMOVARA_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG"
+	$(CMAKE) --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets for every reader of outside bytes (clang, build-fuzz/);
+# `make fuzz-run` runs each for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 600
+fuzz:
+	@scripts/install-deps --fuzz
+	scripts/fuzz build
+	scripts/fuzz seeds
+
+fuzz-run: fuzz
+	scripts/fuzz run $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: configure
 	$(CMAKE) -S . -B $(BUILD) -DMOVARA_BENCH=ON
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bin/bench_*; do if [ -x "$$b" ]; then MOVARA_SOURCE_DIR=$(CURDIR) MOVARA_BINARY_DIR=$(CURDIR)/$(BUILD) "$$b" || exit 1; fi; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
