@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 
-
 namespace {
 const QString kTitle = QStringLiteral("KVO's Update Program");
 

@@ -1026,6 +1026,8 @@ void TestUpdater::programChecksSilently()
     QSettings s(QStringLiteral("KVO"), QStringLiteral("Platform"));
     s.sync();
     QCOMPARE(s.value("VentrixUpdate").toString(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    // The run's staging folder went with it.
+    QVERIFY(QDir(PrivateTempFolder()).entryList({QStringLiteral("staging-*")}, QDir::Dirs).isEmpty());
 }
 
 QTEST_MAIN(TestUpdater)
