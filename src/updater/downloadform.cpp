@@ -4,12 +4,12 @@
 #include "base/messages.h"
 #include "base/textutil.h"
 #include "online/proxysettings.h"
+#include "updater/integrity.h"
 #include "updater/selection.h"
 #include "updater/waitform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +163,9 @@ TUpdateDownloadForm::~TUpdateDownloadForm()
 {
     HideWaitPB();
     if (installer_ && installer_->state() != QProcess::NotRunning) {
-        // The installer carries on by itself: never kill one halfway.
+        // The installer carries on by itself: never kill one halfway, and
+        // keep the staging folder it runs from.
+        context_.installerLeftRunning = true;
         installer_->disconnect(this);
         installer_->setParent(nullptr);
         installer_ = nullptr;
@@ -519,22 +521,53 @@ void TUpdateDownloadForm::PanelButtonClick(int number)
         Install(number);
 }
 
-bool TUpdateDownloadForm::ChecksumMatches(int number)
+// An installer runs only when the server publishes its SHA-256 beside it
+// and the file matches; a published signature must verify as well. Answers
+// the failure text, empty when the installer may run.
+QString TUpdateDownloadForm::IntegrityProblem(int number)
 {
     const TUpdateInfo &info = context_.infos[number - 1];
-    const QUrl url = QUrl(info.UpdURL).resolved(QUrl(info.DownloadName + QStringLiteral(".sha256")));
+    QNetworkAccessManager &http = *panels[number - 1].idhttp;
+    const QUrl base(info.UpdURL);
+    const QString kError = QStringLiteral("An error occurred. Please try again.");
+    const QString kWrong = QStringLiteral("Download failed due to incorrect size or date.");
+
     QByteArray published;
-    const TTransfer::Result result = TTransfer::fetch(*panels[number - 1].idhttp, context_.options, url, published);
-    if (result == TTransfer::Result::NotFound)
-        return true;  // the server publishes no checksum for this one
-    if (result != TTransfer::Result::Ok)
-        return false;
-    const QByteArray expected = published.trimmed().split(' ').value(0).split('\t').value(0).toLower();
+    const TTransfer::Result sum =
+        TTransfer::fetch(http, context_.options, base.resolved(QUrl(info.DownloadName + QStringLiteral(".sha256"))),
+                         published);
+    if (sum == TTransfer::Result::NotFound)
+        return QStringLiteral("This download cannot be checked: the server offers no checksum for it. "
+                              "It was not installed.");
+    if (sum != TTransfer::Result::Ok)
+        return kError;
+    const QByteArray expected = ParseSha256Sidecar(published);
+    if (expected.isEmpty())
+        return kWrong;
+
     QFile file(InstallerPath(number));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return false;
-    return hash.result().toHex() == expected;
+    if (!file.open(QIODevice::ReadOnly))
+        return kWrong;
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !mapped)
+        return kError;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(mapped), size);
+    if (Sha256Hex(bytes) != expected)
+        return kWrong;
+
+    QByteArray signature;
+    const TTransfer::Result sig =
+        TTransfer::fetch(http, context_.options, base.resolved(QUrl(info.DownloadName + QStringLiteral(".sig"))),
+                         signature);
+    if (sig == TTransfer::Result::NotFound)
+        return {};
+    if (sig != TTransfer::Result::Ok)
+        return kError;
+    const QByteArray key = context_.options.releaseKey.isEmpty() ? ReleaseKey() : context_.options.releaseKey;
+    if (!Ed25519Verify(key, bytes, ParseSignatureSidecar(signature)))
+        return QStringLiteral("This download's signature is not valid. It was not installed.");
+    return {};
 }
 
 void TUpdateDownloadForm::Install(int number)
@@ -544,13 +577,17 @@ void TUpdateDownloadForm::Install(int number)
     if (!info.Checked || DiscontinueInstalls || installing_)
         return;
     const QString path = InstallerPath(number);
-    if (!ChecksumMatches(number)) {
+    const QString problem = IntegrityProblem(number);
+    if (!problem.isEmpty()) {
         if (closing_)
             return;
         QFile::remove(path);
-        info.DownloadedSuccessfully = false;
-        --verifiedCount_;
-        FailPanel(number, QStringLiteral("Download failed due to incorrect size or date."), kRestart);
+        if (info.DownloadedSuccessfully) {
+            info.DownloadedSuccessfully = false;
+            --verifiedCount_;
+        }
+        FailPanel(number, problem, kRestart);
+        CheckIdle();
         return;
     }
     if (closing_ || DiscontinueInstalls)

@@ -94,7 +94,7 @@ private:
     void InstallAll();
     void NextInstall();
     void Install(int number);
-    bool ChecksumMatches(int number);
+    QString IntegrityProblem(int number);
     void InstallerStatus(const TInstallerStatus &status);
     void InstallerEnded();
     void ShowOutcome();

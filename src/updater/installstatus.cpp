@@ -1,5 +1,7 @@
 #include "updater/installstatus.h"
 
+#include "base/tempfolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -58,7 +60,10 @@ QString TInstallerStatusServer::serverName()
 {
     // Per process: installers learn the name from their environment, and a
     // second updater (or a test run beside a real one) must not take it over.
-    return QStringLiteral("KVOUpdate-status-%1-%2").arg(getuid()).arg(getpid());
+    // In the private folder, no other user can take the name first.
+    const QString name = QStringLiteral("KVOUpdate-status-%1").arg(getpid());
+    const QString folder = PrivateTempFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
 
 bool TInstallerStatusServer::listen()

@@ -2,6 +2,7 @@
 
 #include "base/fileutil.h"
 #include "base/progdir.h"
+#include "base/tempfolder.h"
 #include "base/textutil.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@
 namespace {
 QString updaterIn(const QString &folder)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !FolderWritable(folder))
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !CanCreateFilesIn(folder))
         return {};
     for (const QString &name : {QStringLiteral("lm/KVOUpdate"), QStringLiteral("lm/KVOUpdate.exe")}) {
         const QString path = FindPathCaseInsensitive(folder, name);
@@ -63,17 +64,34 @@ QString InstalledUpdater()
     return found;
 }
 
+QString CopyUpdaterToPrivateFolder(const QString &updater)
+{
+    const QString root = PrivateTempFolder();
+    if (root.isEmpty() || !QFileInfo(updater).isFile())
+        return {};
+    // Earlier copies are done with: a copy still running keeps its open file.
+    const QStringList earlier = QDir(root).entryList({QString::fromLatin1(kUpdaterCopyPrefix) + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &name : earlier)
+        QDir(QDir(root).filePath(name)).removeRecursively();
+    const QString folder = MakePrivateSubfolder(QString::fromLatin1(kUpdaterCopyPrefix));
+    if (folder.isEmpty())
+        return {};
+    const QString copy = QDir(folder).filePath(QStringLiteral("KVOUpdate"));
+    if (!QFile::copy(updater, copy)) {
+        QDir(folder).removeRecursively();
+        return {};
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return copy;
+}
+
 QString LocateUpdater()
 {
     const QString found = InstalledUpdater();
     if (found.isEmpty())
         return {};
-    const QString copy = QDir::temp().filePath(QStringLiteral("KVOUpdate"));
-    QFile::remove(copy);
-    if (!QFile::copy(found, copy))
-        return {};
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner | QFile::ReadOwner);
-    return copy;
+    return CopyUpdaterToPrivateFolder(found);
 }
 
 bool StartUpdater(bool verbose)

@@ -13,10 +13,16 @@ bool UpdateCheckDue(const QDate &today = QDate::currentDate());
 // The installed updater itself (not copied); empty when none is installed.
 QString InstalledUpdater();
 
+// Copies updater into a new folder with an unpredictable name inside the
+// user's private temporary folder (see base/tempfolder.h), removing earlier
+// copies, and answers the copy's path; empty on failure.
+inline constexpr char kUpdaterCopyPrefix[] = "updater-";
+QString CopyUpdaterToPrivateFolder(const QString &updater);
+
 // Finds the installed updater (the library's lm/KVOUpdate, through the user's
 // then the machine's "Location", then the program folder's parent; lastly
-// beside this executable), copies it to the temporary folder and answers the
-// copy's path; empty when none is installed.
+// beside this executable), copies it to the private temporary folder and
+// answers the copy's path; empty when none is installed.
 QString LocateUpdater();
 
 // Starts the located copy: with "/v" from the menu, without arguments for

@@ -1,7 +1,10 @@
 // KVOUpdate: finds newer releases of the family's products and installs them.
+#include "base/messages.h"
 #include "base/progdir.h"
+#include "base/tempfolder.h"
 #include "online/proxysettings.h"
 #include "updater/boxmessages.h"
+#include "updater/launch.h"
 #include "updater/mainform.h"
 #include "updater/selection.h"
 
@@ -13,22 +16,24 @@
 #include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
-
-#include <unistd.h>
+#include <QScopeGuard>
 
 namespace {
 const QString kTitle = QStringLiteral("KVO's Update Program");
 
-QString perUser(const QString &name)
+// The single-instance lock and its socket live in the user's private folder:
+// under fixed names in the shared temporary folder another user could take
+// them first.
+QString instanceName(const QString &privateFolder)
 {
-    return QStringLiteral("%1-%2").arg(name).arg(getuid());
+    return QDir(privateFolder).filePath(QStringLiteral("KVOUpdate-Mutex1"));
 }
 
 // Hands the running copy the request to come to the front.
-void activateRunningCopy()
+void activateRunningCopy(const QString &privateFolder)
 {
     QLocalSocket socket;
-    socket.connectToServer(perUser(QStringLiteral("KVOUpdate-Mutex1")));
+    socket.connectToServer(instanceName(privateFolder));
     if (socket.waitForConnected(2000)) {
         socket.write("raise");
         socket.waitForBytesWritten(2000);
@@ -48,18 +53,14 @@ void raiseTopWindow()
 }
 
 // Run from inside the library, the updater would replace its own file:
-// it carries on as a copy in the temporary folder.
+// it carries on as a copy in the user's private temporary folder.
 bool runAsTemporaryCopy()
 {
     const QString self = QCoreApplication::applicationFilePath();
     if (!self.toUpper().contains(QLatin1String("LM/KVOUPDATE")))
         return false;
-    const QString copy = QDir::temp().filePath(QStringLiteral("KVOUpdate"));
-    QFile::remove(copy);
-    if (!QFile::copy(self, copy))
-        return false;
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner);
-    return QProcess::startDetached(copy, {});
+    const QString copy = CopyUpdaterToPrivateFolder(self);
+    return !copy.isEmpty() && QProcess::startDetached(copy, {});
 }
 }  // namespace
 
@@ -70,15 +71,26 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(kTitle);
     TUserMessages::install(std::make_shared<TBoxMessages>());
 
-    QLockFile lock(QDir::temp().filePath(perUser(QStringLiteral("KVOUpdate-Mutex1")) + QStringLiteral(".lock")));
+    const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    QString error;
+    const QString privateFolder = PrivateTempFolder(&error);
+    if (privateFolder.isEmpty()) {
+        qWarning("%s", qPrintable(error));
+        if (commandLine.verbose)
+            ShowError(QStringLiteral("KVO's Update Program cannot keep its downloads private, so it does not run.\n\n")
+                      + error);
+        return 0;
+    }
+
+    QLockFile lock(instanceName(privateFolder) + QStringLiteral(".lock"));
     if (!lock.tryLock(0)) {
-        activateRunningCopy();
+        activateRunningCopy(privateFolder);
         return 0;
     }
     QLocalServer activation;
     activation.setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(perUser(QStringLiteral("KVOUpdate-Mutex1")));
-    activation.listen(perUser(QStringLiteral("KVOUpdate-Mutex1")));
+    QLocalServer::removeServer(instanceName(privateFolder));
+    activation.listen(instanceName(privateFolder));
     QObject::connect(&activation, &QLocalServer::newConnection, &activation, [&activation] {
         while (QLocalSocket *s = activation.nextPendingConnection())
             s->deleteLater();
@@ -94,9 +106,19 @@ int main(int argc, char *argv[])
     }
 
     TUpdaterContext context;
-    context.commandLine = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    context.commandLine = commandLine;
     context.options = PlatformSettings::Options();
-    context.folder = IncludeTrailingSlash(QCoreApplication::applicationDirPath());
+    // Downloads are kept and run from a folder of this run's own; an empty
+    // name fails the writable test below with the read-only message.
+    const QString staging = MakeStagingFolder(&error);
+    if (staging.isEmpty())
+        qWarning("%s", qPrintable(error));
+    else
+        context.folder = IncludeTrailingSlash(staging);
+    const auto removeStaging = qScopeGuard([&context, &staging] {
+        if (!staging.isEmpty() && !context.installerLeftRunning)
+            QDir(staging).removeRecursively();
+    });
 
     LoadProxySettings();
     QNetworkAccessManager manager;

@@ -68,6 +68,7 @@ struct TUpdaterOptions
     int connectTimeoutMs = 15000;
     int readTimeoutMs = 12000;
     int statusWaitSeconds = 25;
+    QByteArray releaseKey;       // Ed25519 public key of signatures; empty: the built-in one
 };
 
 // The run's shared state.
@@ -76,6 +77,7 @@ struct TUpdaterContext
     TUpdaterOptions options;
     TCommandLine commandLine;
     TUpdateInfos infos;
-    QString folder;            // the updater's folder: downloads land here
+    QString folder;            // the private staging folder: downloads land here
     QString featureList;       // combined features when the library is chosen
+    bool installerLeftRunning = false;  // the window closed during an install
 };

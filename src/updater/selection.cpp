@@ -3,9 +3,11 @@
 #include "base/fileutil.h"
 #include "base/messages.h"
 #include "base/progdir.h"
+#include "base/tempfolder.h"
 #include "updater/manifest.h"
 #include "updater/transfer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -77,6 +79,22 @@ QString InstalledProgram(const QString &folder, const QString &appName)
     return {};
 }
 
+QString MakeStagingFolder(QString *error)
+{
+    const QString root = PrivateTempFolder(error);
+    if (root.isEmpty())
+        return {};
+    const QString prefix = QStringLiteral("staging-");
+    // A staging folder stays while an installer left running may use it.
+    const QDateTime stale = QDateTime::currentDateTime().addDays(-1);
+    const QFileInfoList earlier = QDir(root).entryInfoList({prefix + QLatin1Char('*')},
+                                                          QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &info : earlier)
+        if (info.lastModified() < stale)
+            QDir(info.filePath()).removeRecursively();
+    return MakePrivateSubfolder(prefix, error);
+}
+
 void DecideOffered(TUpdaterContext &context)
 {
     const TCommandLine &cl = context.commandLine;
@@ -104,7 +122,7 @@ void DecideOffered(TUpdaterContext &context)
 
 TStartOutcome PrepareUpdate(TUpdaterContext &context, QNetworkAccessManager &manager, const QLocale &locale)
 {
-    if (!FolderWritable(context.folder)) {
+    if (!CanCreateFilesIn(context.folder)) {
         verboseMessage(context, QStringLiteral("KVO's Update Program cannot be run from a read-only location."));
         return TStartOutcome::ReadOnlyFolder;
     }

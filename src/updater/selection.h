@@ -29,6 +29,12 @@ QString InstalledProgram(const QString &folder, const QString &appName);
 // Sets Updateable for every product and records today's check.
 void DecideOffered(TUpdaterContext &context);
 
+// A new folder with an unpredictable name in the user's private temporary
+// folder, where this run's downloads are kept and run from (never the shared
+// temporary folder). Staging folders of runs ended more than a day ago are
+// removed. Empty on failure, with the reason in *error.
+QString MakeStagingFolder(QString *error = nullptr);
+
 enum class TStartOutcome { ShowWindow, ReadOnlyFolder, NoConnection, NoUpdates };
 // The start-up checks: writable folder, manifest, something to offer. The
 // outcome's message is shown only in verbose mode.

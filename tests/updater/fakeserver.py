@@ -2,7 +2,9 @@
 """The download server stand-in: /files/<name> serves <root>/<name>;
 /stall/<name> sends the headers and the first kilobyte, then goes silent;
 /failonce/<name> and /stallonce/<name> answer 500 or stall the first time
-(a marker file in <root> remembers it) and serve the file afterwards.
+(a marker file in <root> remembers it) and serve the file afterwards; the
+checksum and signature files beside an installer (.sha256, .sig) are always
+served at once.
 Every requested path is appended to <root>/requests.log. Prints its port."""
 import os
 import sys
@@ -26,6 +28,8 @@ class Handler(BaseHTTPRequestHandler):
         if not os.path.isfile(path):
             return self.send_error(404)
         route = parts[1]
+        if route.endswith("once") and name.endswith((".sha256", ".sig")):
+            route = "files"
         if route.endswith("once"):
             marker = os.path.join(ROOT, name + "." + route + ".done")
             if os.path.exists(marker):

@@ -1,8 +1,10 @@
 #include "base/progdir.h"
+#include "base/tempfolder.h"
 #include "updater/launch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,12 +20,15 @@ private slots:
 
 private:
     QTemporaryDir config_;
+    QTemporaryDir cache_;
 };
 
 void TestLaunch::initTestCase()
 {
     QVERIFY(config_.isValid());
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    QVERIFY(cache_.isValid());
+    qputenv("XDG_CACHE_HOME", cache_.path().toLocal8Bit());
 }
 
 void TestLaunch::checkDue_data()
@@ -64,12 +69,38 @@ void TestLaunch::locatesLibraryUpdater()
     updater.write("#!/bin/sh\n# KVOFILEVERSION=1.0.0.1\n");
     updater.close();
     QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).setValue(QStringLiteral("Location"), library.path() + "/");
+    // Where the copy used to go: whatever lies there is neither used nor touched.
+    const QString oldCopy = QDir::temp().filePath(QStringLiteral("KVOUpdate"));
+    const bool plant = !QFile::exists(oldCopy);
+    if (plant) {
+        QFile planted(oldCopy);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("planted");
+    }
+
     const QString copy = LocateUpdater();
-    QCOMPARE(copy, QDir::temp().filePath(QStringLiteral("KVOUpdate")));
+    QVERIFY(!copy.isEmpty());
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("KVOUpdate"));
+    const QString folder = QFileInfo(copy).absolutePath();
+    QCOMPARE(QFileInfo(folder).absolutePath(), PrivateTempFolder());
+    QVERIFY(QFileInfo(folder).fileName().startsWith(QLatin1String(kUpdaterCopyPrefix)));
+    QVERIFY(QFileInfo(folder).fileName().size() > int(qstrlen(kUpdaterCopyPrefix)));
+    QVERIFY(FolderIsPrivate(folder));
     QFile copied(copy);
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), QByteArray("#!/bin/sh\n# KVOFILEVERSION=1.0.0.1\n"));
-    QFile::remove(copy);
+
+    // A second start makes a new copy under another name and drops the first.
+    const QString again = LocateUpdater();
+    QVERIFY(!again.isEmpty() && again != copy);
+    QVERIFY(!QFileInfo::exists(folder));
+    if (plant) {
+        QFile planted(oldCopy);
+        QVERIFY(planted.open(QIODevice::ReadOnly));
+        QCOMPARE(planted.readAll(), QByteArray("planted"));
+        planted.remove();
+    }
+    QDir(QFileInfo(again).absolutePath()).removeRecursively();
 }
 
 QTEST_MAIN(TestLaunch)

@@ -1,7 +1,9 @@
 #include "online/proxysettings.h"
+#include "base/tempfolder.h"
 #include "common/recordingmessages.h"
 #include "updater/downloadform.h"
 #include "updater/installstatus.h"
+#include "updater/integrity.h"
 #include "updater/mainform.h"
 #include "updater/manifest.h"
 #include "updater/selection.h"
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCheckBox>
+#include <QCryptographicHash>
 
 namespace {
 const QLocale kLocale(QLocale::English, QLocale::UnitedStates);
@@ -37,6 +41,18 @@ void writeFile(const QString &path, const QByteArray &data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
+}
+
+// Runs the openssl command-line tool; false when it fails.
+bool openssl(const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
 }
 }  // namespace
 
@@ -71,7 +87,11 @@ private slots:
     void quitDuringDownload();
     void installerStatus_data();
     void installerStatus();
-    void checksumMismatchNeverRuns();
+    void integrityDecidesInstall_data();
+    void integrityDecidesInstall();
+    void signatureCheck();
+    void stagingFolderIsPrivate();
+    void plantedInstallerNotUsed();
     void retryOneProduct_data();
     void retryOneProduct();
     void restartAfterCancel();
@@ -111,6 +131,9 @@ private:
     QString installerRan() const { return serverRoot_->filePath(QStringLiteral("ran.txt")); }
 
     QTemporaryDir config_;
+    QTemporaryDir cache_;       // the private temporary folder goes here
+    QTemporaryDir keys_;        // release.pem (the key the updater trusts), other.pem
+    QByteArray releaseKey_;     // raw public key of release.pem
     std::unique_ptr<QTemporaryDir> serverRoot_;
     std::unique_ptr<QTemporaryDir> updaterDir_;
     std::unique_ptr<QTemporaryDir> productsDir_;
@@ -123,6 +146,15 @@ void TestUpdater::initTestCase()
 {
     QVERIFY(config_.isValid());
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    QVERIFY(cache_.isValid());
+    qputenv("XDG_CACHE_HOME", cache_.path().toLocal8Bit());
+    // A test key pair made now: the built-in release key's secret half is not ours.
+    for (const char *name : {"release.pem", "other.pem"})
+        QVERIFY(openssl({"genpkey", "-algorithm", "ed25519", "-out", keys_.filePath(QString::fromLatin1(name))}));
+    QByteArray der;
+    QVERIFY(openssl({"pkey", "-in", keys_.filePath("release.pem"), "-pubout", "-outform", "DER"}, &der));
+    releaseKey_ = der.right(32);
+    QCOMPARE(releaseKey_.size(), 32);
     serverRoot_ = std::make_unique<QTemporaryDir>();
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY(!python.isEmpty());
@@ -475,6 +507,9 @@ std::array<TestUpdater::Block, kProductCount> TestUpdater::serveInstallers(const
     for (int n : numbers) {
         Block &b = blocks[n - 1];
         writeFile(serverRoot_->filePath(b.downloadName), script);
+        writeFile(serverRoot_->filePath(b.downloadName + QStringLiteral(".sha256")),
+                  QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "  " + b.downloadName.toUtf8()
+                      + "\n");
         b.size = script.size();
         b.url = QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(port_).arg(route, b.downloadName);
     }
@@ -489,6 +524,7 @@ TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString
     context.folder = updaterDir_->path() + QLatin1Char('/');
     context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
     context.options.statusWaitSeconds = 1;
+    context.options.releaseKey = releaseKey_;
     [&] { QVERIFY(ReadManifest(manifest(blocks), context.folder, kLocale, context.infos)); }();
     MarkSelection(context, numbers);
     return context;
@@ -604,17 +640,135 @@ void TestUpdater::installerStatus()
     QTEST(form->lblAllSuccess->text(), "outcome");
 }
 
-void TestUpdater::checksumMismatchNeverRuns()
+// An installer runs only with a matching SHA-256 published beside it and,
+// when a signature is published too, a valid one by the release key.
+void TestUpdater::integrityDecidesInstall_data()
 {
-    TUpdaterContext context = contextFor({4});
-    writeFile(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe.sha256")),
-              QByteArray(64, 'a') + "  KVO_MV_Install.exe\n");
+    QTest::addColumn<QString>("sidecar");    // "-" removes it
+    QTest::addColumn<QString>("signedBy");   // key file, "" for no signature, "garbage"
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("runs");
+    const QString wrong = QStringLiteral("Download failed due to incorrect size or date.");
+    const QString badSignature = QStringLiteral("This download's signature is not valid. It was not installed.");
+    QTest::newRow("checksum matches") << "" << "" << "Installed." << true;
+    QTest::newRow("no checksum published")
+        << "-" << ""
+        << "This download cannot be checked: the server offers no checksum for it. It was not installed." << false;
+    QTest::newRow("wrong checksum") << QString(64, QLatin1Char('a')) + "  KVO_MV_Install.exe\n" << "" << wrong << false;
+    QTest::newRow("unreadable checksum") << "not a checksum\n" << "" << wrong << false;
+    QTest::newRow("good checksum, signed by the release key") << "" << "release.pem" << "Installed." << true;
+    QTest::newRow("good checksum, signed by another key") << "" << "other.pem" << badSignature << false;
+    QTest::newRow("good checksum, unreadable signature") << "" << "garbage" << badSignature << false;
+    QTest::newRow("no checksum, good signature")
+        << "-" << "release.pem"
+        << "This download cannot be checked: the server offers no checksum for it. It was not installed." << false;
+}
+
+void TestUpdater::integrityDecidesInstall()
+{
+    QFETCH(QString, sidecar);
+    QFETCH(QString, signedBy);
+    QFETCH(bool, runs);
+    TUpdaterContext context = contextFor({4}, QStringLiteral("files"), QStringLiteral("1Installed."));
+    const QString installer = serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe"));
+    if (sidecar == QLatin1String("-"))
+        QVERIFY(QFile::remove(installer + QStringLiteral(".sha256")));
+    else if (!sidecar.isEmpty())
+        writeFile(installer + QStringLiteral(".sha256"), sidecar.toUtf8());
+    if (signedBy == QLatin1String("garbage"))
+        writeFile(installer + QStringLiteral(".sig"), QByteArray(64, 'x'));
+    else if (!signedBy.isEmpty())
+        QVERIFY(openssl({"pkeyutl", "-sign", "-rawin", "-inkey", keys_.filePath(signedBy), "-in", installer, "-out",
+                         installer + QStringLiteral(".sig")}));
     TUpdateDownloadForm *form = nullptr;
     runDownloads(context, form);
     std::unique_ptr<TUpdateDownloadForm> owner(form);
     QVERIFY(requests().contains(QStringLiteral("/files/KVO_MV_Install.exe.sha256")));
-    QCOMPARE(form->panels[3].lblNote->text(), QStringLiteral("Download failed due to incorrect size or date."));
-    QVERIFY(!QFile::exists(installerRan()));
+    QTEST(form->panels[3].lblNote->text(), "note");
+    QCOMPARE(QFile::exists(installerRan()), runs);
+    QCOMPARE(form->SuccessfulInstalls, runs ? 1 : 0);
+    if (!runs) {
+        // Refused: removed from disk, offered again with "Restart".
+        QCOMPARE(form->panels[3].btn->text(), QStringLiteral("Restart"));
+        QVERIFY(!QFile::exists(updaterDir_->filePath(QStringLiteral("KVO_MV_Install.exe"))));
+    }
+}
+
+// The check itself, on the bytes: one changed byte breaks the signature.
+void TestUpdater::signatureCheck()
+{
+    const QString file = keys_.filePath(QStringLiteral("message.bin"));
+    const QByteArray data = QByteArray("installer bytes ") + QByteArray(5000, '\x5a');
+    writeFile(file, data);
+    QVERIFY(openssl({"pkeyutl", "-sign", "-rawin", "-inkey", keys_.filePath("release.pem"), "-in", file, "-out",
+                     file + QStringLiteral(".sig")}));
+    const QByteArray signature = readAll(file + QStringLiteral(".sig"));
+    QCOMPARE(ParseSignatureSidecar(signature), signature);
+    QCOMPARE(ParseSignatureSidecar(signature.toBase64() + "\n"), signature);
+    QVERIFY(Ed25519Verify(releaseKey_, data, signature));
+    QByteArray changed = data;
+    changed[100] = 'y';
+    QVERIFY(!Ed25519Verify(releaseKey_, changed, signature));
+    QVERIFY(!Ed25519Verify(ReleaseKey(), data, signature));
+    QVERIFY(!Ed25519Verify(releaseKey_.left(31), data, signature));
+}
+
+// Each run stages its downloads in a new folder of the user's own.
+void TestUpdater::stagingFolderIsPrivate()
+{
+    const QString root = PrivateTempFolder();
+    QVERIFY(!root.isEmpty());
+    const QString first = MakeStagingFolder();
+    const QString second = MakeStagingFolder();
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QVERIFY(first != second);
+    for (const QString &folder : {first, second}) {
+        QCOMPARE(QFileInfo(folder).absolutePath(), root);
+        QVERIFY(QFileInfo(folder).fileName() != QLatin1String("staging-"));
+        QVERIFY(FolderIsPrivate(folder));
+        QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+}
+
+// A copied updater used to run from the shared temporary folder and take
+// whatever installer lay there under the expected name. Now the installer
+// comes from the server into the private staging folder.
+void TestUpdater::plantedInstallerNotUsed()
+{
+    TUpdaterContext context = contextFor({4});
+    const QString staging = MakeStagingFolder();
+    QVERIFY(!staging.isEmpty());
+    context.folder = staging + QLatin1Char('/');
+    QVERIFY(ReadManifest(readAll(serverRoot_->filePath(QString::fromLatin1(kManifestName))), context.folder, kLocale,
+                         context.infos));
+    MarkSelection(context, {4});
+    // Same size and version as the real one: only the content differs.
+    const QByteArray real = readAll(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe")));
+    QByteArray planted = installerScript(QStringLiteral("1Planted."));
+    const qsizetype diff = real.size() - planted.size();
+    if (diff > 0)
+        planted.insert(planted.size() - 1, QByteArray(diff, 'x'));  // longer trailing comment
+    else
+        planted.remove(planted.size() - 1 + diff, -diff);
+    QCOMPARE(planted.size(), real.size());
+    const QString oldPath = QDir::temp().filePath(QStringLiteral("KVO_MV_Install.exe"));
+    const bool plantedHere = !QFile::exists(oldPath);
+    if (plantedHere)
+        writeFile(oldPath, planted);
+    const auto cleanup = qScopeGuard([&] {
+        if (plantedHere)
+            QFile::remove(oldPath);
+        QDir(staging).removeRecursively();
+    });
+    TUpdateDownloadForm *form = nullptr;
+    runDownloads(context, form);
+    std::unique_ptr<TUpdateDownloadForm> owner(form);
+    QVERIFY(requests().contains(QStringLiteral("/files/KVO_MV_Install.exe")));
+    QCOMPARE(form->panels[3].lblNote->text(), QStringLiteral("Installed successfully"));
+    QCOMPARE(readAll(installerRan()), QByteArray("/v\"ADDLOCAL=MV\"\n"));
+    QCOMPARE(readAll(QDir(staging).filePath(QStringLiteral("KVO_MV_Install.exe"))), real);
 }
 
 namespace {
@@ -872,6 +1026,8 @@ void TestUpdater::programChecksSilently()
     QSettings s(QStringLiteral("KVO"), QStringLiteral("Platform"));
     s.sync();
     QCOMPARE(s.value("VentrixUpdate").toString(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    // The run's staging folder went with it.
+    QVERIFY(QDir(PrivateTempFolder()).entryList({QStringLiteral("staging-*")}, QDir::Dirs).isEmpty());
 }
 
 QTEST_MAIN(TestUpdater)

@@ -7,6 +7,7 @@
 #include "areas/ui/zipsearch.h"
 #include "areas/userave.h"
 #include "base/messages.h"
+#include "base/tempfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,7 +273,10 @@ void TInputCityForm::ZipSearchButtonClick()
 
 void WriteLastChosenArea(const QString &folder, const QString &displayName, bool isBaseCity)
 {
-    const QString dir = folder.isEmpty() ? QDir::tempPath() : folder;
+    // Not the shared temporary folder: another user could plant the file there.
+    const QString dir = folder.isEmpty() ? PrivateTempFolder() : folder;
+    if (dir.isEmpty())
+        return;
     QFile f(QDir(dir).filePath(QStringLiteral("kvocd.dat")));
     if (!f.open(QIODevice::ReadWrite))
         return;

@@ -78,5 +78,5 @@ int InputState(QWidget *parent, TAreaDialogContext &ctx, int &state);
 int InputCountry(QWidget *parent, TAreaDialogContext &ctx, int &country, bool currency);
 
 // Records the last chosen base or destination area in kvocd.dat (in folder,
-// or the system's temporary folder when empty). Errors are ignored.
+// or the user's private temporary folder when empty). Errors are ignored.
 void WriteLastChosenArea(const QString &folder, const QString &displayName, bool isBaseCity);
