@@ -41,7 +41,7 @@ struct TAreaDialogContext
     // Where "Add Selected Cities To Table" puts areas; none until the table
     // screens exist.
     ICityTableTarget *cityTable = nullptr;
-    // Folder of kvocd.dat; empty means the system's temporary folder.
+    // Folder of kvocd.dat; empty means the user's private temporary folder.
     QString tempDir;
 
     // The program's base and destination areas (may be null).
