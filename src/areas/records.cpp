@@ -135,9 +135,11 @@ constexpr int kMaxAutoCost = 60'000;
 constexpr int kMaxRateHundredths = 5'000;   // 50 %
 constexpr int kMaxRateTenths = 500;         // 50 %
 constexpr std::int32_t kShareWhole = 1'000'000;
-// Rows 1 to 5 may each be a whole share, so the national remainder can fall
-// to -4,000,000; anything below is not a remainder of shares.
-constexpr std::int32_t kMinMiscShare = -4 * kShareWhole;
+// Housing alone may cost more than the lowest earnings level where homes are
+// dear (the sample reaches 1.12 times); five times is far beyond any real area.
+constexpr std::int32_t kMaxHousingShare = 5 * kShareWhole;
+// The national remainder of rows 1 to 5 cannot fall below this.
+constexpr std::int32_t kMinMiscShare = 1 * kShareWhole - kMaxHousingShare - 4 * kShareWhole;
 } // namespace
 
 bool ColDataInRange(const TcolDataType &d, bool withSixthRow, QString *field)
@@ -173,7 +175,7 @@ bool ColDataInRange(const TcolDataType &d, bool withSixthRow, QString *field)
         return fail("ins_4");
     for (int r = 0; r < TcolDataType::PctRows - 1; ++r)
         for (auto v : d.pcts[r])
-            if (v < 0 || v > kShareWhole)
+            if (v < 0 || v > (r == 0 ? kMaxHousingShare : kShareWhole))
                 return fail("pcts");
     if (withSixthRow)
         for (auto v : d.pcts[TcolDataType::PctRows - 1])

@@ -81,8 +81,8 @@ struct TcolDataType
     bool operator==(const TcolDataType &o) const;
 };
 
-// Whether d holds what the data can be: spending shares of rows 1 to 5
-// between 0 and 1,000,000 millionths, a positive home value, positive rents
+// Whether d holds what the data can be: spending shares of rows 2 to 5
+// between 0 and 1,000,000 millionths (housing, row 1, up to five times that), a positive home value, positive rents
 // that do not fall with the home's size, factors, rates and per diems within
 // what the data builder writes (with ample headroom). The sixth (miscellaneous)
 // row is checked only withSixthRow, and may be negative. On failure field

@@ -546,10 +546,12 @@ void TestAreas::damagedRecord_data()
     QTest::addColumn<bool>("sound");
     // Legal extremes.
     QTest::newRow("no square-foot factor") << "sqftFac" << qint64(0) << true;
-    QTest::newRow("whole share") << "pcts0" << qint64(1000000) << true;
+    QTest::newRow("whole share") << "pcts3" << qint64(1000000) << true;
+    QTest::newRow("housing dearer than earnings") << "pcts0" << qint64(1123982) << true;
     QTest::newRow("rents level") << "rent1" << qint64(100) << true;
     // What a damaged byte makes of a record.
-    QTest::newRow("share over the whole") << "pcts0" << qint64(1000001) << false;
+    QTest::newRow("share over the whole") << "pcts3" << qint64(1000001) << false;
+    QTest::newRow("housing absurd") << "pcts0" << qint64(16777216 + 40409) << false;
     QTest::newRow("share negative") << "pcts3" << qint64(-75962835) << false;
     QTest::newRow("rent falls") << "rent1" << qint64(99) << false;
     QTest::newRow("no rent") << "rent0" << qint64(0) << false;
