@@ -303,6 +303,10 @@ TCityDataRecord TCities::LoadCityColData(const TCityRecord &area, bool isBaseCit
             || FDataFile.read(buf, TCityDataFileRec::Size) != TCityDataFileRec::Size)
             throw EReadError(QStringLiteral("Error reading from the file: ") + FDataPath);
         TCityDataFileRec::decode(buf, std::uint32_t(area.recNum), r.data);
+        // A damaged record would be priced as confident nonsense.
+        if (!ColDataInRange(r.data, false))
+            throw EMyException(QStringLiteral("Data for %1 in the file %2 is damaged.")
+                                   .arg(AreaString(area, AreaStringLen, false), FDataPath));
     }
     const TCityDataRecord &nat = area.cntryIdx == CanadaCountryIdx ? Owner->CanNatCity() : Owner->USNatCity();
     for (int c = 0; c < TcolDataType::PctCols; ++c)

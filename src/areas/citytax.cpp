@@ -1,5 +1,7 @@
 #include "areas/citytax.h"
 
+#include "base/fileutil.h"
+
 #include "areas/counties.h"
 #include "areas/datafiles.h"
 #include "areas/states.h"
@@ -70,14 +72,18 @@ bool WriteRecentFile(const QString &dir, int index, const QString &name)
 bool PrepareRecentFile(const QString &dir)
 {
     const QString path = DataFilePath(dir, QLatin1String(DataFile::RecentFiles));
-    QFile f(path);
     const qint64 minSize = TRecentFileRec::MinCount * TRecentFileRec::Size;
-    bool ok = f.open(QIODevice::ReadWrite);
-    if (ok && f.size() < minSize) {
-        const qint64 records = f.size() / TRecentFileRec::Size;
-        ok = f.seek(records * TRecentFileRec::Size);
-        for (qint64 r = records; ok && r < TRecentFileRec::MinCount; ++r)
-            ok = f.write(QByteArray(TRecentFileRec::Size, '\0')) == TRecentFileRec::Size;
+    QFile f(path);
+    bool ok = !f.exists() || f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = ok && f.isOpen() ? f.readAll() : QByteArray();
+    ok = ok && f.error() == QFileDevice::NoError;
+    f.close();
+    // Only a missing or short file is written, and then as a whole new copy.
+    if (ok && bytes.size() < minSize) {
+        const qint64 records = bytes.size() / TRecentFileRec::Size;
+        QByteArray out = bytes.left(records * TRecentFileRec::Size);
+        out.append(QByteArray((TRecentFileRec::MinCount - records) * TRecentFileRec::Size, '\0'));
+        ok = SaveFileAtomically(path, out);
     }
     if (!ok)
         ShowWarning(QStringLiteral("Error creating ") + path + QStringLiteral("."));

@@ -5,6 +5,7 @@
 #include "areas/radata.h"
 #include "areas/states.h"
 #include "base/errors.h"
+#include "base/fileutil.h"
 #include "base/messages.h"
 #include "base/textutil.h"
 
@@ -12,34 +13,95 @@
 
 namespace {
 const QString kDamaged = QStringLiteral("Country data in the KVOMV.CRY file is damaged");
+
+// Length bytes no writer of the file produces.
+bool LengthsFit(const char *p)
+{
+    const struct { int offset, capacity; } fields[] = {{0, 24}, {25, 23}, {49, 23}, {73, 10}, {90, 10}};
+    for (const auto &f : fields)
+        if (static_cast<std::uint8_t>(p[f.offset]) > f.capacity)
+            return false;
+    return true;
 }
+
+// A rate the data builder writes lies far inside this; zero stands for none.
+bool RateFits(const Real48 &r, bool zeroAllowed)
+{
+    const long double v = r.toLongDouble();
+    if (v == 0)
+        return zeroAllowed;
+    return v > 1.0e-9L && v < 1.0e12L;
+}
+} // namespace
 
 TCountries::TCountries(const QString &dir)
     : TArea(AreaCountries), FDir(dir)
 {
-    const QString path = DataFilePath(dir, QLatin1String(DataFile::Countries));
+    ReadCountryFile(DataFilePath(dir, QLatin1String(DataFile::Countries)), FDataFileDate, fData);
+    FAreaCount = int(fData.size());
+    SetShowCountries(ALL_AREAS);
+}
+
+void TCountries::ReadCountryFile(const QString &path, QString &dataDate, std::vector<TCountryRec> &data)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Error opening file: ") + path);
     const QByteArray bytes = f.readAll();
-    if (bytes.size() < TCountryFileRec::HeaderSize)
+    if (f.error() != QFileDevice::NoError)
+        throw EReadError(QStringLiteral("Error reading from the file: ") + path);
+    if (bytes.size() < TCountryFileRec::HeaderSize
+        || static_cast<std::uint8_t>(bytes.at(0)) > TCountryFileRec::HeaderSize - 1)
         throw EMyException(kDamaged);
-    FDataFileDate = TCountryFileRec::decodeHeader(bytes.constData());
-    int count = int((bytes.size() - TCountryFileRec::HeaderSize) / TCountryFileRec::Size);
-    fData.reserve(count);
+    dataDate = TCountryFileRec::decodeHeader(bytes.constData());
+    if (!ParseMonthDayYear(dataDate).isValid())
+        throw EMyException(kDamaged);
+    const int count = int((bytes.size() - TCountryFileRec::HeaderSize) / TCountryFileRec::Size);
+    data.clear();
+    data.reserve(count);
     for (int i = 0; i < count; ++i) {
+        const char *p = bytes.constData() + TCountryFileRec::HeaderSize + qsizetype(i) * TCountryFileRec::Size;
         TCountryRec c;
-        c.f = TCountryFileRec::decode(bytes.constData() + TCountryFileRec::HeaderSize + qsizetype(i) * TCountryFileRec::Size);
+        c.f = TCountryFileRec::decode(p);
+        // Empty trailing records are padding; a named one must be sound.
+        if (!c.f.name.isEmpty()
+            && (!LengthsFit(p) || !RateFits(c.f.rate1, true) || !RateFits(c.f.rate2, true)
+                || !RateFits(c.f.baseRate, true)))
+            throw EMyException(kDamaged);
         c.rate1Date = DateToDays(ParseMonthDayYear(c.f.rate1Date));
         c.rate2Date = DateToDays(ParseMonthDayYear(c.f.rate2Date));
-        fData.push_back(c);
+        data.push_back(c);
     }
-    while (!fData.empty() && fData.back().f.name.isEmpty())
-        fData.pop_back();
-    FAreaCount = int(fData.size());
-    if (GetName(UsCountryIdx) != QLatin1String("United States") || GetName(CanadaCountryIdx) != QLatin1String("Canada"))
+    while (!data.empty() && data.back().f.name.isEmpty())
+        data.pop_back();
+    auto nameAt = [&](int i) { return i >= 1 && i <= int(data.size()) ? data[i - 1].f.name : QString(); };
+    if (nameAt(UsCountryIdx) != QLatin1String("United States") || nameAt(CanadaCountryIdx) != QLatin1String("Canada"))
         throw EMyException(kDamaged);
-    SetShowCountries(ALL_AREAS);
+}
+
+bool TCountries::FileIsSound(const QString &path)
+{
+    try {
+        QString date;
+        std::vector<TCountryRec> data;
+        ReadCountryFile(path, date, data);
+        return true;
+    } catch (const EMovaraError &) {
+        return false;
+    }
+}
+
+QString TCountries::BackupPath(const QString &dir)
+{
+    return DataFilePath(dir, QLatin1String(DataFile::CountriesBackup));
+}
+
+void TCountries::RestoreBackup(const QString &dir)
+{
+    const QByteArray bytes = ReadDataFile(BackupPath(dir));
+    QString error;
+    if (!SaveFileAtomically(DataFilePath(dir, QLatin1String(DataFile::Countries)), bytes, &error))
+        throw EWriteError(error);
 }
 
 const TCountryRec *TCountries::Country(int i) const
@@ -138,8 +200,17 @@ bool TCountries::SaveCountryData() const
         return false;
 
     const QString failed = QStringLiteral("Error creating country data backup file.  Country data modifications cannot be saved.");
-    QFile::remove(backup);
-    if (!QFile::rename(path, backup)) {
+    // The backup is a copy of the previous file, written as safely as the
+    // file itself; the file is then replaced by a new one in one rename, so
+    // at every moment a whole KVOMV.CRY exists.
+    QByteArray previous;
+    try {
+        previous = ReadDataFile(path);
+    } catch (const EMovaraError &) {
+        ShowError(failed);
+        return false;
+    }
+    if (!SaveFileAtomically(backup, previous)) {
         ShowError(failed);
         return false;
     }
@@ -155,15 +226,7 @@ bool TCountries::SaveCountryData() const
             r.rate2Date = DaysToDate(c.rate2Date).toString(QStringLiteral("MM/dd/yyyy"));
         r.encode(out);
     }
-    QFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    ok = ok && f.write(out) == out.size();
-    ok = ok && f.flush();
-    f.close();
-    ok = ok && f.error() == QFileDevice::NoError;
-    if (!ok) {
-        QFile::remove(path);
-        QFile::rename(backup, path);
+    if (!SaveFileAtomically(path, out)) {
         ShowError(failed);
         return false;
     }

@@ -40,9 +40,21 @@ public:
     const QString &DataFileDate() const { return FDataFileDate; }
     QDate DataDate() const;
 
-    // Writes the table back unless a newer file was installed meanwhile; the
-    // previous file survives every failure. Answers whether it was written.
+    // Writes the table back unless a newer file was installed meanwhile:
+    // first KVOMVCRY.BAK as a copy of the previous file, then the new file in
+    // one rename. The previous file survives every failure and every crash.
+    // Answers whether it was written.
     bool SaveCountryData() const;
+
+    // Reads a country file; raises on a missing, unreadable or damaged one
+    // (the error names the file, or is the file's "damaged" message).
+    static void ReadCountryFile(const QString &path, QString &dataDate, std::vector<TCountryRec> &data);
+    // Whether the file at path loads.
+    static bool FileIsSound(const QString &path);
+    // dir's KVOMVCRY.BAK.
+    static QString BackupPath(const QString &dir);
+    // Replaces dir's KVOMV.CRY by a copy of its backup; raises naming the file.
+    static void RestoreBackup(const QString &dir);
 
     bool BrowseGetStrObj(const TArea *sender, int i, QString &str, int &obj, bool fullStr, bool &ok) override;
     bool IsStateInBrowseSelection(int idx) const override;

@@ -24,16 +24,14 @@ QByteArray ReadDataFile(const QString &path)
     return bytes;
 }
 
-static const QDate kDayZero(1899, 12, 30);
-
 double DateToDays(const QDate &date)
 {
-    return date.isValid() ? double(kDayZero.daysTo(date)) : 0.0;
+    return date.isValid() ? double(date.toJulianDay() - kDayZeroJulianDay) : 0.0;
 }
 
 QDate DaysToDate(double days)
 {
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
         return QDate();
-    return kDayZero.addDays(qint64(std::floor(days)));
+    return QDate::fromJulianDay(kDayZeroJulianDay + qint64(std::floor(days)));
 }

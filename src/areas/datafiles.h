@@ -27,5 +27,8 @@ QByteArray ReadDataFile(const QString &path);
 
 // Days since 30 December 1899 (a TDateTime) for a date, and back.
 class QDate;
+// The Julian day of 30 December 1899. A constant, not a QDate object, so that
+// other files' static data may use it whatever the order of initialisation.
+inline constexpr qint64 kDayZeroJulianDay = 2415019;
 double DateToDays(const QDate &date);
 QDate DaysToDate(double days);

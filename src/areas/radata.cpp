@@ -31,13 +31,41 @@ TRaData::~TRaData()
 
 std::unique_ptr<TRaData> TRaData::Load(const QString &dir, THouseDefaultsHook hook)
 {
-    auto db = std::make_unique<TRaData>(dir);
-    db->SetHouseDefaultsHook(std::move(hook));
-    db->LoadRest();
+    TDatabaseLoadOptions options;
+    options.houseDefaults = std::move(hook);
+    return Load(dir, options);
+}
+
+std::unique_ptr<TRaData> TRaData::Load(const QString &dir, const TDatabaseLoadOptions &options)
+{
+    std::unique_ptr<TRaData> db;
+    try {
+        db = std::make_unique<TRaData>(dir);
+    } catch (const EMovaraError &e) {
+        const QString cry = DataFilePath(dir, QLatin1String(DataFile::Countries));
+        const QString bak = TCountries::BackupPath(dir);
+        // Only a failing country file with a sound backup can be helped.
+        if (TCountries::FileIsSound(cry) || !TCountries::FileIsSound(bak))
+            throw;
+        if (options.readOnly)
+            throw EMyException(e.message() + QStringLiteral("\nThe backup copy %1 is sound; the program offers to "
+                                                            "restore it when it starts.").arg(bak));
+        if (!options.askRestore)
+            throw;
+        const QString question = e.message() + QStringLiteral("\n\nThe backup copy %1 of the country data is "
+                                                              "sound. Restore the country data from it?").arg(bak);
+        if (!options.askRestore(question))
+            throw;
+        TCountries::RestoreBackup(dir);
+        db = std::make_unique<TRaData>(dir);
+    }
+    db->SetHouseDefaultsHook(options.houseDefaults);
+    db->SetSaveOnClose(!options.readOnly);
+    db->LoadRest(!options.readOnly);
     return db;
 }
 
-void TRaData::LoadRest()
+void TRaData::LoadRest(bool writeBack)
 {
     const QString updatesPath = DataFilePath(FDir, QLatin1String(DataFile::NameUpdates));
     if (QFile::exists(updatesPath)) {
@@ -51,7 +79,7 @@ void TRaData::LoadRest()
     AutoReadCity(QStringLiteral("United Kingdom Average"), fUKNatCity);
     for (int c = 0; c < TcolDataType::PctCols; ++c)
         fCanNatCity.data.pcts[5][c] = fUSNatCity.data.pcts[5][c];
-    FUserAve->LoadUserDefs();
+    FUserAve->LoadUserDefs(writeBack);
     FTax = std::make_unique<TCityCountyTax>(FDir, FCounties.get(), FStates.get());
     FLoadedCompletely = true;
 }

@@ -16,6 +16,21 @@ class TCityCountyTax;
 // installs its own; until then the area gets the default assumptions).
 using THouseDefaultsHook = std::function<void(TCityDataRecord &city, bool isBaseCity)>;
 
+// Asked at start when the country file is missing or damaged and its backup
+// is sound: answers whether to restore the backup (the program asks the user).
+using TRestoreQuestion = std::function<bool(const QString &question)>;
+
+struct TDatabaseLoadOptions
+{
+    THouseDefaultsHook houseDefaults;
+    // Nothing is written, not even what the program brings up to date (the
+    // averages after a data update are recomputed in memory), and the
+    // country table is not saved on close. The command line loads so.
+    bool readOnly = false;
+    // None: a damaged country file is not restored.
+    TRestoreQuestion askRestore;
+};
+
 // The area database: every collection, the national records and the local
 // tax table, loaded from one data folder.
 class TRaData
@@ -31,7 +46,11 @@ public:
     // The start-up load order: creation, area-name updates, national records,
     // user-defined averages, tax table. Raises with the message for the user.
     static std::unique_ptr<TRaData> Load(const QString &dir, THouseDefaultsHook hook = {});
-    void LoadRest();
+    // The same with a choice of read-only access and of restoring a damaged
+    // country file from its backup. Read-only, the error of a damaged country
+    // file tells of a sound backup.
+    static std::unique_ptr<TRaData> Load(const QString &dir, const TDatabaseLoadOptions &options);
+    void LoadRest(bool writeBack = true);
     bool LoadedCompletely() const { return FLoadedCompletely; }
     // Whether destruction writes the country table back (the program does;
     // read-only users such as the command line do not).

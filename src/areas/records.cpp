@@ -123,6 +123,67 @@ bool TcolDataType::operator==(const TcolDataType &o) const
     return std::memcmp(a, b, Size) == 0;
 }
 
+namespace {
+// Upper bounds with headroom over what the data builder can write for real
+// source tables: the builder's own clamps (square-foot factor 1,350 to 1,600),
+// its price level (at most 1,000, so automobile operating cost below 12,000)
+// and rates no home or car carries (half its value a year).
+constexpr std::int64_t kMaxHomeValue = 500'000'000;
+constexpr int kMaxPerDiem = 20'000;
+constexpr int kMaxFactor = 60'000;
+constexpr int kMaxAutoCost = 60'000;
+constexpr int kMaxRateHundredths = 5'000;   // 50 %
+constexpr int kMaxRateTenths = 500;         // 50 %
+constexpr std::int32_t kShareWhole = 1'000'000;
+// Housing alone may cost more than the lowest earnings level where homes are
+// dear (the sample reaches 1.12 times); five times is far beyond any real area.
+constexpr std::int32_t kMaxHousingShare = 5 * kShareWhole;
+// The national remainder of rows 1 to 5 cannot fall below this.
+constexpr std::int32_t kMinMiscShare = 1 * kShareWhole - kMaxHousingShare - 4 * kShareWhole;
+} // namespace
+
+bool ColDataInRange(const TcolDataType &d, bool withSixthRow, QString *field)
+{
+    auto fail = [field](const char *name) {
+        if (field)
+            *field = QLatin1String(name);
+        return false;
+    };
+    if (d.aveHouse <= 0 || d.aveHouse > kMaxHomeValue)
+        return fail("aveHouse");
+    if (d.allwnc_wh > kMaxPerDiem)
+        return fail("allwnc_wh");
+    if (d.allwnc_woh > kMaxPerDiem)
+        return fail("allwnc_woh");
+    if (d.sqftFac > kMaxFactor)
+        return fail("sqftFac");
+    if (d.rentFac > kMaxFactor)
+        return fail("rentFac");
+    if (d.utilFac > kMaxFactor)
+        return fail("utilFac");
+    for (int i = 0; i < 4; ++i)
+        if (d.rent[i] == 0 || (i > 0 && d.rent[i] < d.rent[i - 1]))
+            return fail("rent");
+    for (auto v : {d.opCost_7, d.pTax_7, d.reg_7, d.ins_7})
+        if (v > kMaxAutoCost)
+            return fail("automobile costs");
+    if (d.pTax_4 > kMaxRateHundredths)
+        return fail("pTax_4");
+    if (d.main_4 > kMaxRateTenths)
+        return fail("main_4");
+    if (d.ins_4 > kMaxRateHundredths)
+        return fail("ins_4");
+    for (int r = 0; r < TcolDataType::PctRows - 1; ++r)
+        for (auto v : d.pcts[r])
+            if (v < 0 || v > (r == 0 ? kMaxHousingShare : kShareWhole))
+                return fail("pcts");
+    if (withSixthRow)
+        for (auto v : d.pcts[TcolDataType::PctRows - 1])
+            if (v < kMinMiscShare || v > kShareWhole)
+                return fail("pcts");
+    return true;
+}
+
 // --- THouseUserRecord ------------------------------------------------------
 
 THouseUserRecord THouseUserRecord::defaults()

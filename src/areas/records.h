@@ -81,6 +81,14 @@ struct TcolDataType
     bool operator==(const TcolDataType &o) const;
 };
 
+// Whether d holds what the data can be: spending shares of rows 2 to 5
+// between 0 and 1,000,000 millionths (housing, row 1, up to five times that), a positive home value, positive rents
+// that do not fall with the home's size, factors, rates and per diems within
+// what the data builder writes (with ample headroom). The sixth (miscellaneous)
+// row is checked only withSixthRow, and may be negative. On failure field
+// (when given) receives the name of the first field out of range.
+bool ColDataInRange(const TcolDataType &d, bool withSixthRow, QString *field = nullptr);
+
 // A user's housing assumptions (55 bytes).
 struct THouseUserRecord
 {
@@ -326,6 +334,7 @@ struct TUserAveFileRec
     // The area strings block alone (offset 43, 6,100 bytes).
     static constexpr int AreasOffset = 43;
     static constexpr int AreasSize = MaxAreas * (AreaStringLen + 1);
+    static constexpr int DataOffset = AreasOffset + AreasSize;   // 6,143
     void writeAreas(char *p) const;
 };
 

@@ -7,6 +7,7 @@
 #include "areas/radata.h"
 #include "areas/states.h"
 #include "base/fileutil.h"
+#include "base/messages.h"
 
 #include <QFile>
 
@@ -15,8 +16,8 @@
 
 namespace {
 
-// Before this day the file used the shorter record layout.
-const double kNewLayoutDay = DateToDays(QDate(2000, 7, 1));
+// Before 1 July 2000 (day 36708) the file used the shorter record layout.
+constexpr double kNewLayoutDay = 36708;
 
 QStringList AreaList(const TUserAveFileRec &r)
 {
@@ -27,24 +28,31 @@ QStringList AreaList(const TUserAveFileRec &r)
     return list;
 }
 
-bool ReadRecordAt(QFile &f, qint64 idx, TUserAveFileRec &r)
+qint64 RecordCount(const QByteArray &bytes)
 {
-    QByteArray buf(TUserAveFileRec::Size, '\0');
-    if (!f.seek(TUserAveFileRec::offset(idx)) || f.read(buf.data(), buf.size()) != buf.size())
-        return false;
-    r = TUserAveFileRec::decode(buf.constData());
-    return true;
+    return bytes.size() < TUserAveFileRec::HeaderSize ? 0 : (bytes.size() - TUserAveFileRec::HeaderSize) / TUserAveFileRec::Size;
 }
 
-qint64 RecordCount(const QFile &f)
+TUserAveFileRec RecordAt(const QByteArray &bytes, qint64 idx)
 {
-    return f.size() < TUserAveFileRec::HeaderSize ? 0 : (f.size() - TUserAveFileRec::HeaderSize) / TUserAveFileRec::Size;
+    return TUserAveFileRec::decode(bytes.constData() + TUserAveFileRec::offset(idx));
 }
 
-void WriteOrThrow(QFile &f, qint64 pos, const QByteArray &bytes)
+// The store as read; empty when there is none. Reading never writes.
+QByteArray ReadStore(const QString &path)
 {
-    if (!f.seek(pos) || f.write(bytes) != bytes.size() || !f.flush())
-        throw EWriteError(QStringLiteral("Error writing to the file: ") + f.fileName());
+    if (!QFile::exists(path))
+        return QByteArray();
+    return ReadDataFile(path);
+}
+
+// The store is small: every change rewrites it whole, so a crash or a full
+// disk leaves the previous copy.
+void WriteStore(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!SaveFileAtomically(path, bytes, &error))
+        throw EWriteError(error);
 }
 
 } // namespace
@@ -70,52 +78,36 @@ double TUserAve::DataDateDays() const
     return DateToDays(Owner->Countries().DataDate());
 }
 
-void TUserAve::ConvertOldLayout(const QString &path)
+QByteArray TUserAve::ConvertOldLayout(const QByteArray &old)
 {
-    const QByteArray old = ReadDataFile(path);
     QByteArray out = old.left(TUserAveFileRec::HeaderSize);
     const qsizetype count = (old.size() - TUserAveFileRec::HeaderSize) / TUserAveFileRec::OldSize;
     for (qsizetype i = 0; i < count; ++i)
         TUserAveFileRec::decodeOld(old.constData() + TUserAveFileRec::HeaderSize + i * TUserAveFileRec::OldSize)
             .encode(out);
-    QString error;
-    if (!SaveFileAtomically(path, out, &error))
-        throw EWriteError(error);
+    return out;
 }
 
-void TUserAve::LoadUserDefs()
+void TUserAve::LoadUserDefs(bool writeBack)
 {
     const QString path = FilePath();
-    if (!QFile::exists(path))
-        return;
-    double previous = 0;
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Error opening file: ") + path);
-        const QByteArray head = f.read(TUserAveFileRec::HeaderSize);
-        if (head.size() < TUserAveFileRec::HeaderSize)
-            return;   // nothing stored yet
-        previous = rec::getDouble(head.constData());
-    }
-    if (std::isfinite(previous) && previous < kNewLayoutDay)
-        ConvertOldLayout(path);
+    const QByteArray original = ReadStore(path);
+    if (original.size() < TUserAveFileRec::HeaderSize)
+        return;   // nothing stored yet
+    const double previous = rec::getDouble(original.constData());
+    // A header no program writes (NaN, infinite, denormal, beyond any date)
+    // counts as "data changed": every average is recomputed.
+    const bool headerSound = std::isfinite(previous) && (previous == 0 || std::isnormal(previous))
+        && std::fabs(previous) < 3.0e6;
+    QByteArray bytes = headerSound && previous < kNewLayoutDay ? ConvertOldLayout(original) : original;
 
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        throw EFOpenError(QStringLiteral("Error opening file: ") + path
-                          + QStringLiteral(".  The drive is read-only (such as a CD-ROM) or it is full."));
     const double current = DataDateDays();
-    QByteArray head(TUserAveFileRec::HeaderSize, '\0');
-    rec::putDouble(head.data(), current);
-    WriteOrThrow(f, 0, head);
-    const bool recompute = !std::isfinite(previous) || std::floor(previous) != std::floor(current);
+    rec::putDouble(bytes.data(), current);
+    const bool recompute = !headerSound || std::floor(previous) != std::floor(current);
 
-    const qint64 count = RecordCount(f);
+    const qint64 count = RecordCount(bytes);
     for (qint64 i = 0; i < count; ++i) {
-        TUserAveFileRec r;
-        if (!ReadRecordAt(f, i, r))
-            break;
+        TUserAveFileRec r = RecordAt(bytes, i);
         r.count = std::min<std::uint16_t>(r.count, TUserAveFileRec::MaxAreas);
         bool renamed = false;
         for (int k = 0; k < r.count; ++k) {
@@ -131,11 +123,8 @@ void TUserAve::LoadUserDefs()
                 renamed = true;
             }
         }
-        if (renamed) {
-            QByteArray areas(TUserAveFileRec::AreasSize, '\0');
-            r.writeAreas(areas.data());
-            WriteOrThrow(f, TUserAveFileRec::offset(i) + TUserAveFileRec::AreasOffset, areas);
-        }
+        if (renamed)
+            r.writeAreas(bytes.data() + TUserAveFileRec::offset(i) + TUserAveFileRec::AreasOffset);
         if (r.name.isEmpty()) {
             AddToDeletedList(AreaList(r), r.count, int(i));
             continue;
@@ -148,20 +137,35 @@ void TUserAve::LoadUserDefs()
                                                       usrState, cntry, r.data);
                 r.usrStateIdx = std::uint8_t(usrState);
                 r.cntryIdx = std::uint8_t(cntry);
-                QByteArray tail(TcolDataType::Size + 2, '\0');
-                r.data.write(tail.data());
-                rec::putU8(tail.data() + TcolDataType::Size, r.cntryIdx);
-                rec::putU8(tail.data() + TcolDataType::Size + 1, r.usrStateIdx);
-                WriteOrThrow(f, TUserAveFileRec::offset(i) + 6143, tail);
+                char *tail = bytes.data() + TUserAveFileRec::offset(i) + TUserAveFileRec::DataOffset;
+                r.data.write(tail);
+                rec::putU8(tail + TcolDataType::Size, r.cntryIdx);
+                rec::putU8(tail + TcolDataType::Size + 1, r.usrStateIdx);
             } catch (const EUserAveError &) {
                 // The stored data stay as they were.
             }
+        }
+        if (!ColDataInRange(r.data, true)) {
+            // Offered nowhere rather than priced from garbage.
+            ShowWarning(QStringLiteral("Data for %1 in the file %2 is damaged.").arg(r.name, path));
+            continue;
         }
         try {
             AddToMemory(r.name, r.data, r.usrStateIdx, r.cntryIdx);
         } catch (const EUserAveError &) {
             // A name no search could reach is not offered.
         }
+    }
+
+    // Only the program writes back, and only what changed: the conversion,
+    // renamed areas, recomputed averages and their date.
+    if (!writeBack || bytes == original)
+        return;
+    try {
+        WriteStore(path, bytes);
+    } catch (const EMovaraError &e) {
+        // The averages in memory are right; the next start tries again.
+        ShowWarning(e.message());
     }
 }
 
@@ -170,14 +174,15 @@ int TUserAve::FindUserDefList(const QString &defName, QStringList &list, int &co
     list.clear();
     count = 0;
     delFileIndex = -1;
-    QFile f(FilePath());
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        bytes = ReadStore(FilePath());
+    } catch (const EMovaraError &) {
         return -1;
-    const qint64 n = RecordCount(f);
+    }
+    const qint64 n = RecordCount(bytes);
     for (qint64 i = 0; i < n; ++i) {
-        TUserAveFileRec r;
-        if (!ReadRecordAt(f, i, r))
-            return -1;
+        const TUserAveFileRec r = RecordAt(bytes, i);
         if (r.name == defName) {
             list = AreaList(r);
             count = int(list.size());
@@ -235,16 +240,18 @@ void TUserAve::GetData(const TCityRecord &area, TcolDataType &colData, int &usrS
 
 void TUserAve::WriteRecordAt(qint64 idx, const TUserAveFileRec &r)
 {
-    QFile f(FilePath());
-    if (!f.open(QIODevice::ReadWrite))
-        throw EFOpenError(QStringLiteral("Error opening file: ") + f.fileName()
-                          + QStringLiteral(".  The drive is read-only (such as a CD-ROM) or it is full."));
-    const qint64 n = RecordCount(f);
+    const QString path = FilePath();
+    QByteArray bytes = ReadStore(path);
+    if (bytes.size() < TUserAveFileRec::HeaderSize) {
+        bytes = QByteArray(TUserAveFileRec::HeaderSize, '\0');
+        rec::putDouble(bytes.data(), DataDateDays());
+    }
+    const qint64 n = RecordCount(bytes);
     // Past the last whole record means appending (over a cut-off tail).
     const qint64 at = idx >= 0 && idx < n ? idx : n;
-    QByteArray bytes;
-    r.encode(bytes);
-    WriteOrThrow(f, TUserAveFileRec::offset(at), bytes);
+    bytes.resize(TUserAveFileRec::offset(std::max(n, at + 1)));
+    r.write(bytes.data() + TUserAveFileRec::offset(at));
+    WriteStore(path, bytes);
 }
 
 void TUserAve::CopyToBackup() const
@@ -255,17 +262,8 @@ void TUserAve::CopyToBackup() const
 void TUserAve::AddToFile(const QString &name, const QStringList &areaStrs, int count, int fileIdx, int delIdx,
                          const TcolDataType &data, int usrStateIdx, int cntryIdx)
 {
-    const QString path = FilePath();
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw EFCreateError(QStringLiteral("Error creating file: ") + path
-                                + QStringLiteral(".  The drive is read-only (such as a CD-ROM) or it is full."));
-        QByteArray head(TUserAveFileRec::HeaderSize, '\0');
-        rec::putDouble(head.data(), DataDateDays());
-        WriteOrThrow(f, 0, head);
-        fileIdx = delIdx = -1;
-    }
+    if (!QFile::exists(FilePath()))
+        fileIdx = delIdx = -1;   // a new store gets its header from WriteRecordAt
     TUserAveFileRec r;
     r.name = name.left(TUserAveFileRec::NameLen);
     r.count = std::uint16_t(std::clamp<qsizetype>(std::min<qsizetype>(count, areaStrs.size()), 0, TUserAveFileRec::MaxAreas));
@@ -325,11 +323,10 @@ void TUserAve::Delete(const QString &name)
     AddToDeletedList(list, count, fileIdx);
     if (fileIdx < 0)
         return;
-    QFile f(FilePath());
-    TUserAveFileRec r;
-    if (!f.open(QIODevice::ReadOnly) || !ReadRecordAt(f, fileIdx, r))
+    const QByteArray bytes = ReadStore(FilePath());
+    if (fileIdx >= RecordCount(bytes))
         throw EReadError(QStringLiteral("Error reading from the file: ") + FilePath());
-    f.close();
+    TUserAveFileRec r = RecordAt(bytes, fileIdx);
     r.name.clear();
     r.cntryIdx = 0;
     r.usrStateIdx = 0;

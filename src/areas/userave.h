@@ -34,7 +34,10 @@ public:
 
     // Reads KVOMV.USR at start: old layout conversion, name updates,
     // recomputation after a data update, the header date, the deleted list.
-    void LoadUserDefs();
+    // What changed is written back only with writeBack (the program; the
+    // command line keeps it in memory). A record whose data are out of range
+    // is left out with a warning naming the file.
+    void LoadUserDefs(bool writeBack = true);
     int FindUserDefList(const QString &defName, QStringList &list, int &count, int &delFileIndex) const;
     int AddToMemory(const QString &name, const TcolDataType &data, int usrStateIdx, int cntryIdx);
     void UpdateMemory(const QString &name, const TcolDataType &data, int usrStateIdx, int cntryIdx);
@@ -58,7 +61,7 @@ public:
 private:
     double DataDateDays() const;
     void WriteRecordAt(qint64 idx, const TUserAveFileRec &r);
-    void ConvertOldLayout(const QString &path);
+    static QByteArray ConvertOldLayout(const QByteArray &old);
     void CopyToBackup() const;
 
     TRaData *Owner;

@@ -7,6 +7,14 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 const QByteArray kVersionMarker = QByteArrayLiteral("KVOFILEVERSION=");
@@ -158,15 +166,61 @@ bool FolderWritable(const QString &folder)
     return probe.remove();
 }
 
+namespace {
+// Forces what was written to a file onto the disk; false when the system
+// reports an error (a full disk may show only here).
+bool SyncHandle(int fd)
+{
+    if (fd < 0)
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(fd) == 0;
+#else
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+#endif
+}
+
+// Makes a rename in folder survive a crash. Best effort: some file systems
+// cannot sync a folder, and the new file is already in place.
+void SyncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+} // namespace
+
 bool SaveFileAtomically(const QString &path, const QByteArray &data, QString *error)
 {
     QSaveFile out(path);
     // Writing in place is what destroys the old copy on a crash: never do it.
     out.setDirectWriteFallback(false);
-    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
+    // Unbuffered, so that a full disk fails write() itself: commit() does not
+    // look at a flush that fails while it closes, nor at its own fsync, so
+    // both are done and checked here first.
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    ok = ok && out.write(data) == data.size();
+    ok = ok && out.flush();
+    ok = ok && out.error() == QFileDevice::NoError;
+    ok = ok && SyncHandle(out.handle());
+    if (ok && out.commit()) {
+        SyncFolder(QFileInfo(path).absolutePath());
         return true;
-    if (error)
-        *error = QStringLiteral("Error writing to the file: %1 (%2)").arg(path, out.errorString());
+    }
+    if (error) {
+        const QString why = out.error() != QFileDevice::NoError ? out.errorString() : qt_error_string(errno);
+        *error = QStringLiteral("Error writing to the file: %1 (%2)").arg(path, why);
+    }
     out.cancelWriting();
     return false;
 }

@@ -1,5 +1,7 @@
 #include "base/recfile.h"
 
+#include "base/fileutil.h"
+
 #include "base/errors.h"
 #include "base/messages.h"
 #include "base/progdir.h"
@@ -265,25 +267,33 @@ void TMyFileStream::SetSize(qint64 size)
 
 bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, qint64 offset)
 {
-    try {
-        const quint16 mode = QFile::exists(fileName) ? TMyFileStream::fmOpenWrite : TMyFileStream::fmCreate;
-        TMyFileStream stream(fileName, mode);
-        // Writing anywhere but at offset would corrupt the file.
-        if (stream.Seek(offset, TMyFileStream::soBeginning) != offset)
-            throw EWriteError(QStringLiteral("Error writing to the file: ") + fileName);
-        stream.WriteBuffer(buffer, count);
-        return true;
-    } catch (const EStreamError &e) {
-        QString what;
-        if (dynamic_cast<const EWriteError *>(&e))
-            what = QStringLiteral("Error writing data to file: ");
-        else if (dynamic_cast<const EFOpenError *>(&e))
-            what = QStringLiteral("Error opening file: ");
-        else if (dynamic_cast<const EFCreateError *>(&e))
-            what = QStringLiteral("Error creating file: ");
-        else
-            what = QStringLiteral("Error reading data from file: ");
-        ShowWarning(what + fileName);
+    // The files written this way are small: patching a copy and replacing the
+    // file keeps the previous one whole through a crash or a full disk.
+    QByteArray bytes;
+    const bool existed = QFile::exists(fileName);
+    if (existed) {
+        QFile in(fileName);
+        if (!in.open(QIODevice::ReadOnly)) {
+            ShowWarning(QStringLiteral("Error opening file: ") + fileName);
+            return false;
+        }
+        bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            ShowWarning(QStringLiteral("Error reading data from file: ") + fileName);
+            return false;
+        }
+    }
+    if (offset < 0) {
+        ShowWarning(QStringLiteral("Error writing data to file: ") + fileName);
         return false;
     }
+    if (bytes.size() < offset + count)
+        bytes.append(QByteArray(offset + count - bytes.size(), '\0'));
+    std::memcpy(bytes.data() + offset, buffer, count);
+    if (!SaveFileAtomically(fileName, bytes)) {
+        ShowWarning((existed ? QStringLiteral("Error writing data to file: ") : QStringLiteral("Error creating file: "))
+                    + fileName);
+        return false;
+    }
+    return true;
 }

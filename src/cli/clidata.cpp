@@ -20,7 +20,7 @@ QString DataDir(const QCommandLineParser &parser)
 
 std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser)
 {
-    auto db = TRaData::Load(DataDir(parser));
-    db->SetSaveOnClose(false);
-    return db;
+    TDatabaseLoadOptions options;
+    options.readOnly = true;
+    return TRaData::Load(DataDir(parser), options);
 }

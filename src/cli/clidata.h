@@ -10,6 +10,6 @@ class TRaData;
 // would find it.
 QCommandLineOption DataOption();
 QString DataDir(const QCommandLineParser &parser);
-// Loads the area database for reading only: the command line never writes
-// the country table back.
+// Loads the area database for reading only: the command line writes nothing,
+// neither the country table nor the averages store.
 std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser);

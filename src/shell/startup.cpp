@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "base/errors.h"
+#include "base/messages.h"
 #include "base/progdir.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
@@ -13,7 +14,12 @@ namespace {
 // start-up with the message naming it.
 void loadDatabase(TAppContext &ctx)
 {
-    ctx.raData = TRaData::Load(ProgramDir());
+    TDatabaseLoadOptions options;
+    options.askRestore = [](const QString &question) {
+        return TUserMessages::current().ask(question, false, TUserMessages::Answer::Yes)
+            == TUserMessages::Answer::Yes;
+    };
+    ctx.raData = TRaData::Load(ProgramDir(), options);
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
     ctx.engine->InstallHouseDefaultsHook();
     ctx.areaDialogs.raData = ctx.raData.get();

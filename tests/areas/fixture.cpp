@@ -65,7 +65,7 @@ TcolDataType TFixture::DataFor(const TFixtureCity &c)
 {
     TcolDataType d;
     d.aveHouse = c.aveHouse;
-    d.rent = {quint16(c.cityCode), 2, 3, 4};
+    d.rent = {quint16(c.cityCode), quint16(c.cityCode + 2), quint16(c.cityCode + 3), quint16(c.cityCode + 4)};
     d.allwnc_wh = quint16(c.cityCode % 7);
     for (int r = 0; r < 5; ++r)
         for (int col = 0; col < 4; ++col)

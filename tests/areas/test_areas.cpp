@@ -8,6 +8,8 @@
 #include "areas/states.h"
 #include "areas/userave.h"
 #include "base/errors.h"
+#include "common/recordingmessages.h"
+#include "common/tinytmpfs.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -52,6 +54,15 @@ private slots:
     void deleteThenRestore();
     void dataDateChangeRecomputes();
     void damagedUserFileLoadsWhatIsSound();
+
+    void loadingNeverWrites();
+    void readOnlyLoadRecomputesInMemory();
+    void damagedRecord_data();
+    void damagedRecord();
+    void crashStates_data();
+    void crashStates();
+    void countrySaveOnFullDisk();
+    void userSaveOnFullDisk();
 
 private:
     TCityDataRecord Load(const QString &name);
@@ -467,6 +478,232 @@ void TestAreas::damagedUserFileLoadsWhatIsSound()
     db = TRaData::Load(dir->path());
     QCOMPARE(db->UserAve().Data().size(), size_t(1));
     QCOMPARE(Load(QStringLiteral("Sound, User-Defined")).data.aveHouse, 500000);
+}
+
+void TestAreas::loadingNeverWrites()
+{
+    db->UserAve().Update(QStringLiteral("Boston Only"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    db.reset();
+    const QString usr = dir->filePath(QStringLiteral("KVOMV.USR"));
+    const QString cry = dir->filePath(QStringLiteral("KVOMV.CRY"));
+    const QByteArray before = QFileInfo(usr).exists() ? ReadDataFile(usr) : QByteArray();
+    const QDateTime usrTime = QFileInfo(usr).lastModified(), cryTime = QFileInfo(cry).lastModified();
+    QVERIFY(before.size() == 8 + 6277);
+
+    // The program, with nothing changed since the last start, and the
+    // command line: neither touches the store.
+    TDatabaseLoadOptions readOnly;
+    readOnly.readOnly = true;
+    QFile::remove(dir->filePath(QStringLiteral("KVOMVCRY.BAK")));
+    for (bool ro : {true, false}) {
+        db = ro ? TRaData::Load(dir->path(), readOnly) : TRaData::Load(dir->path());
+        QCOMPARE(Load(QStringLiteral("Boston Only, User-Defined")).data.aveHouse, 500000);
+        db.reset();
+        QCOMPARE(ReadDataFile(usr), before);
+        QCOMPARE(QFileInfo(usr).lastModified(), usrTime);
+        // The program writes its country table back at exit; the command line
+        // does not.
+        if (ro) {
+            QCOMPARE(QFileInfo(cry).lastModified(), cryTime);
+            QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("KVOMVCRY.BAK"))));
+        }
+    }
+}
+
+void TestAreas::readOnlyLoadRecomputesInMemory()
+{
+    db->UserAve().Update(QStringLiteral("Boston Only"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    db.reset();
+    TFixture f = TFixture::Standard();
+    f.dataDate = QStringLiteral("04/01/2024");
+    f.cities[0].aveHouse = 510000;
+    f.Write(dir->path());
+    const QString usr = dir->filePath(QStringLiteral("KVOMV.USR"));
+    const QByteArray before = ReadDataFile(usr);
+
+    // On a read-only disk, when one can be mounted, else on the plain folder.
+    TTinyTmpfs disk(512);
+    QString data = dir->path();
+    if (disk.isMounted()) {
+        for (const QString &name : QDir(dir->path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(dir->filePath(name), disk.filePath(name)));
+        QVERIFY(disk.setReadOnly(true));
+        data = disk.path();
+    }
+    TDatabaseLoadOptions readOnly;
+    readOnly.readOnly = true;
+    db = TRaData::Load(data, readOnly);
+    QCOMPARE(Load(QStringLiteral("Boston Only, User-Defined")).data.aveHouse, 510000);
+    db.reset();
+    QCOMPARE(ReadDataFile(data + QStringLiteral("/KVOMV.USR")), before);
+    QCOMPARE(ReadDataFile(usr), before);
+}
+
+void TestAreas::damagedRecord_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("sound");
+    // Legal extremes.
+    QTest::newRow("no square-foot factor") << "sqftFac" << qint64(0) << true;
+    QTest::newRow("whole share") << "pcts3" << qint64(1000000) << true;
+    QTest::newRow("housing dearer than earnings") << "pcts0" << qint64(1123982) << true;
+    QTest::newRow("rents level") << "rent1" << qint64(100) << true;
+    // What a damaged byte makes of a record.
+    QTest::newRow("share over the whole") << "pcts3" << qint64(1000001) << false;
+    QTest::newRow("housing absurd") << "pcts0" << qint64(16777216 + 40409) << false;
+    QTest::newRow("share negative") << "pcts3" << qint64(-75962835) << false;
+    QTest::newRow("rent falls") << "rent1" << qint64(99) << false;
+    QTest::newRow("no rent") << "rent0" << qint64(0) << false;
+    QTest::newRow("home value negative") << "aveHouse" << qint64(-5) << false;
+    QTest::newRow("home value absurd") << "aveHouse" << qint64(2000000000) << false;
+    QTest::newRow("property tax rate") << "pTax_4" << qint64(65000) << false;
+    QTest::newRow("per diem") << "allwnc_wh" << qint64(65535) << false;
+}
+
+void TestAreas::damagedRecord()
+{
+    QFETCH(QString, field);
+    QFETCH(qint64, value);
+    QFETCH(bool, sound);
+    TCityPtr p = nullptr;
+    QVERIFY(db->Cities().FindArea(QStringLiteral("Boston, Massachusetts"), p, false, true));
+    const std::uint32_t k = std::uint32_t(p->recNum);
+    TcolDataType d = TFixture::DataFor(TFixture::Standard().cities[0]);
+    if (field == QLatin1String("sqftFac")) d.sqftFac = quint16(value);
+    else if (field == QLatin1String("pcts0")) d.pcts[0][0] = std::int32_t(value);
+    else if (field == QLatin1String("pcts3")) d.pcts[3][2] = std::int32_t(value);
+    else if (field == QLatin1String("rent0")) d.rent[0] = quint16(value);
+    else if (field == QLatin1String("rent1")) d.rent[1] = quint16(value);
+    else if (field == QLatin1String("aveHouse")) d.aveHouse = std::int32_t(value);
+    else if (field == QLatin1String("pTax_4")) d.pTax_4 = quint16(value);
+    else if (field == QLatin1String("allwnc_wh")) d.allwnc_wh = quint16(value);
+    db.reset();
+    const QString dat = dir->filePath(QStringLiteral("KVOMV.DAT"));
+    QByteArray rec;
+    TCityDataFileRec::encode(rec, d, k);
+    QFile f(dat);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(TCityDataFileRec::offset(k)));
+    QCOMPARE(f.write(rec), qint64(rec.size()));
+    f.close();
+
+    db = TRaData::Load(dir->path());
+    try {
+        const TCityDataRecord r = Load(QStringLiteral("Boston, Massachusetts"));
+        QVERIFY2(sound, "a damaged record was loaded");
+        QCOMPARE(r.data.aveHouse, d.aveHouse);
+    } catch (const EMovaraError &e) {
+        QVERIFY2(!sound, qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Data for Boston, Massachusetts in the file %1 is damaged.").arg(dat));
+    }
+}
+
+void TestAreas::crashStates_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<int>("answer");   // 0 none asked for, 1 yes, 2 no, 3 read-only
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("only the backup, restored") << "missing" << "sound" << 1 << true;
+    QTest::newRow("cut short, restored") << "truncated" << "sound" << 1 << true;
+    QTest::newRow("empty, restored") << "empty" << "sound" << 1 << true;
+    QTest::newRow("cut short, declined") << "truncated" << "sound" << 2 << false;
+    QTest::newRow("cut short, command line") << "truncated" << "sound" << 3 << false;
+    QTest::newRow("cut short, no backup") << "truncated" << "none" << 1 << false;
+    QTest::newRow("backup damaged too") << "truncated" << "damaged" << 1 << false;
+}
+
+void TestAreas::crashStates()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, backup);
+    QFETCH(int, answer);
+    QFETCH(bool, loads);
+    // A save that ran: the backup holds the previous file.
+    db->Countries().Country(5)->f.famSize = 7;
+    db.reset();
+    const QString cry = dir->filePath(QStringLiteral("KVOMV.CRY"));
+    const QString bak = dir->filePath(QStringLiteral("KVOMVCRY.BAK"));
+    QVERIFY(QFile::exists(bak));
+    if (backup == QLatin1String("damaged")) {
+        QFile b(bak);
+        QVERIFY(b.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        b.write("03/01/2024");
+    }
+    const QByteArray good = ReadDataFile(bak);
+    if (backup == QLatin1String("none"))
+        QVERIFY(QFile::remove(bak));
+    if (state == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(cry));
+    } else {
+        QVERIFY(QFile::resize(cry, state == QLatin1String("empty") ? 0 : 11 + 100 * 146));
+    }
+
+    TDatabaseLoadOptions options;
+    QStringList asked;
+    options.readOnly = answer == 3;
+    options.askRestore = [&](const QString &q) {
+        asked << q;
+        return answer == 1;
+    };
+    try {
+        db = TRaData::Load(dir->path(), options);
+        QVERIFY(loads);
+        QCOMPARE(ReadDataFile(cry), good);
+        QCOMPARE(db->Countries().DefFamSize(5), 3);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(bak), qPrintable(asked.first()));
+    } catch (const EMovaraError &e) {
+        QVERIFY2(!loads, qPrintable(e.message()));
+        QCOMPARE(asked.size(), answer == 2 ? 1 : 0);
+        QCOMPARE(e.message().contains(bak), answer == 3 && backup == QLatin1String("sound"));
+        QCOMPARE(QFile::exists(bak), backup != QLatin1String("none"));
+    }
+}
+
+void TestAreas::countrySaveOnFullDisk()
+{
+    db.reset();
+    TTinyTmpfs disk(512);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a tmpfs");
+    TFixture::Standard().Write(disk.path());
+    const QString cry = disk.filePath(QStringLiteral("KVOMV.CRY"));
+    const QByteArray previous = ReadDataFile(cry);
+    db = TRaData::Load(disk.path());
+    db->Countries().Country(5)->f.famSize = 9;
+    QVERIFY(disk.fill(8192));
+    auto messages = std::make_shared<TRecordingMessages>();
+    auto old = TUserMessages::install(messages);
+    const bool saved = db->Countries().SaveCountryData();
+    TUserMessages::install(old);
+    QVERIFY(!saved);
+    QCOMPARE(messages->shown,
+             QStringList{QStringLiteral("Error creating country data backup file.  Country data modifications cannot be saved.")});
+    QCOMPARE(ReadDataFile(cry), previous);
+    QVERIFY(TCountries::FileIsSound(cry));
+}
+
+void TestAreas::userSaveOnFullDisk()
+{
+    db.reset();
+    TTinyTmpfs disk(512);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a tmpfs");
+    TFixture::Standard().Write(disk.path());
+    db = TRaData::Load(disk.path());
+    db->UserAve().Update(QStringLiteral("First"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    const QString usr = db->UserAve().FilePath();
+    const QByteArray previous = ReadDataFile(usr);
+    QVERIFY(disk.fill(4096));
+    try {
+        db->UserAve().Update(QStringLiteral("Second"), {}, {}, {}, Cities({"Cambridge, Massachusetts"}), -1);
+        QFAIL("saved on a full disk");
+    } catch (const EMovaraError &e) {
+        QVERIFY2(e.message().contains(usr), qPrintable(e.message()));
+    }
+    QCOMPARE(ReadDataFile(usr), previous);
 }
 
 QTEST_GUILESS_MAIN(TestAreas)

@@ -3,6 +3,7 @@
 #include "base/fileutil.h"
 #include "base/messages.h"
 #include "common/recordingmessages.h"
+#include "common/tinytmpfs.h"
 #include "base/progdir.h"
 #include "base/recfile.h"
 #include "base/scramble.h"
@@ -76,6 +77,8 @@ private slots:
     void fileVersion();
     void sizesAndFolders();
     void saveAndBackup();
+    void fullDiskKeepsPrevious_data();
+    void fullDiskKeepsPrevious();
 
 private:
     QTemporaryDir tmp;
@@ -434,6 +437,43 @@ void TestFiles::saveAndBackup()
     QCOMPARE(readFile(copy), QByteArray("third"));
     QVERIFY(!BackupCopy(tmp.filePath(QStringLiteral("missing.usr"))));
     QDir(BackupFolder(QStringLiteral("MV"))).removeRecursively();
+}
+
+void TestFiles::fullDiskKeepsPrevious_data()
+{
+    QTest::addColumn<int>("size");
+    // Less than the file's write buffer: the error shows only when it is
+    // flushed at commit.
+    QTest::newRow("fits the write buffer") << 12 * 1024;
+    QTest::newRow("larger") << 48 * 1024;
+}
+
+void TestFiles::fullDiskKeepsPrevious()
+{
+    QFETCH(int, size);
+    TTinyTmpfs disk(64);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a tmpfs");
+    const QString path = disk.filePath(QStringLiteral("KVOMV.USR"));
+    const QByteArray previous(3000, 'p');
+    QVERIFY(SaveFileAtomically(path, previous));
+    QVERIFY(disk.fill(4096));
+
+    QString error;
+    QVERIFY(!SaveFileAtomically(path, QByteArray(size, 'n'), &error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QCOMPARE(readFile(path), previous);
+    // No temporary copy is left to fill the disk further.
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // The record-file writer patches through the same save.
+    auto messages = std::make_shared<TRecordingMessages>();
+    auto old = TUserMessages::install(messages);
+    const bool ok = WriteAtOffset(path, "AB", 2, 20 * 1024);
+    TUserMessages::install(old);
+    QVERIFY(!ok);
+    QCOMPARE(messages->shown, QStringList{QStringLiteral("Error writing data to file: ") + path});
+    QCOMPARE(readFile(path), previous);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

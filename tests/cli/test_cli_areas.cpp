@@ -1,9 +1,16 @@
 #include "areas/fixture.h"
 
+#include "areas/cities.h"
+#include "areas/datafiles.h"
+#include "areas/radata.h"
+#include "areas/userave.h"
+#include "common/tinytmpfs.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,9 +25,11 @@ private slots:
     void find();
     void areaJson();
     void dataFromMovaraHome();
+    void averagesIntact();
+    void damagedRecordRefused();
 
 private:
-    int Run(const QStringList &args, QByteArray &out, const QString &home = QString());
+    int Run(const QStringList &args, QByteArray &out, const QString &home = QString(), QByteArray *err = nullptr);
     QTemporaryDir dir;
 };
 
@@ -30,7 +39,7 @@ void TestCliAreas::initTestCase()
     TFixture::Standard().Write(dir.path());
 }
 
-int TestCliAreas::Run(const QStringList &args, QByteArray &out, const QString &home)
+int TestCliAreas::Run(const QStringList &args, QByteArray &out, const QString &home, QByteArray *err)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,6 +49,8 @@ int TestCliAreas::Run(const QStringList &args, QByteArray &out, const QString &h
     p.start(qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/bin/movara"), args);
     p.waitForFinished(-1);
     out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
     return p.exitCode();
 }
 
@@ -88,6 +99,83 @@ void TestCliAreas::dataFromMovaraHome()
     QByteArray out;
     QCOMPARE(Run({"find", "Toronto"}, out, dir.path()), 0);
     QCOMPARE(QString::fromUtf8(out), QStringLiteral("11\tToronto, Ontario\n"));
+}
+
+void TestCliAreas::averagesIntact()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir data;
+    TFixture::Standard().Write(data.path());
+    const QStringList names{QStringLiteral("Boston Only"), QStringLiteral("Two Cities")};
+    {
+        auto db = TRaData::Load(data.path());
+        db->UserAve().Update(names[0], {}, {}, {}, {QStringLiteral("Boston, Massachusetts")}, -1);
+        db->UserAve().Update(names[1], {}, {}, {},
+                             {QStringLiteral("Boston, Massachusetts"), QStringLiteral("Cambridge, Massachusetts")}, -1);
+    }
+    const QString usr = data.filePath(QStringLiteral("KVOMV.USR"));
+    const QByteArray stored = ReadDataFile(usr);
+    const int houses[] = {500000, 550000};
+
+    // The program's load path.
+    {
+        auto db = TRaData::Load(data.path());
+        QCOMPARE(db->UserAve().Data().size(), size_t(2));
+        for (int i = 0; i < 2; ++i) {
+            TCityPtr p = nullptr;
+            QVERIFY(db->Cities().FindArea(names[i] + QStringLiteral(", User-Defined"), p, false, true));
+            QCOMPARE(db->Cities().LoadCityColData(*p, false).data.aveHouse, houses[i]);
+        }
+    }
+    QCOMPARE(ReadDataFile(usr), stored);
+
+    // The command line, on the folder and on a read-only disk when one can be
+    // mounted.
+    TTinyTmpfs disk(512);
+    QStringList folders{data.path()};
+    if (disk.isMounted()) {
+        for (const QString &name : QDir(data.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(data.filePath(name), disk.filePath(name)));
+        QVERIFY(disk.setReadOnly(true));
+        folders << disk.path();
+    }
+    for (const QString &folder : folders) {
+        for (int i = 0; i < 2; ++i) {
+            QByteArray out, err;
+            QCOMPARE(Run({"area", names[i] + QStringLiteral(", User-Defined"), "--json", "--data", folder}, out, {}, &err), 0);
+            QVERIFY2(err.isEmpty(), err.constData());
+            const QJsonObject o = QJsonDocument::fromJson(out).object();
+            QCOMPARE(o.value("city").toString(), names[i]);
+            QCOMPARE(o.value("data").toObject().value("aveHouse").toInt(), houses[i]);
+        }
+        QByteArray out;
+        QCOMPARE(Run({"find", "Two Cities", "--data", folder}, out), 0);
+        QVERIFY2(out.contains("Two Cities, User-Defined"), out.constData());
+    }
+    QCOMPARE(ReadDataFile(usr), stored);
+}
+
+void TestCliAreas::damagedRecordRefused()
+{
+    QTemporaryDir data;
+    TFixture f = TFixture::Standard();
+    f.Write(data.path());
+    // Boston sorts first in the index: record 1. A damaged byte makes its
+    // transport share absurd.
+    TcolDataType d = TFixture::DataFor(f.cities[0]);
+    d.pcts[3][0] = -75962835;
+    QByteArray rec;
+    TCityDataFileRec::encode(rec, d, 1);
+    QFile dat(data.filePath(QStringLiteral("KVOMV.DAT")));
+    QVERIFY(dat.open(QIODevice::ReadWrite));
+    QCOMPARE(dat.write(rec), qint64(rec.size()));
+    dat.close();
+    QByteArray out, err;
+    QCOMPARE(Run({"area", "Boston, MA", "--json", "--data", data.path()}, out, {}, &err), 1);
+    QVERIFY(out.isEmpty());
+    const QString expected = QStringLiteral("Data for Boston, Massachusetts in the file %1 is damaged.")
+                                 .arg(data.filePath(QStringLiteral("KVOMV.DAT")));
+    QVERIFY2(QString::fromUtf8(err).contains(expected), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliAreas)
