@@ -19,9 +19,12 @@ namespace {
 
 const QString kFile = QStringLiteral(MOVARA_FUZZ_FILE);
 
-void exercise(const QString &dir)
+void exercise(const QString &dir, bool readOnly)
 {
-    std::unique_ptr<TRaData> db = TRaData::Load(dir);
+    TDatabaseLoadOptions options;
+    options.readOnly = readOnly;
+    options.askRestore = [](const QString &) { return false; };
+    std::unique_ptr<TRaData> db = TRaData::Load(dir, options);
     TCities &cities = db->Cities();
     const int n = std::min(cities.GetAreaCount(), 20000);
     for (int i = 1; i <= n; ++i) {
@@ -67,15 +70,22 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const TFuzzDatabase &db = TFuzzDatabase::Instance();
-    db.Replace(kFile, FuzzBytes(data, size));
-    try {
+    // The command line's read-only load, then the program's, which may write
+    // a repaired file back.
+    for (const bool readOnly : {true, false}) {
+        db.Replace(kFile, FuzzBytes(data, size));
+        try {
+            if (kFile.endsWith(QLatin1String("zipdata.dat")))
+                exerciseZip(db.Dir());
+            else
+                exercise(db.Dir(), readOnly);
+        } catch (const EMovaraError &) {
+            // A refused file is the right answer to damaged bytes.
+        }
+        db.Restore(kFile);
+        db.RemoveStrays();
         if (kFile.endsWith(QLatin1String("zipdata.dat")))
-            exerciseZip(db.Dir());
-        else
-            exercise(db.Dir());
-    } catch (const EMovaraError &) {
-        // A refused file is the right answer to damaged bytes.
+            break;
     }
-    db.Restore(kFile);
     return 0;
 }

@@ -75,3 +75,12 @@ void TFuzzDatabase::Restore(const QString &file) const
     else
         QFile::remove(path);
 }
+
+void TFuzzDatabase::RemoveStrays() const
+{
+    const QDir dir(dir_);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!originals().contains(name))
+            QFile::remove(dir.filePath(name));
+    }
+}

@@ -18,6 +18,8 @@ public:
     QByteArray Original(const QString &file) const;
     void Replace(const QString &file, const QByteArray &bytes) const;
     void Restore(const QString &file) const;
+    // Removes files a load wrote beside the fixture's own (a converted store).
+    void RemoveStrays() const;
 
 private:
     TFuzzDatabase();

@@ -2,6 +2,7 @@
 
 #include "sourcetable.h"
 
+#include "base/fileutil.h"
 #include "base/textutil.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDirIterator>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -100,14 +100,9 @@ void writeOne(const QString &path, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw EBuildError(QStringLiteral("%1: cannot create its folder").arg(path));
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size()
-        || !out.flush() || !out.commit()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        throw EBuildError(QStringLiteral("%1: cannot be written: %2").arg(path, why));
-    }
+    QString error;
+    if (!SaveFileAtomically(path, bytes, &error))
+        throw EBuildError(QStringLiteral("%1: cannot be written: %2").arg(path, error));
 }
 
 void syncFolder(const QString &dir)
