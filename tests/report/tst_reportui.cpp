@@ -2,6 +2,7 @@
 // common report variables.
 #include "base/messages.h"
 #include "common/recordingmessages.h"
+#include "common/testscreen.h"
 #include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/reportproc.h"
@@ -46,17 +47,6 @@ TVariable Var(int id)
     v.id = id;
     return v;
 }
-
-class TTestScreen : public TBaseForm
-{
-public:
-    using TBaseForm::TBaseForm;
-    void CopyToClipboardProc(const TClpBrdFunc &, QStringList &, bool &) override {}
-    void GetNewCity(int) override {}
-    void GetUsrDefAve() override {}
-    void ShowCounties() override {}
-    void GetTaxResidency() override {}
-};
 
 } // namespace
 

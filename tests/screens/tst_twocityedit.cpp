@@ -1,5 +1,6 @@
 // The two-city screen driven the way a user drives it: mouse and keys on the
 // grid, the pop-up menus, the area labels and the input panel.
+#include "common/widgettest.h"
 #include "formfixture.h"
 
 #include "engine/calccosts.h"
@@ -91,12 +92,6 @@ const TCostValue &BaseCost(const TFormFixture &f, int row)
     return f.ctx->calc->fBaseCost[TTwoCityModel::RowCategory(row)];
 }
 
-QString ArtifactDir()
-{
-    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/artifacts/screens");
-    QDir().mkpath(dir);
-    return dir;
-}
 } // namespace
 
 class TstTwoCityEdit : public QObject
@@ -160,7 +155,7 @@ void TstTwoCityEdit::typeIntoCell()
 
     if (QTest::currentDataTag() == QByteArray("thousands")) {
         QCoreApplication::processEvents();
-        QVERIFY(f.form->grab().save(ArtifactDir() + QStringLiteral("/two_city_cell_edited.png")));
+        QVERIFY(SaveScreenshot(f.form, QStringLiteral("screens"), QStringLiteral("two_city_cell_edited")));
     }
 }
 

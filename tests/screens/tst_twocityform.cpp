@@ -1,3 +1,4 @@
+#include "common/widgettest.h"
 #include "formfixture.h"
 
 #include "areas/countries.h"
@@ -38,12 +39,6 @@ void Type(TNumberField *field, const QString &text)
     emit field->editingFinished();
 }
 
-QString ArtifactDir()
-{
-    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/artifacts/screens");
-    QDir().mkpath(dir);
-    return dir;
-}
 } // namespace
 
 class TstTwoCityForm : public QObject
@@ -249,7 +244,7 @@ void TstTwoCityForm::screenshots()
     f.form->resize(1024, 768);
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form));
-    const QString dir = ArtifactDir();
+    const QString dir = ArtifactDir(QStringLiteral("screens"));
     const struct { QWidget *page; const char *name; } pages[] = {
         {f.form->TableSheet, "two_city_table.png"},
         {f.form->GraphSheet, "two_city_graph.png"},

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QMimeData>
 #include "common/recordingmessages.h"
+#include "common/widgettest.h"
 
 #include <QtTest>
 
@@ -40,33 +41,6 @@ void Activate(QWidget *w)
 {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-// Runs fn on the next modal dialog of class cls once it is up (the caller is
-// about to block in a call that opens it).
-void Step(const char *cls, std::function<void(QWidget *)> fn, int tries = 2000)
-{
-    QTimer::singleShot(0, qApp, [cls, fn, tries] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w->isVisible() && w->inherits(cls)) {
-            Activate(w);
-            fn(w);
-        } else if (tries > 0) {
-            Step(cls, fn, tries - 1);
-        } else {
-            qWarning("no %s appeared", cls);
-            if (w)
-                static_cast<QDialog *>(w)->reject();
-        }
-    });
-}
-
-// Pictures of the dialogs for a reviewer, under the build's artifacts folder.
-void Picture(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/artifacts/areas_ui");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QByteArray ZipRecords(const QList<std::pair<QString, int>> &codes)
@@ -223,7 +197,7 @@ void TestAreasUi::typingSelectsFirstMatch()
         QTest::keyClick(form.Edit1, Qt::Key_Backspace);
         QTest::keyClick(form.Edit1, Qt::Key_Backspace);
         QCOMPARE(form.AreaFoundLabel->text(), QStringLiteral("City Found"));
-        Picture(&form, QStringLiteral("input_city"));
+        SaveScreenshot(&form, QStringLiteral("areas_ui"), QStringLiteral("input_city"));
     }
 }
 
@@ -271,7 +245,7 @@ void TestAreasUi::otherAreaDialogs()
     int result = 0;
     QString caption;
     bool browseEnabled = true;
-    Step("TInputCityForm", [&](QWidget *w) {
+    WhenModalUp("TInputCityForm", [&](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         caption = form->windowTitle();
         browseEnabled = form->ListButton->isEnabled();
@@ -303,7 +277,7 @@ void TestAreasUi::inputCityKeepsMortgageAndWritesLastArea()
     area.houseUser.user[THouseUserRecord::UserMort] = true;
     area.houseUser.pTax = Real48(3.0L);
     area.houseUser.user[THouseUserRecord::UserPTax] = true;
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QCOMPARE(form->windowTitle(), QStringLiteral("Input Destination City"));
         QCOMPARE(form->PromptLabel->text(), QStringLiteral("Enter Beginning Letters of Destination City"));
@@ -334,7 +308,7 @@ void TestAreasUi::averageWithMissingAreasOffersEditor()
     Db().UserAve().AddToFile(QStringLiteral("Lost Places"), areas, 1, -1, -1, data, 38, 195);
     Db().UserAve().AddToMemory(QStringLiteral("Lost Places"), data, 38, 195);
     TCityDataRecord area;
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QTest::keyClicks(form->Edit1, QStringLiteral("lost"));
         QTest::keyClick(form->Edit1, Qt::Key_Return);
@@ -348,7 +322,7 @@ void TestAreasUi::averageWithMissingAreasOffersEditor()
 
     QString edited;
     ctx.editUserDefAverages = [&edited](const QString &name) { edited = name; };
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QTest::keyClicks(form->Edit1, QStringLiteral("lost"));
         QTest::keyClick(form->Edit1, Qt::Key_Return);
@@ -362,7 +336,7 @@ void TestAreasUi::chooseAreaForTheMainWindow()
     TCityDataRecord base, dest, chosen;
     ctx.baseCity = &base;
     ctx.destCity = &dest;
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QCOMPARE(form->windowTitle(), QStringLiteral("Input Base City"));
         QTest::keyClicks(form->Edit1, QStringLiteral("paris"));
@@ -372,7 +346,7 @@ void TestAreasUi::chooseAreaForTheMainWindow()
     QCOMPARE(base.city, QStringLiteral("Paris"));
     QCOMPARE(ChosenAreaText(ctx, chosen), QStringLiteral("Paris, France"));
     QVERIFY(dest.isEmpty());
-    Step("TInputCityForm", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    WhenModalUp("TInputCityForm", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     QVERIFY(!ChooseArea(nullptr, ctx, 1, chosen));
     QVERIFY(dest.isEmpty());
 }
@@ -477,18 +451,18 @@ void TestAreasUi::backAfterOkKeepsBrowseWindow()
     bool sameWindow = false;
     QStringList kept;
     QString menuHeader;
-    Step("TBrowseAreaForm", [&](QWidget *w) {
+    WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
         auto *form = static_cast<TBrowseAreaForm *>(w);
         first = form;
         QCOMPARE(form->pnlTitle->text(), QStringLiteral("All Countries In Database"));
         QTest::keyClicks(form->SearchEdit, QStringLiteral("united s"));
         QCOMPARE(form->SearchEdit->text(), QStringLiteral("UNITED S"));
-        Picture(form, QStringLiteral("browse_countries"));
-        Step("TBrowseMenu", [&](QWidget *m) {
+        SaveScreenshot(form, QStringLiteral("areas_ui"), QStringLiteral("browse_countries"));
+        WhenModalUp("TBrowseMenu", [&](QWidget *m) {
             auto *menu = static_cast<TBrowseMenu *>(m);
             menuHeader = menu->ListHeaderLabel->text();
-            Picture(menu, QStringLiteral("browse_menu"));
-            Step("TBrowseAreaForm", [&](QWidget *again) {
+            SaveScreenshot(menu, QStringLiteral("areas_ui"), QStringLiteral("browse_menu"));
+            WhenModalUp("TBrowseAreaForm", [&](QWidget *again) {
                 sameWindow = again == first;
                 for (const TBrowseEntry &e : static_cast<TBrowseAreaForm *>(again)->selection())
                     kept << e.text;
@@ -539,8 +513,8 @@ void TestAreasUi::cityChosenByKeyboardThroughBrowser()
 {
     TAreaBrowser browser(ctx, nullptr);
     QString title;
-    Step("TBrowseMenu", [&](QWidget *m) {
-        Step("TBrowseAreaForm", [&](QWidget *w) {
+    WhenModalUp("TBrowseMenu", [&](QWidget *m) {
+        WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
             auto *form = static_cast<TBrowseAreaForm *>(w);
             title = form->pnlTitle->text();
             QTest::keyClicks(form->SearchEdit, QStringLiteral("tor"));
@@ -570,17 +544,17 @@ void TestAreasUi::averageCreatedFromBrowser()
 {
     TAreaBrowser browser(ctx, nullptr);
     TPlainArea top;
-    Step("TBrowseAreaForm", [&](QWidget *w) {
+    WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
         auto *form = static_cast<TBrowseAreaForm *>(w);
         for (const char *name : {"LONG", "LOS"}) {
             QTest::keyClicks(form->SearchEdit, QLatin1String(name));
             form->AddButton->click();
         }
         QCOMPARE(form->selection().size(), 2);
-        Step("TBrowseMenu", [&](QWidget *m) {
+        WhenModalUp("TBrowseMenu", [&](QWidget *m) {
             auto *menu = static_cast<TBrowseMenu *>(m);
             QCOMPARE(menu->ListHeaderLabel->text(), QStringLiteral("From Selected Cities"));
-            Step("TGetUserDefForm", [](QWidget *d) {
+            WhenModalUp("TGetUserDefForm", [](QWidget *d) {
                 auto *dlg = static_cast<TGetUserDefForm *>(d);
                 QCOMPARE(dlg->Edit1->maxLength(), 24);
                 QTest::keyClicks(dlg->Edit1, QStringLiteral("Coast Pair"));
@@ -668,7 +642,7 @@ void TestAreasUi::zipSearch()
         QCOMPARE(form.Grid->item(0, 1)->text(),
                  QStringLiteral("PO ") + zip + (canadian ? QStringLiteral(", Ontario") : QStringLiteral(", New York")));
         if (canadian)
-            Picture(&form, QStringLiteral("zip_search"));
+            SaveScreenshot(&form, QStringLiteral("areas_ui"), QStringLiteral("zip_search"));
     } else {
         QCOMPARE(form.AreaIndex, -1);
     }
@@ -701,7 +675,7 @@ void TestAreasUi::zipSearchWithoutTable()
     // With the table back, the found area becomes the dialog's answer.
     WriteZipTable(ZipRecords({{"90001", Code("Los Angeles")}}));
     ctx.locateLibrary = [this] { return libDir.path(); };
-    Step("TZipSearchForm", [](QWidget *w) {
+    WhenModalUp("TZipSearchForm", [](QWidget *w) {
         auto *zip = static_cast<TZipSearchForm *>(w);
         QTest::keyClicks(zip->ZipEdit, QStringLiteral("90001"));
         QTest::keyClick(zip->ZipEdit, Qt::Key_Return);
@@ -784,11 +758,11 @@ void TestAreasUi::radiusListThroughMenu()
     QString title;
     QStringList listed;
     bool flagWhileOpen = false;
-    Step("TBrowseMenu", [&](QWidget *m) {
-        Step("TAreaRadiusForm", [&](QWidget *r) {
+    WhenModalUp("TBrowseMenu", [&](QWidget *m) {
+        WhenModalUp("TAreaRadiusForm", [&](QWidget *r) {
             auto *radius = static_cast<TAreaRadiusForm *>(r);
             flagWhileOpen = ctx.radiusSetup;
-            Step("TInputCityForm", [](QWidget *w) {
+            WhenModalUp("TInputCityForm", [](QWidget *w) {
                 auto *form = static_cast<TInputCityForm *>(w);
                 QCOMPARE(form->windowTitle(), QStringLiteral("Input City"));
                 QTest::keyClicks(form->Edit1, QStringLiteral("os a"));
@@ -796,13 +770,13 @@ void TestAreasUi::radiusListThroughMenu()
             });
             QTest::keyClick(radius->AreaEdit, Qt::Key_L);
             QCOMPARE(radius->AreaEdit->text(), QStringLiteral("Los Angeles, California"));
-            Picture(radius, QStringLiteral("radius"));
-            Step("TBrowseAreaForm", [&](QWidget *w) {
+            SaveScreenshot(radius, QStringLiteral("areas_ui"), QStringLiteral("radius"));
+            WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
                 auto *form = static_cast<TBrowseAreaForm *>(w);
                 title = form->pnlTitle->text();
                 for (const TBrowseEntry &e : form->gridModel()->entries())
                     listed << e.text;
-                Picture(form, QStringLiteral("radius_list"));
+                SaveScreenshot(form, QStringLiteral("areas_ui"), QStringLiteral("radius_list"));
                 form->CancelButton->click();
             });
             radius->OkButton->click();
@@ -845,7 +819,7 @@ void TestAreasUi::sampleIndexScrollsToFourthLine()
     QTest::keyClick(form.Edit1, Qt::Key_End);
     QTest::keyClick(form.ListBox1, Qt::Key_End);
     QCOMPARE(form.currentRow(), inp.Count() - 1);
-    Picture(&form, QStringLiteral("input_city_sample"));
+    SaveScreenshot(&form, QStringLiteral("areas_ui"), QStringLiteral("input_city_sample"));
     ctx.raData = db.get();
 }
 
