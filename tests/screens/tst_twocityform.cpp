@@ -41,7 +41,7 @@ void Type(TNumberField *field, const QString &text)
 
 } // namespace
 
-class TstTwoCityForm : public QObject
+class TestTwoCityForm : public QObject
 {
     Q_OBJECT
 
@@ -62,12 +62,12 @@ private slots:
     void screenshots();
 };
 
-void TstTwoCityForm::initTestCase()
+void TestTwoCityForm::initTestCase()
 {
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
 }
 
-void TstTwoCityForm::opensWithAreasAndMergedMenu()
+void TestTwoCityForm::opensWithAreasAndMergedMenu()
 {
     QStringList edit;
     {
@@ -90,7 +90,7 @@ void TstTwoCityForm::opensWithAreasAndMergedMenu()
     }
 }
 
-void TstTwoCityForm::earningsFieldRecalculates()
+void TestTwoCityForm::earningsFieldRecalculates()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     const QString before = f.form->GridModel().CellText(6, 1);
@@ -104,7 +104,7 @@ void TstTwoCityForm::earningsFieldRecalculates()
     QCOMPARE(f.form->Grid->rowHeight(7), 3);
 }
 
-void TstTwoCityForm::areaOutOfRangeIsPutBack()
+void TestTwoCityForm::areaOutOfRangeIsPutBack()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     const QString before = f.form->AreaField->text();
@@ -118,7 +118,7 @@ void TstTwoCityForm::areaOutOfRangeIsPutBack()
     QCOMPARE(f.form->AreaField->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
-void TstTwoCityForm::autoValueWithoutAutos()
+void TestTwoCityForm::autoValueWithoutAutos()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Type(f.form->AutoOwnedField, QStringLiteral("0"));
@@ -128,7 +128,7 @@ void TstTwoCityForm::autoValueWithoutAutos()
     QCOMPARE(f.form->AutoValueField->text(), QStringLiteral("0"));
 }
 
-void TstTwoCityForm::gridLabelClicks()
+void TestTwoCityForm::gridLabelClicks()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->GridLabelClicked(6);
@@ -150,7 +150,7 @@ void TstTwoCityForm::gridLabelClicks()
     QCOMPARE(f.form->HelpTopicForRow(4), 10395);
 }
 
-void TstTwoCityForm::currencyItems()
+void TestTwoCityForm::currencyItems()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.nextCountry = CountryIndex(*f.db, QStringLiteral("United Kingdom"));
@@ -163,7 +163,7 @@ void TstTwoCityForm::currencyItems()
     QCOMPARE(f.form->DestCurLabel->text(), QStringLiteral("Canadian Dollars"));
 }
 
-void TstTwoCityForm::areaLabelsChooseAreas()
+void TestTwoCityForm::areaLabelsChooseAreas()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.nextArea = f.Area(QStringLiteral("Beverly Hills, California"), false);
@@ -174,7 +174,7 @@ void TstTwoCityForm::areaLabelsChooseAreas()
     QCOMPARE(f.form->BaseLabel->text(), QStringLiteral("United States Average"));
 }
 
-void TstTwoCityForm::defaultFieldFromMenu()
+void TestTwoCityForm::defaultFieldFromMenu()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->show();
@@ -189,7 +189,7 @@ void TstTwoCityForm::defaultFieldFromMenu()
     QCOMPARE(f.form->FamSizeField->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
-void TstTwoCityForm::pieChartsRefuseNegativeMisc()
+void TestTwoCityForm::pieChartsRefuseNegativeMisc()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->PageControl1->setCurrentWidget(f.form->PieSheet);
@@ -203,7 +203,7 @@ void TstTwoCityForm::pieChartsRefuseNegativeMisc()
     QCOMPARE(f.form->LastTabSheet, f.form->GraphSheet);
 }
 
-void TstTwoCityForm::graphPageDisablesInputs()
+void TestTwoCityForm::graphPageDisablesInputs()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
@@ -214,7 +214,7 @@ void TstTwoCityForm::graphPageDisablesInputs()
     QCOMPARE(f.form->helpFileId, 10015);
 }
 
-void TstTwoCityForm::enlargeCharts()
+void TestTwoCityForm::enlargeCharts()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->resize(633, 553);
@@ -227,7 +227,7 @@ void TstTwoCityForm::enlargeCharts()
     QCOMPARE(f.form->PageControl1->y(), 112);
 }
 
-void TstTwoCityForm::clipboardFromTable()
+void TestTwoCityForm::clipboardFromTable()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     const QStringList lines = f.form->ClipboardLines(QLatin1Char('\t'));
@@ -238,7 +238,7 @@ void TstTwoCityForm::clipboardFromTable()
     QVERIFY(f.form->ClipboardLines(QLatin1Char('\t')).isEmpty());
 }
 
-void TstTwoCityForm::screenshots()
+void TestTwoCityForm::screenshots()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->resize(1024, 768);
@@ -267,5 +267,5 @@ void TstTwoCityForm::screenshots()
     QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_table_641.png")));
 }
 
-QTEST_MAIN(TstTwoCityForm)
+QTEST_MAIN(TestTwoCityForm)
 #include "tst_twocityform.moc"

@@ -59,7 +59,7 @@ QByteArray ZipRecords(const QList<std::pair<QString, int>> &codes)
 
 } // namespace
 
-class TestAreasUi : public QObject
+class TestDialogs : public QObject
 {
     Q_OBJECT
 
@@ -113,7 +113,7 @@ private:
     TAreaDialogContext ctx;
 };
 
-void TestAreasUi::initTestCase()
+void TestDialogs::initTestCase()
 {
     // The tiny fixture with a hyphenated city, whose second part is a suburb.
     QTemporaryDir src;
@@ -128,7 +128,7 @@ void TestAreasUi::initTestCase()
     TDataBuilder::Write(builder.Build(), dataDir.path());
 }
 
-void TestAreasUi::init()
+void TestDialogs::init()
 {
     QFile::remove(dataDir.filePath(QStringLiteral("KVOMV.USR")));
     db = TRaData::Load(dataDir.path());
@@ -142,19 +142,19 @@ void TestAreasUi::init()
                               {"90001", Code("Los Angeles")}, {"K1A0B1", Code("Toronto")}, {"M5V2T6", Code("Toronto")}}));
 }
 
-void TestAreasUi::cleanup()
+void TestDialogs::cleanup()
 {
     TUserMessages::install(nullptr);
     db.reset();
 }
 
-int TestAreasUi::Code(const QString &city)
+int TestDialogs::Code(const QString &city)
 {
     TCityPtr node = nullptr;
     return Db().Cities().FindArea(city, node, false, false) ? node->cityCode : 0;
 }
 
-void TestAreasUi::WriteZipTable(const QByteArray &records)
+void TestDialogs::WriteZipTable(const QByteArray &records)
 {
     QDir(libDir.path()).mkpath(QStringLiteral("lm"));
     QFile f(libDir.filePath(QStringLiteral("lm/zipdata.dat")));
@@ -164,7 +164,7 @@ void TestAreasUi::WriteZipTable(const QByteArray &records)
 
 // --- input dialogs -------------------------------------------------------------
 
-void TestAreasUi::typingSelectsFirstMatch_data()
+void TestDialogs::typingSelectsFirstMatch_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("selected");
@@ -176,7 +176,7 @@ void TestAreasUi::typingSelectsFirstMatch_data()
     QTest::newRow("no match keeps the row") << "Paris" << "Paris, France" << "City Found";
 }
 
-void TestAreasUi::typingSelectsFirstMatch()
+void TestDialogs::typingSelectsFirstMatch()
 {
     QFETCH(QString, typed);
     QFETCH(QString, selected);
@@ -201,7 +201,7 @@ void TestAreasUi::typingSelectsFirstMatch()
     }
 }
 
-void TestAreasUi::keysMoveBetweenFieldAndList()
+void TestDialogs::keysMoveBetweenFieldAndList()
 {
     TInpCity inp(ctx, false);
     TInputCityForm form(nullptr, ctx, inp);
@@ -226,7 +226,7 @@ void TestAreasUi::keysMoveBetweenFieldAndList()
     QCOMPARE(inp.theCity.city, inp.ItemText(1).section(QLatin1Char(','), 0, 0));
 }
 
-void TestAreasUi::otherAreaDialogs_data()
+void TestDialogs::otherAreaDialogs_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("typed");
@@ -237,7 +237,7 @@ void TestAreasUi::otherAreaDialogs_data()
     QTest::newRow("currency") << 4 << "fr" << "France";
 }
 
-void TestAreasUi::otherAreaDialogs()
+void TestDialogs::otherAreaDialogs()
 {
     QFETCH(int, kind);
     QFETCH(QString, typed);
@@ -270,7 +270,7 @@ void TestAreasUi::otherAreaDialogs()
     QCOMPARE(browseEnabled, kind != 4);
 }
 
-void TestAreasUi::inputCityKeepsMortgageAndWritesLastArea()
+void TestDialogs::inputCityKeepsMortgageAndWritesLastArea()
 {
     TCityDataRecord area = Db().Cities().AreaRecFromIndex(1, false);
     area.houseUser.mort = Real48(90.0L);
@@ -301,7 +301,7 @@ void TestAreasUi::inputCityKeepsMortgageAndWritesLastArea()
     QCOMPARE(bytes.mid(53, 1 + 16), QByteArray("\x10Toronto, Ontario"));
 }
 
-void TestAreasUi::averageWithMissingAreasOffersEditor()
+void TestDialogs::averageWithMissingAreasOffersEditor()
 {
     const TcolDataType data = Db().Cities().AreaRecFromIndex(1, false).data;
     const QStringList areas{QChar(AreaCities) + QStringLiteral("Atlantis, California")};
@@ -331,7 +331,7 @@ void TestAreasUi::averageWithMissingAreasOffersEditor()
     QCOMPARE(edited, QStringLiteral("LOST PLACES"));
 }
 
-void TestAreasUi::chooseAreaForTheMainWindow()
+void TestDialogs::chooseAreaForTheMainWindow()
 {
     TCityDataRecord base, dest, chosen;
     ctx.baseCity = &base;
@@ -353,7 +353,7 @@ void TestAreasUi::chooseAreaForTheMainWindow()
 
 // --- browse windows --------------------------------------------------------------
 
-void TestAreasUi::selectionStopsAtHundred()
+void TestDialogs::selectionStopsAtHundred()
 {
     TBrowseSelection areas;
     for (int i = 1; i <= 150; ++i)
@@ -378,7 +378,7 @@ void TestAreasUi::selectionStopsAtHundred()
     QVERIFY(!form.DelButton->isEnabled());
 }
 
-void TestAreasUi::duplicatesCountOnce()
+void TestDialogs::duplicatesCountOnce()
 {
     TBrowseAreaForm form(nullptr, {});
     form.setAreas({{QStringLiteral("Boston"), 1}, {QStringLiteral("albany"), 2}, {QStringLiteral("Chicago"), 3}},
@@ -399,7 +399,7 @@ void TestAreasUi::duplicatesCountOnce()
     QVERIFY(form.selection().isEmpty());
 }
 
-void TestAreasUi::droppingGridCellsAddsThem()
+void TestDialogs::droppingGridCellsAddsThem()
 {
     TBrowseAreaForm form(nullptr, {});
     form.setAreas({{QStringLiteral("Boston"), 1}, {QStringLiteral("Albany"), 2}, {QStringLiteral("Chicago"), 3}},
@@ -429,7 +429,7 @@ void TestAreasUi::droppingGridCellsAddsThem()
     QCOMPARE(form.selection().size(), 2);
 }
 
-void TestAreasUi::okWithNothingSelectedDoesNothing()
+void TestDialogs::okWithNothingSelectedDoesNothing()
 {
     TBrowseAreaForm form(nullptr, {});
     form.setAreas({{QStringLiteral("Boston"), 1}}, QString(), 10);
@@ -443,7 +443,7 @@ void TestAreasUi::okWithNothingSelectedDoesNothing()
     QCOMPARE(form.result(), 0);
 }
 
-void TestAreasUi::backAfterOkKeepsBrowseWindow()
+void TestDialogs::backAfterOkKeepsBrowseWindow()
 {
     TAreaBrowser browser(ctx, nullptr);
     TPlainArea top;
@@ -481,7 +481,7 @@ void TestAreasUi::backAfterOkKeepsBrowseWindow()
     QVERIFY(!Db().Countries().FBrowseOpen);
 }
 
-void TestAreasUi::menuCommandsPerCollection()
+void TestDialogs::menuCommandsPerCollection()
 {
     using T = TBrowseMenu::Tag;
     TAreaBrowser browser(ctx, nullptr);
@@ -509,7 +509,7 @@ void TestAreasUi::menuCommandsPerCollection()
     QVERIFY(!st.enabled[T::Countries] && !st.enabled[T::Cities] && st.enabled[T::States] && st.enabled[T::Counties]);
 }
 
-void TestAreasUi::cityChosenByKeyboardThroughBrowser()
+void TestDialogs::cityChosenByKeyboardThroughBrowser()
 {
     TAreaBrowser browser(ctx, nullptr);
     QString title;
@@ -540,7 +540,7 @@ void TestAreasUi::cityChosenByKeyboardThroughBrowser()
         QCOMPARE(Db().Cities().IndexEntry(i)->listIdx, i);
 }
 
-void TestAreasUi::averageCreatedFromBrowser()
+void TestDialogs::averageCreatedFromBrowser()
 {
     TAreaBrowser browser(ctx, nullptr);
     TPlainArea top;
@@ -575,7 +575,7 @@ void TestAreasUi::averageCreatedFromBrowser()
     QCOMPARE(areas.first(), QChar(AreaCities) + QStringLiteral("Long Beach, California"));
 }
 
-void TestAreasUi::averageNamingRules_data()
+void TestDialogs::averageNamingRules_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
@@ -586,7 +586,7 @@ void TestAreasUi::averageNamingRules_data()
     QTest::newRow("good") << "West Coast" << "";
 }
 
-void TestAreasUi::averageNamingRules()
+void TestDialogs::averageNamingRules()
 {
     QFETCH(QString, name);
     QFETCH(QString, message);
@@ -601,7 +601,7 @@ void TestAreasUi::averageNamingRules()
 
 // --- ZIP search -------------------------------------------------------------------
 
-void TestAreasUi::zipSearch_data()
+void TestDialogs::zipSearch_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("option");
@@ -618,7 +618,7 @@ void TestAreasUi::zipSearch_data()
     QTest::newRow("empty") << "   " << int(ALL_AREAS) << "" << "" << "Please enter a Zip Code" << false;
 }
 
-void TestAreasUi::zipSearch()
+void TestDialogs::zipSearch()
 {
     QFETCH(QString, typed);
     QFETCH(int, option);
@@ -648,7 +648,7 @@ void TestAreasUi::zipSearch()
     }
 }
 
-void TestAreasUi::zipSearchWithoutTable()
+void TestDialogs::zipSearchWithoutTable()
 {
     // An empty table finds nothing, the only time the code is "not found".
     WriteZipTable(QByteArray());
@@ -688,7 +688,7 @@ void TestAreasUi::zipSearchWithoutTable()
 
 // --- radius -------------------------------------------------------------------------
 
-void TestAreasUi::milesAndKilometres_data()
+void TestDialogs::milesAndKilometres_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
@@ -699,7 +699,7 @@ void TestAreasUi::milesAndKilometres_data()
     QTest::newRow("letters") << "MilesEdit" << "abc" << "0";
 }
 
-void TestAreasUi::milesAndKilometres()
+void TestDialogs::milesAndKilometres()
 {
     QFETCH(QString, field);
     QFETCH(QString, typed);
@@ -717,7 +717,7 @@ void TestAreasUi::milesAndKilometres()
     QCOMPARE(follower->text(), other);
 }
 
-void TestAreasUi::radiusInputChecked_data()
+void TestDialogs::radiusInputChecked_data()
 {
     QTest::addColumn<bool>("withCentre");
     QTest::addColumn<QString>("miles");
@@ -728,7 +728,7 @@ void TestAreasUi::radiusInputChecked_data()
     QTest::newRow("good") << true << "1,000" << "";
 }
 
-void TestAreasUi::radiusInputChecked()
+void TestDialogs::radiusInputChecked()
 {
     QFETCH(bool, withCentre);
     QFETCH(QString, miles);
@@ -750,7 +750,7 @@ void TestAreasUi::radiusInputChecked()
     }
 }
 
-void TestAreasUi::radiusListThroughMenu()
+void TestDialogs::radiusListThroughMenu()
 {
     Db().UserAve().AddToMemory(QStringLiteral("Valley"), TcolDataType(), 38, 195);
     TAreaBrowser browser(ctx, nullptr);
@@ -796,7 +796,7 @@ void TestAreasUi::radiusListThroughMenu()
 
 // --- the full sample database ---------------------------------------------------------
 
-void TestAreasUi::sampleIndexScrollsToFourthLine()
+void TestDialogs::sampleIndexScrollsToFourthLine()
 {
     const QString sample = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/data");
     QTemporaryDir copy;
@@ -823,5 +823,5 @@ void TestAreasUi::sampleIndexScrollsToFourthLine()
     ctx.raData = db.get();
 }
 
-QTEST_MAIN(TestAreasUi)
-#include "test_areas_ui.moc"
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -50,7 +50,7 @@ TVariable Var(int id)
 
 } // namespace
 
-class TestReportUi : public QObject
+class TestWindows : public QObject
 {
     Q_OBJECT
 
@@ -73,13 +73,13 @@ private:
     QString recent;
 };
 
-void TestReportUi::initTestCase()
+void TestWindows::initTestCase()
 {
     SetProgramDir(dir.path());
     TUserMessages::install(messages);
 }
 
-void TestReportUi::personalizationIds()
+void TestWindows::personalizationIds()
 {
     TContext ctx;
     ctx.personalization.isDefault = true;
@@ -102,7 +102,7 @@ void TestReportUi::personalizationIds()
         QCOMPARE(CommonReportVariable(Var(id), ctx), expected[id - 200]);
 }
 
-void TestReportUi::personalizationFiles()
+void TestWindows::personalizationFiles()
 {
     TPersonalization p;
     p.entries[TPersonalization::EMail] = QStringLiteral("kept@example.com");
@@ -143,7 +143,7 @@ void TestReportUi::personalizationFiles()
     QCOMPARE(p.entries[0], QString());
 }
 
-void TestReportUi::saveRules()
+void TestWindows::saveRules()
 {
     TPersonalization p;
     p.readRecent = [this] { return recent; };
@@ -179,7 +179,7 @@ void TestReportUi::saveRules()
     QCOMPARE(q.entries[0], QString());
 }
 
-void TestReportUi::dialogEdits()
+void TestWindows::dialogEdits()
 {
     TContext ctx;
     ctx.personalization.readRecent = [this] { return recent; };
@@ -213,7 +213,7 @@ void TestReportUi::dialogEdits()
     QCOMPARE(recent, dir.filePath(QStringLiteral("load.prf")));
 }
 
-void TestReportUi::commonVariables()
+void TestWindows::commonVariables()
 {
     TContext ctx;
     ctx.SetDataDate(QDate(2024, 6, 1));
@@ -239,7 +239,7 @@ void TestReportUi::commonVariables()
     QCOMPARE(CommonReportVariable(v, ctx), QStringLiteral("#777 :3  :0"));
 }
 
-void TestReportUi::previewZoomAndPages()
+void TestWindows::previewZoomAndPages()
 {
     TReportProcessor proc;
     QBuffer stream;
@@ -288,7 +288,7 @@ void TestReportUi::previewZoomAndPages()
     QVERIFY(!ink());
 }
 
-void TestReportUi::printDialogs()
+void TestWindows::printDialogs()
 {
     TContext ctx;
     QPrinter printer;
@@ -312,7 +312,7 @@ void TestReportUi::printDialogs()
     QCOMPARE(gen.exec(), int(QDialog::Accepted));
 }
 
-void TestReportUi::clipboardLines_data()
+void TestWindows::clipboardLines_data()
 {
     QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("dateStart");
@@ -320,7 +320,7 @@ void TestReportUi::clipboardLines_data()
     QTest::newRow("tab") << QChar('\t') << QStringLiteral("Today's Date: \t");
 }
 
-void TestReportUi::clipboardLines()
+void TestWindows::clipboardLines()
 {
     QFETCH(QChar, separator);
     QFETCH(QString, dateStart);
@@ -351,7 +351,7 @@ void TestReportUi::clipboardLines()
     QCOMPARE(QImage(dir.filePath(QStringLiteral("shot.png"))).size(), QSize(816, 2 * 1056));
 }
 
-void TestReportUi::demoReport()
+void TestWindows::demoReport()
 {
     // The demonstration report fills three pages with its table.
     TContext ctx;
@@ -366,5 +366,5 @@ void TestReportUi::demoReport()
     QCOMPARE(proc.TotalPagesFuncCanvas(p, TPrintDestination::pdOther), 3);
 }
 
-QTEST_MAIN(TestReportUi)
-#include "tst_reportui.moc"
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"

@@ -96,7 +96,7 @@ struct ModalCatcher
 };
 }  // namespace
 
-class TestShellGui : public QObject
+class TestGui : public QObject
 {
     Q_OBJECT
 
@@ -547,11 +547,11 @@ private slots:
 // handlers reach the exception display as they do in the program.
 int main(int argc, char *argv[])
 {
-    TestShellGui::initMain();
+    TestGui::initMain();
     TMovaraApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestShellGui test;
+    TestGui test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "test_shell_gui.moc"
+#include "tst_gui.moc"
