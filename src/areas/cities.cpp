@@ -1,5 +1,6 @@
 #include "areas/cities.h"
 
+#include "areas/areaoptions.h"
 #include "areas/counties.h"
 #include "areas/countries.h"
 #include "areas/datafiles.h"
@@ -146,14 +147,7 @@ bool TCities::OkToShowCity(const TCityRecord &city) const
         return true;
     if (FIgnoreAverages && city.city.contains(QLatin1String("AVERAGE")))
         return false;
-    const bool us = city.cntryIdx == UsCountryIdx, can = city.cntryIdx == CanadaCountryIdx;
-    switch (FShowCities) {
-    case US_ONLY: return us;
-    case US_CAN: return us || can;
-    case INT_ONLY: return !us && !can;
-    case ALL_AREAS: break;
-    }
-    return true;
+    return AreaShownFor(FShowCities, city.cntryIdx == UsCountryIdx, city.cntryIdx == CanadaCountryIdx);
 }
 
 void TCities::IgnoreAverages(bool trueOrFalse)

@@ -1,5 +1,6 @@
 #include "areas/countries.h"
 
+#include "areas/areaoptions.h"
 #include "areas/counties.h"
 #include "areas/datafiles.h"
 #include "areas/radata.h"
@@ -127,14 +128,7 @@ QString TCountries::FullAreaNameStr(int i) const
 
 bool TCountries::OkToShowCountry(int i) const
 {
-    const bool us = i == UsCountryIdx, can = i == CanadaCountryIdx;
-    switch (FShowCountries) {
-    case US_ONLY: return us;
-    case US_CAN: return us || can;
-    case INT_ONLY: return !us && !can;
-    case ALL_AREAS: break;
-    }
-    return true;
+    return AreaShownFor(FShowCountries, i == UsCountryIdx, i == CanadaCountryIdx);
 }
 
 void TCountries::SetShowCountries(TAreaDataOptions opt)

@@ -1,5 +1,6 @@
 #include "areas/states.h"
 
+#include "areas/areaoptions.h"
 #include "areas/countries.h"
 #include "areas/counties.h"
 #include "areas/datafiles.h"
@@ -61,14 +62,7 @@ bool TStates::OkToShowState(int i) const
     const TStateFileRec *s = State(i);
     if (!s || s->name.isEmpty() || s->stateCode == 0)
         return false;
-    const bool us = s->countryCode == kUsTaxCode, can = s->countryCode == kCanTaxCode;
-    switch (FShowStates) {
-    case US_ONLY: return us;
-    case US_CAN: return us || can;
-    case INT_ONLY: return !us && !can;
-    case ALL_AREAS: break;
-    }
-    return true;
+    return AreaShownFor(FShowStates, s->countryCode == kUsTaxCode, s->countryCode == kCanTaxCode);
 }
 
 void TStates::SetShowStates(TAreaDataOptions opt)

@@ -3,6 +3,7 @@
 // the "Printing Status" window, a job kept open and the screen snapshot.
 #include "base/messages.h"
 #include "common/recordingmessages.h"
+#include "common/testscreen.h"
 #include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/templatefile.h"
@@ -36,17 +37,6 @@ public:
     void EnableAllMenuItems() override {}
     QMenu *topMenu(const QString &) const override { return nullptr; }
     void setStatusText(int, const QString &) override {}
-};
-
-class TTestScreen : public TBaseForm
-{
-public:
-    using TBaseForm::TBaseForm;
-    void CopyToClipboardProc(const TClpBrdFunc &, QStringList &, bool &) override {}
-    void GetNewCity(int) override {}
-    void GetUsrDefAve() override {}
-    void ShowCounties() override {}
-    void GetTaxResidency() override {}
 };
 
 QByteArray Pages(const QByteArray &name, int count)

@@ -13,7 +13,6 @@ class TEngineContext;
 class TTwoCityModel;
 struct TTwoCityShared;
 
-// Records every message and answers questions from a queue (Yes when empty).
 // The sample database with an engine and a two-city model on it; the
 // country file is never written back.
 class TScreenFixture

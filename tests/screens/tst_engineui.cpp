@@ -39,7 +39,7 @@ std::unique_ptr<THouseAssForm> Dialog(TScreenFixture &f)
 }
 } // namespace
 
-class TstEngineUi : public QObject
+class TestEngineUi : public QObject
 {
     Q_OBJECT
 
@@ -52,7 +52,7 @@ private slots:
     void exchangeRateSharedCurrency();
 };
 
-void TstEngineUi::housingOpensWithDefaults()
+void TestEngineUi::housingOpensWithDefaults()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -69,7 +69,7 @@ void TstEngineUi::housingOpensWithDefaults()
         QVERIFY(!Red(d->baseNums->Input(tag)));
 }
 
-void TstEngineUi::interestTurnsOnlyItsEntryRed()
+void TestEngineUi::interestTurnsOnlyItsEntryRed()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -93,7 +93,7 @@ void TstEngineUi::interestTurnsOnlyItsEntryRed()
     QCOMPARE(f.ctx->calc->fDestCost[CatHousing].v.toDouble(), destHousing);
 }
 
-void TstEngineUi::defaultAllClearsFlags()
+void TestEngineUi::defaultAllClearsFlags()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -112,7 +112,7 @@ void TstEngineUi::defaultAllClearsFlags()
     QCOMPARE(f.ctx->savedBase.pTax.toDouble(), Real48(f.ctx->baseCity.data.pTax_4 * 0.01L).toDouble());
 }
 
-void TstEngineUi::utilitiesInCanadianDollars()
+void TestEngineUi::utilitiesInCanadianDollars()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("Canada Average"), QStringLiteral("Toronto, Ontario"));
@@ -130,7 +130,7 @@ void TstEngineUi::utilitiesInCanadianDollars()
     QVERIFY(Red(again->baseNums->Input(THousePay::EntUtil)));
 }
 
-void TstEngineUi::exchangeRateRedAndDefault()
+void TestEngineUi::exchangeRateRedAndDefault()
 {
     TScreenFixture f;
     const int uk = CountryIndex(*f.db, QStringLiteral("United Kingdom"));
@@ -161,7 +161,7 @@ void TstEngineUi::exchangeRateRedAndDefault()
     QCOMPARE(r->f.rate1.toDouble(), 2.0);
 }
 
-void TstEngineUi::exchangeRateSharedCurrency()
+void TestEngineUi::exchangeRateSharedCurrency()
 {
     TScreenFixture f;
     const TCountries &c = f.db->Countries();
@@ -186,5 +186,5 @@ void TstEngineUi::exchangeRateSharedCurrency()
     QCOMPARE(double(USdolCost(c, 1.0L, france)), double(Real48(c.Country(france)->f.baseRate.toDouble() / 1.5L)));
 }
 
-QTEST_MAIN(TstEngineUi)
+QTEST_MAIN(TestEngineUi)
 #include "tst_engineui.moc"

@@ -1,5 +1,6 @@
 // The two-city screen driven the way a user drives it: mouse and keys on the
 // grid, the pop-up menus, the area labels and the input panel.
+#include "common/widgettest.h"
 #include "formfixture.h"
 
 #include "engine/calccosts.h"
@@ -91,15 +92,9 @@ const TCostValue &BaseCost(const TFormFixture &f, int row)
     return f.ctx->calc->fBaseCost[TTwoCityModel::RowCategory(row)];
 }
 
-QString ArtifactDir()
-{
-    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/artifacts/screens");
-    QDir().mkpath(dir);
-    return dir;
-}
 } // namespace
 
-class TstTwoCityEdit : public QObject
+class TestTwoCityEdit : public QObject
 {
     Q_OBJECT
 
@@ -121,12 +116,12 @@ private slots:
     void arrowKeysStayOnEditableCells();
 };
 
-void TstTwoCityEdit::initTestCase()
+void TestTwoCityEdit::initTestCase()
 {
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
 }
 
-void TstTwoCityEdit::typeIntoCell_data()
+void TestTwoCityEdit::typeIntoCell_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
@@ -136,7 +131,7 @@ void TstTwoCityEdit::typeIntoCell_data()
     QTest::newRow("text") << QStringLiteral("abc") << 0.0 << QStringLiteral("0");
 }
 
-void TstTwoCityEdit::typeIntoCell()
+void TestTwoCityEdit::typeIntoCell()
 {
     QFETCH(QString, typed);
     QFETCH(double, stored);
@@ -160,11 +155,11 @@ void TstTwoCityEdit::typeIntoCell()
 
     if (QTest::currentDataTag() == QByteArray("thousands")) {
         QCoreApplication::processEvents();
-        QVERIFY(f.form->grab().save(ArtifactDir() + QStringLiteral("/two_city_cell_edited.png")));
+        QVERIFY(SaveScreenshot(f.form, QStringLiteral("screens"), QStringLiteral("two_city_cell_edited")));
     }
 }
 
-void TstTwoCityEdit::editorShowsAmountAndEscapeKeepsIt()
+void TestTwoCityEdit::editorShowsAmountAndEscapeKeepsIt()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -183,7 +178,7 @@ void TstTwoCityEdit::editorShowsAmountAndEscapeKeepsIt()
     QVERIFY(!f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(1)].usr);
 }
 
-void TstTwoCityEdit::leavingCellCommits()
+void TestTwoCityEdit::leavingCellCommits()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -217,7 +212,7 @@ void TstTwoCityEdit::leavingCellCommits()
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(1, 1));
 }
 
-void TstTwoCityEdit::gridPopupDefaults()
+void TestTwoCityEdit::gridPopupDefaults()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -247,7 +242,7 @@ void TstTwoCityEdit::gridPopupDefaults()
     QCOMPARE(topic, 10395);
 }
 
-void TstTwoCityEdit::housingCellAsksFirst()
+void TestTwoCityEdit::housingCellAsksFirst()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -275,7 +270,7 @@ void TstTwoCityEdit::housingCellAsksFirst()
     QCOMPARE(f.housingDialogs, 1);
 }
 
-void TstTwoCityEdit::fieldPopupDefaults()
+void TestTwoCityEdit::fieldPopupDefaults()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -313,7 +308,7 @@ void TstTwoCityEdit::fieldPopupDefaults()
     QCOMPARE(f.form->AutoOwnedField->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
-void TstTwoCityEdit::areaLabelsByMouse_data()
+void TestTwoCityEdit::areaLabelsByMouse_data()
 {
     QTest::addColumn<int>("tag");
     QTest::addColumn<QString>("same");
@@ -322,7 +317,7 @@ void TstTwoCityEdit::areaLabelsByMouse_data()
     QTest::newRow("destination") << 1 << QStringLiteral("Canada Average") << QStringLiteral("United States Average");
 }
 
-void TstTwoCityEdit::areaLabelsByMouse()
+void TestTwoCityEdit::areaLabelsByMouse()
 {
     QFETCH(int, tag);
     QFETCH(QString, same);
@@ -357,7 +352,7 @@ void TstTwoCityEdit::areaLabelsByMouse()
     QVERIFY(!f.form->GridModel().data(f.form->GridModel().index(0, col), TTwoCityGridModel::UserSetRole).toBool());
 }
 
-void TstTwoCityEdit::ownRentByKeyboard()
+void TestTwoCityEdit::ownRentByKeyboard()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -383,7 +378,7 @@ void TstTwoCityEdit::ownRentByKeyboard()
     QVERIFY(!f.form->Model().Own());
 }
 
-void TstTwoCityEdit::tabOrderAndLeavingRecalculates()
+void TestTwoCityEdit::tabOrderAndLeavingRecalculates()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -424,7 +419,7 @@ void TstTwoCityEdit::tabOrderAndLeavingRecalculates()
     QVERIFY(!f.form->Model().IsInputUserSet(InpFamSize));
 }
 
-void TstTwoCityEdit::gridCursor_data()
+void TestTwoCityEdit::gridCursor_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("col");
@@ -441,7 +436,7 @@ void TstTwoCityEdit::gridCursor_data()
     QTest::newRow("other label") << 0 << 0 << false << false;
 }
 
-void TstTwoCityEdit::gridCursor()
+void TestTwoCityEdit::gridCursor()
 {
     QFETCH(int, row);
     QFETCH(int, col);
@@ -456,7 +451,7 @@ void TstTwoCityEdit::gridCursor()
     QCOMPARE(f.form->Grid->viewport()->cursor().shape(), hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TstTwoCityEdit::arrowKeysStayOnEditableCells()
+void TestTwoCityEdit::arrowKeysStayOnEditableCells()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
@@ -489,5 +484,5 @@ void TstTwoCityEdit::arrowKeysStayOnEditableCells()
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 2));
 }
 
-QTEST_MAIN(TstTwoCityEdit)
+QTEST_MAIN(TestTwoCityEdit)
 #include "tst_twocityedit.moc"

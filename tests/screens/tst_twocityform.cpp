@@ -1,3 +1,4 @@
+#include "common/widgettest.h"
 #include "formfixture.h"
 
 #include "areas/countries.h"
@@ -38,15 +39,9 @@ void Type(TNumberField *field, const QString &text)
     emit field->editingFinished();
 }
 
-QString ArtifactDir()
-{
-    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/artifacts/screens");
-    QDir().mkpath(dir);
-    return dir;
-}
 } // namespace
 
-class TstTwoCityForm : public QObject
+class TestTwoCityForm : public QObject
 {
     Q_OBJECT
 
@@ -67,12 +62,12 @@ private slots:
     void screenshots();
 };
 
-void TstTwoCityForm::initTestCase()
+void TestTwoCityForm::initTestCase()
 {
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
 }
 
-void TstTwoCityForm::opensWithAreasAndMergedMenu()
+void TestTwoCityForm::opensWithAreasAndMergedMenu()
 {
     QStringList edit;
     {
@@ -95,7 +90,7 @@ void TstTwoCityForm::opensWithAreasAndMergedMenu()
     }
 }
 
-void TstTwoCityForm::earningsFieldRecalculates()
+void TestTwoCityForm::earningsFieldRecalculates()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     const QString before = f.form->GridModel().CellText(6, 1);
@@ -109,7 +104,7 @@ void TstTwoCityForm::earningsFieldRecalculates()
     QCOMPARE(f.form->Grid->rowHeight(7), 3);
 }
 
-void TstTwoCityForm::areaOutOfRangeIsPutBack()
+void TestTwoCityForm::areaOutOfRangeIsPutBack()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     const QString before = f.form->AreaField->text();
@@ -123,7 +118,7 @@ void TstTwoCityForm::areaOutOfRangeIsPutBack()
     QCOMPARE(f.form->AreaField->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
-void TstTwoCityForm::autoValueWithoutAutos()
+void TestTwoCityForm::autoValueWithoutAutos()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Type(f.form->AutoOwnedField, QStringLiteral("0"));
@@ -133,7 +128,7 @@ void TstTwoCityForm::autoValueWithoutAutos()
     QCOMPARE(f.form->AutoValueField->text(), QStringLiteral("0"));
 }
 
-void TstTwoCityForm::gridLabelClicks()
+void TestTwoCityForm::gridLabelClicks()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->GridLabelClicked(6);
@@ -155,7 +150,7 @@ void TstTwoCityForm::gridLabelClicks()
     QCOMPARE(f.form->HelpTopicForRow(4), 10395);
 }
 
-void TstTwoCityForm::currencyItems()
+void TestTwoCityForm::currencyItems()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.nextCountry = CountryIndex(*f.db, QStringLiteral("United Kingdom"));
@@ -168,7 +163,7 @@ void TstTwoCityForm::currencyItems()
     QCOMPARE(f.form->DestCurLabel->text(), QStringLiteral("Canadian Dollars"));
 }
 
-void TstTwoCityForm::areaLabelsChooseAreas()
+void TestTwoCityForm::areaLabelsChooseAreas()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.nextArea = f.Area(QStringLiteral("Beverly Hills, California"), false);
@@ -179,7 +174,7 @@ void TstTwoCityForm::areaLabelsChooseAreas()
     QCOMPARE(f.form->BaseLabel->text(), QStringLiteral("United States Average"));
 }
 
-void TstTwoCityForm::defaultFieldFromMenu()
+void TestTwoCityForm::defaultFieldFromMenu()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->show();
@@ -194,7 +189,7 @@ void TstTwoCityForm::defaultFieldFromMenu()
     QCOMPARE(f.form->FamSizeField->palette().color(QPalette::Text), QColor(Qt::black));
 }
 
-void TstTwoCityForm::pieChartsRefuseNegativeMisc()
+void TestTwoCityForm::pieChartsRefuseNegativeMisc()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->PageControl1->setCurrentWidget(f.form->PieSheet);
@@ -208,7 +203,7 @@ void TstTwoCityForm::pieChartsRefuseNegativeMisc()
     QCOMPARE(f.form->LastTabSheet, f.form->GraphSheet);
 }
 
-void TstTwoCityForm::graphPageDisablesInputs()
+void TestTwoCityForm::graphPageDisablesInputs()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
@@ -219,7 +214,7 @@ void TstTwoCityForm::graphPageDisablesInputs()
     QCOMPARE(f.form->helpFileId, 10015);
 }
 
-void TstTwoCityForm::enlargeCharts()
+void TestTwoCityForm::enlargeCharts()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->resize(633, 553);
@@ -232,7 +227,7 @@ void TstTwoCityForm::enlargeCharts()
     QCOMPARE(f.form->PageControl1->y(), 112);
 }
 
-void TstTwoCityForm::clipboardFromTable()
+void TestTwoCityForm::clipboardFromTable()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     const QStringList lines = f.form->ClipboardLines(QLatin1Char('\t'));
@@ -243,13 +238,13 @@ void TstTwoCityForm::clipboardFromTable()
     QVERIFY(f.form->ClipboardLines(QLatin1Char('\t')).isEmpty());
 }
 
-void TstTwoCityForm::screenshots()
+void TestTwoCityForm::screenshots()
 {
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.form->resize(1024, 768);
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form));
-    const QString dir = ArtifactDir();
+    const QString dir = ArtifactDir(QStringLiteral("screens"));
     const struct { QWidget *page; const char *name; } pages[] = {
         {f.form->TableSheet, "two_city_table.png"},
         {f.form->GraphSheet, "two_city_graph.png"},
@@ -272,5 +267,5 @@ void TstTwoCityForm::screenshots()
     QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_table_641.png")));
 }
 
-QTEST_MAIN(TstTwoCityForm)
+QTEST_MAIN(TestTwoCityForm)
 #include "tst_twocityform.moc"

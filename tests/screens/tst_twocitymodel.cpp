@@ -40,7 +40,7 @@ struct TSink : TActivitySink
 };
 } // namespace
 
-class TstTwoCityModel : public QObject
+class TestTwoCityModel : public QObject
 {
     Q_OBJECT
 
@@ -68,7 +68,7 @@ private slots:
     void defaultAreaAndLoadHook();
 };
 
-void TstTwoCityModel::ownNeedsNorthAmerica_data()
+void TestTwoCityModel::ownNeedsNorthAmerica_data()
 {
     QTest::addColumn<QString>("dest");
     QTest::addColumn<bool>("accepted");
@@ -76,7 +76,7 @@ void TstTwoCityModel::ownNeedsNorthAmerica_data()
     QTest::newRow("india") << "India Average" << false;
 }
 
-void TstTwoCityModel::ownNeedsNorthAmerica()
+void TestTwoCityModel::ownNeedsNorthAmerica()
 {
     QFETCH(QString, dest);
     QFETCH(bool, accepted);
@@ -89,7 +89,7 @@ void TstTwoCityModel::ownNeedsNorthAmerica()
     QCOMPARE(grid.CellText(3, 0), accepted ? QStringLiteral("Housing/Util/Prop Tax") : QStringLiteral("Rent/Utilities/Insurance"));
 }
 
-void TstTwoCityModel::earningsInForeignCurrency()
+void TestTwoCityModel::earningsInForeignCurrency()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -104,7 +104,7 @@ void TstTwoCityModel::earningsInForeignCurrency()
     QCOMPARE(f.model->CurrencyStr(0, false, true), QStringLiteral("British Pounds"));
 }
 
-void TstTwoCityModel::renterAreaLoweredToSmallerMaximum()
+void TestTwoCityModel::renterAreaLoweredToSmallerMaximum()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -118,7 +118,7 @@ void TstTwoCityModel::renterAreaLoweredToSmallerMaximum()
     QVERIFY(!f.model->IsInputUserSet(InpSqFt));
 }
 
-void TstTwoCityModel::costCellParsing_data()
+void TestTwoCityModel::costCellParsing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
@@ -127,7 +127,7 @@ void TstTwoCityModel::costCellParsing_data()
     QTest::newRow("text") << "abc" << 0.0;
 }
 
-void TstTwoCityModel::costCellParsing()
+void TestTwoCityModel::costCellParsing()
 {
     QFETCH(QString, typed);
     QFETCH(double, stored);
@@ -143,7 +143,7 @@ void TstTwoCityModel::costCellParsing()
     QVERIFY(!(grid.flags(grid.index(6, 1)) & Qt::ItemIsEditable));
 }
 
-void TstTwoCityModel::defaultAllFields()
+void TestTwoCityModel::defaultAllFields()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -175,7 +175,7 @@ void TstTwoCityModel::defaultAllFields()
     QCOMPARE(f.ctx->savedBase.intr.toDouble(), THouseUserRecord::defaults().intr.toDouble());
 }
 
-void TstTwoCityModel::defaultCellAsksForHousing()
+void TestTwoCityModel::defaultCellAsksForHousing()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -199,7 +199,7 @@ void TstTwoCityModel::defaultCellAsksForHousing()
     QCOMPARE(f.model->Form().miles, 1234);
 }
 
-void TstTwoCityModel::negativeDestination()
+void TestTwoCityModel::negativeDestination()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("Hong Kong Average"), QStringLiteral("India Average"));
@@ -221,7 +221,7 @@ void TstTwoCityModel::negativeDestination()
              QStringLiteral("(click to apply total cost = earnings)"));
 }
 
-void TstTwoCityModel::sameBaseKeepsOverrides()
+void TestTwoCityModel::sameBaseKeepsOverrides()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -235,7 +235,7 @@ void TstTwoCityModel::sameBaseKeepsOverrides()
     QVERIFY(f.ctx->calc->fDestCost[CatConsumables].usr);
 }
 
-void TstTwoCityModel::currencyChangesAndRestore()
+void TestTwoCityModel::currencyChangesAndRestore()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -261,7 +261,7 @@ void TstTwoCityModel::currencyChangesAndRestore()
     QCOMPARE(int(f.ctx->destCity.currency), int(CanadaCountryIdx));
 }
 
-void TstTwoCityModel::areaChoicePostsUsage()
+void TestTwoCityModel::areaChoicePostsUsage()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -273,7 +273,7 @@ void TstTwoCityModel::areaChoicePostsUsage()
     QCOMPARE(sink.posts.last(), QStringLiteral("SalaryLevel=80,000!"));
 }
 
-void TstTwoCityModel::graphOutsideNorthAmerica()
+void TestTwoCityModel::graphOutsideNorthAmerica()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("London, United Kingdom"), QStringLiteral("Paris"));
@@ -288,7 +288,7 @@ void TstTwoCityModel::graphOutsideNorthAmerica()
     QCOMPARE(l.box, QRectF(QPointF(220, 265 + 10 - 42), QPointF(540, 265)));
 }
 
-void TstTwoCityModel::graphLevelTwoMissingForWeakCurrency()
+void TestTwoCityModel::graphLevelTwoMissingForWeakCurrency()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -305,7 +305,7 @@ void TstTwoCityModel::graphLevelTwoMissingForWeakCurrency()
     QCOMPARE(labels.mid(0, 3), (QList<double>{0, g.f15080, 2 * g.f24000}));
 }
 
-void TstTwoCityModel::graphAxisEndsInDollars()
+void TestTwoCityModel::graphAxisEndsInDollars()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -320,7 +320,7 @@ void TstTwoCityModel::graphAxisEndsInDollars()
     QCOMPARE(g.title2, QStringLiteral("in US Dollars"));
 }
 
-void TstTwoCityModel::pieHasNoSliceForZero()
+void TestTwoCityModel::pieHasNoSliceForZero()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
@@ -337,7 +337,7 @@ void TstTwoCityModel::pieHasNoSliceForZero()
     QVERIFY(PieChartsBlocked(*f.model));
 }
 
-void TstTwoCityModel::legendClickHalves_data()
+void TestTwoCityModel::legendClickHalves_data()
 {
     QTest::addColumn<QPointF>("point");
     QTest::addColumn<int>("hit");
@@ -348,21 +348,21 @@ void TstTwoCityModel::legendClickHalves_data()
     QTest::newRow("outside") << QPointF(10, 120) << -1;
 }
 
-void TstTwoCityModel::legendClickHalves()
+void TestTwoCityModel::legendClickHalves()
 {
     QFETCH(QPointF, point);
     QFETCH(int, hit);
     QCOMPARE(LegendHit(QRectF(100, 100, 100, 40), point), hit);
 }
 
-void TstTwoCityModel::clipboardText_data()
+void TestTwoCityModel::clipboardText_data()
 {
     QTest::addColumn<bool>("tabs");
     QTest::newRow("tabs") << true;
     QTest::newRow("blanks") << false;
 }
 
-void TstTwoCityModel::clipboardText()
+void TestTwoCityModel::clipboardText()
 {
     QFETCH(bool, tabs);
     TScreenFixture f;
@@ -395,7 +395,7 @@ void TstTwoCityModel::clipboardText()
     QCOMPARE(ts.last().contains(longName), tabs);
 }
 
-void TstTwoCityModel::defaultAreaAndLoadHook()
+void TestTwoCityModel::defaultAreaAndLoadHook()
 {
     struct TCanadian : TDefaultAreaRA
     {
@@ -423,5 +423,5 @@ void TstTwoCityModel::defaultAreaAndLoadHook()
     QVERIFY(hooked.hooks.runSaveHooks());
 }
 
-QTEST_GUILESS_MAIN(TstTwoCityModel)
+QTEST_GUILESS_MAIN(TestTwoCityModel)
 #include "tst_twocitymodel.moc"

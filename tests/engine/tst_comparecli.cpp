@@ -122,4 +122,4 @@ void TestCompareCli::tables()
 }
 
 QTEST_GUILESS_MAIN(TestCompareCli)
-#include "tst_compare_cli.moc"
+#include "tst_comparecli.moc"

@@ -300,4 +300,4 @@ void TestRecords::userAveRoundTripAndOldLayout()
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
-#include "test_records.moc"
+#include "tst_records.moc"

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QMimeData>
 #include "common/recordingmessages.h"
+#include "common/widgettest.h"
 
 #include <QtTest>
 
@@ -40,33 +41,6 @@ void Activate(QWidget *w)
 {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-// Runs fn on the next modal dialog of class cls once it is up (the caller is
-// about to block in a call that opens it).
-void Step(const char *cls, std::function<void(QWidget *)> fn, int tries = 2000)
-{
-    QTimer::singleShot(0, qApp, [cls, fn, tries] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w->isVisible() && w->inherits(cls)) {
-            Activate(w);
-            fn(w);
-        } else if (tries > 0) {
-            Step(cls, fn, tries - 1);
-        } else {
-            qWarning("no %s appeared", cls);
-            if (w)
-                static_cast<QDialog *>(w)->reject();
-        }
-    });
-}
-
-// Pictures of the dialogs for a reviewer, under the build's artifacts folder.
-void Picture(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/artifacts/areas_ui");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QByteArray ZipRecords(const QList<std::pair<QString, int>> &codes)
@@ -85,7 +59,7 @@ QByteArray ZipRecords(const QList<std::pair<QString, int>> &codes)
 
 } // namespace
 
-class TestAreasUi : public QObject
+class TestDialogs : public QObject
 {
     Q_OBJECT
 
@@ -139,7 +113,7 @@ private:
     TAreaDialogContext ctx;
 };
 
-void TestAreasUi::initTestCase()
+void TestDialogs::initTestCase()
 {
     // The tiny fixture with a hyphenated city, whose second part is a suburb.
     QTemporaryDir src;
@@ -154,7 +128,7 @@ void TestAreasUi::initTestCase()
     TDataBuilder::Write(builder.Build(), dataDir.path());
 }
 
-void TestAreasUi::init()
+void TestDialogs::init()
 {
     QFile::remove(dataDir.filePath(QStringLiteral("KVOMV.USR")));
     db = TRaData::Load(dataDir.path());
@@ -168,19 +142,19 @@ void TestAreasUi::init()
                               {"90001", Code("Los Angeles")}, {"K1A0B1", Code("Toronto")}, {"M5V2T6", Code("Toronto")}}));
 }
 
-void TestAreasUi::cleanup()
+void TestDialogs::cleanup()
 {
     TUserMessages::install(nullptr);
     db.reset();
 }
 
-int TestAreasUi::Code(const QString &city)
+int TestDialogs::Code(const QString &city)
 {
     TCityPtr node = nullptr;
     return Db().Cities().FindArea(city, node, false, false) ? node->cityCode : 0;
 }
 
-void TestAreasUi::WriteZipTable(const QByteArray &records)
+void TestDialogs::WriteZipTable(const QByteArray &records)
 {
     QDir(libDir.path()).mkpath(QStringLiteral("lm"));
     QFile f(libDir.filePath(QStringLiteral("lm/zipdata.dat")));
@@ -190,7 +164,7 @@ void TestAreasUi::WriteZipTable(const QByteArray &records)
 
 // --- input dialogs -------------------------------------------------------------
 
-void TestAreasUi::typingSelectsFirstMatch_data()
+void TestDialogs::typingSelectsFirstMatch_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("selected");
@@ -202,7 +176,7 @@ void TestAreasUi::typingSelectsFirstMatch_data()
     QTest::newRow("no match keeps the row") << "Paris" << "Paris, France" << "City Found";
 }
 
-void TestAreasUi::typingSelectsFirstMatch()
+void TestDialogs::typingSelectsFirstMatch()
 {
     QFETCH(QString, typed);
     QFETCH(QString, selected);
@@ -223,11 +197,11 @@ void TestAreasUi::typingSelectsFirstMatch()
         QTest::keyClick(form.Edit1, Qt::Key_Backspace);
         QTest::keyClick(form.Edit1, Qt::Key_Backspace);
         QCOMPARE(form.AreaFoundLabel->text(), QStringLiteral("City Found"));
-        Picture(&form, QStringLiteral("input_city"));
+        SaveScreenshot(&form, QStringLiteral("areas_ui"), QStringLiteral("input_city"));
     }
 }
 
-void TestAreasUi::keysMoveBetweenFieldAndList()
+void TestDialogs::keysMoveBetweenFieldAndList()
 {
     TInpCity inp(ctx, false);
     TInputCityForm form(nullptr, ctx, inp);
@@ -252,7 +226,7 @@ void TestAreasUi::keysMoveBetweenFieldAndList()
     QCOMPARE(inp.theCity.city, inp.ItemText(1).section(QLatin1Char(','), 0, 0));
 }
 
-void TestAreasUi::otherAreaDialogs_data()
+void TestDialogs::otherAreaDialogs_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("typed");
@@ -263,7 +237,7 @@ void TestAreasUi::otherAreaDialogs_data()
     QTest::newRow("currency") << 4 << "fr" << "France";
 }
 
-void TestAreasUi::otherAreaDialogs()
+void TestDialogs::otherAreaDialogs()
 {
     QFETCH(int, kind);
     QFETCH(QString, typed);
@@ -271,7 +245,7 @@ void TestAreasUi::otherAreaDialogs()
     int result = 0;
     QString caption;
     bool browseEnabled = true;
-    Step("TInputCityForm", [&](QWidget *w) {
+    WhenModalUp("TInputCityForm", [&](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         caption = form->windowTitle();
         browseEnabled = form->ListButton->isEnabled();
@@ -296,14 +270,14 @@ void TestAreasUi::otherAreaDialogs()
     QCOMPARE(browseEnabled, kind != 4);
 }
 
-void TestAreasUi::inputCityKeepsMortgageAndWritesLastArea()
+void TestDialogs::inputCityKeepsMortgageAndWritesLastArea()
 {
     TCityDataRecord area = Db().Cities().AreaRecFromIndex(1, false);
     area.houseUser.mort = Real48(90.0L);
     area.houseUser.user[THouseUserRecord::UserMort] = true;
     area.houseUser.pTax = Real48(3.0L);
     area.houseUser.user[THouseUserRecord::UserPTax] = true;
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QCOMPARE(form->windowTitle(), QStringLiteral("Input Destination City"));
         QCOMPARE(form->PromptLabel->text(), QStringLiteral("Enter Beginning Letters of Destination City"));
@@ -327,14 +301,14 @@ void TestAreasUi::inputCityKeepsMortgageAndWritesLastArea()
     QCOMPARE(bytes.mid(53, 1 + 16), QByteArray("\x10Toronto, Ontario"));
 }
 
-void TestAreasUi::averageWithMissingAreasOffersEditor()
+void TestDialogs::averageWithMissingAreasOffersEditor()
 {
     const TcolDataType data = Db().Cities().AreaRecFromIndex(1, false).data;
     const QStringList areas{QChar(AreaCities) + QStringLiteral("Atlantis, California")};
     Db().UserAve().AddToFile(QStringLiteral("Lost Places"), areas, 1, -1, -1, data, 38, 195);
     Db().UserAve().AddToMemory(QStringLiteral("Lost Places"), data, 38, 195);
     TCityDataRecord area;
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QTest::keyClicks(form->Edit1, QStringLiteral("lost"));
         QTest::keyClick(form->Edit1, Qt::Key_Return);
@@ -348,7 +322,7 @@ void TestAreasUi::averageWithMissingAreasOffersEditor()
 
     QString edited;
     ctx.editUserDefAverages = [&edited](const QString &name) { edited = name; };
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QTest::keyClicks(form->Edit1, QStringLiteral("lost"));
         QTest::keyClick(form->Edit1, Qt::Key_Return);
@@ -357,12 +331,12 @@ void TestAreasUi::averageWithMissingAreasOffersEditor()
     QCOMPARE(edited, QStringLiteral("LOST PLACES"));
 }
 
-void TestAreasUi::chooseAreaForTheMainWindow()
+void TestDialogs::chooseAreaForTheMainWindow()
 {
     TCityDataRecord base, dest, chosen;
     ctx.baseCity = &base;
     ctx.destCity = &dest;
-    Step("TInputCityForm", [](QWidget *w) {
+    WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QCOMPARE(form->windowTitle(), QStringLiteral("Input Base City"));
         QTest::keyClicks(form->Edit1, QStringLiteral("paris"));
@@ -372,14 +346,14 @@ void TestAreasUi::chooseAreaForTheMainWindow()
     QCOMPARE(base.city, QStringLiteral("Paris"));
     QCOMPARE(ChosenAreaText(ctx, chosen), QStringLiteral("Paris, France"));
     QVERIFY(dest.isEmpty());
-    Step("TInputCityForm", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    WhenModalUp("TInputCityForm", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     QVERIFY(!ChooseArea(nullptr, ctx, 1, chosen));
     QVERIFY(dest.isEmpty());
 }
 
 // --- browse windows --------------------------------------------------------------
 
-void TestAreasUi::selectionStopsAtHundred()
+void TestDialogs::selectionStopsAtHundred()
 {
     TBrowseSelection areas;
     for (int i = 1; i <= 150; ++i)
@@ -404,7 +378,7 @@ void TestAreasUi::selectionStopsAtHundred()
     QVERIFY(!form.DelButton->isEnabled());
 }
 
-void TestAreasUi::duplicatesCountOnce()
+void TestDialogs::duplicatesCountOnce()
 {
     TBrowseAreaForm form(nullptr, {});
     form.setAreas({{QStringLiteral("Boston"), 1}, {QStringLiteral("albany"), 2}, {QStringLiteral("Chicago"), 3}},
@@ -425,7 +399,7 @@ void TestAreasUi::duplicatesCountOnce()
     QVERIFY(form.selection().isEmpty());
 }
 
-void TestAreasUi::droppingGridCellsAddsThem()
+void TestDialogs::droppingGridCellsAddsThem()
 {
     TBrowseAreaForm form(nullptr, {});
     form.setAreas({{QStringLiteral("Boston"), 1}, {QStringLiteral("Albany"), 2}, {QStringLiteral("Chicago"), 3}},
@@ -455,7 +429,7 @@ void TestAreasUi::droppingGridCellsAddsThem()
     QCOMPARE(form.selection().size(), 2);
 }
 
-void TestAreasUi::okWithNothingSelectedDoesNothing()
+void TestDialogs::okWithNothingSelectedDoesNothing()
 {
     TBrowseAreaForm form(nullptr, {});
     form.setAreas({{QStringLiteral("Boston"), 1}}, QString(), 10);
@@ -469,7 +443,7 @@ void TestAreasUi::okWithNothingSelectedDoesNothing()
     QCOMPARE(form.result(), 0);
 }
 
-void TestAreasUi::backAfterOkKeepsBrowseWindow()
+void TestDialogs::backAfterOkKeepsBrowseWindow()
 {
     TAreaBrowser browser(ctx, nullptr);
     TPlainArea top;
@@ -477,18 +451,18 @@ void TestAreasUi::backAfterOkKeepsBrowseWindow()
     bool sameWindow = false;
     QStringList kept;
     QString menuHeader;
-    Step("TBrowseAreaForm", [&](QWidget *w) {
+    WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
         auto *form = static_cast<TBrowseAreaForm *>(w);
         first = form;
         QCOMPARE(form->pnlTitle->text(), QStringLiteral("All Countries In Database"));
         QTest::keyClicks(form->SearchEdit, QStringLiteral("united s"));
         QCOMPARE(form->SearchEdit->text(), QStringLiteral("UNITED S"));
-        Picture(form, QStringLiteral("browse_countries"));
-        Step("TBrowseMenu", [&](QWidget *m) {
+        SaveScreenshot(form, QStringLiteral("areas_ui"), QStringLiteral("browse_countries"));
+        WhenModalUp("TBrowseMenu", [&](QWidget *m) {
             auto *menu = static_cast<TBrowseMenu *>(m);
             menuHeader = menu->ListHeaderLabel->text();
-            Picture(menu, QStringLiteral("browse_menu"));
-            Step("TBrowseAreaForm", [&](QWidget *again) {
+            SaveScreenshot(menu, QStringLiteral("areas_ui"), QStringLiteral("browse_menu"));
+            WhenModalUp("TBrowseAreaForm", [&](QWidget *again) {
                 sameWindow = again == first;
                 for (const TBrowseEntry &e : static_cast<TBrowseAreaForm *>(again)->selection())
                     kept << e.text;
@@ -507,7 +481,7 @@ void TestAreasUi::backAfterOkKeepsBrowseWindow()
     QVERIFY(!Db().Countries().FBrowseOpen);
 }
 
-void TestAreasUi::menuCommandsPerCollection()
+void TestDialogs::menuCommandsPerCollection()
 {
     using T = TBrowseMenu::Tag;
     TAreaBrowser browser(ctx, nullptr);
@@ -535,12 +509,12 @@ void TestAreasUi::menuCommandsPerCollection()
     QVERIFY(!st.enabled[T::Countries] && !st.enabled[T::Cities] && st.enabled[T::States] && st.enabled[T::Counties]);
 }
 
-void TestAreasUi::cityChosenByKeyboardThroughBrowser()
+void TestDialogs::cityChosenByKeyboardThroughBrowser()
 {
     TAreaBrowser browser(ctx, nullptr);
     QString title;
-    Step("TBrowseMenu", [&](QWidget *m) {
-        Step("TBrowseAreaForm", [&](QWidget *w) {
+    WhenModalUp("TBrowseMenu", [&](QWidget *m) {
+        WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
             auto *form = static_cast<TBrowseAreaForm *>(w);
             title = form->pnlTitle->text();
             QTest::keyClicks(form->SearchEdit, QStringLiteral("tor"));
@@ -566,21 +540,21 @@ void TestAreasUi::cityChosenByKeyboardThroughBrowser()
         QCOMPARE(Db().Cities().IndexEntry(i)->listIdx, i);
 }
 
-void TestAreasUi::averageCreatedFromBrowser()
+void TestDialogs::averageCreatedFromBrowser()
 {
     TAreaBrowser browser(ctx, nullptr);
     TPlainArea top;
-    Step("TBrowseAreaForm", [&](QWidget *w) {
+    WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
         auto *form = static_cast<TBrowseAreaForm *>(w);
         for (const char *name : {"LONG", "LOS"}) {
             QTest::keyClicks(form->SearchEdit, QLatin1String(name));
             form->AddButton->click();
         }
         QCOMPARE(form->selection().size(), 2);
-        Step("TBrowseMenu", [&](QWidget *m) {
+        WhenModalUp("TBrowseMenu", [&](QWidget *m) {
             auto *menu = static_cast<TBrowseMenu *>(m);
             QCOMPARE(menu->ListHeaderLabel->text(), QStringLiteral("From Selected Cities"));
-            Step("TGetUserDefForm", [](QWidget *d) {
+            WhenModalUp("TGetUserDefForm", [](QWidget *d) {
                 auto *dlg = static_cast<TGetUserDefForm *>(d);
                 QCOMPARE(dlg->Edit1->maxLength(), 24);
                 QTest::keyClicks(dlg->Edit1, QStringLiteral("Coast Pair"));
@@ -601,7 +575,7 @@ void TestAreasUi::averageCreatedFromBrowser()
     QCOMPARE(areas.first(), QChar(AreaCities) + QStringLiteral("Long Beach, California"));
 }
 
-void TestAreasUi::averageNamingRules_data()
+void TestDialogs::averageNamingRules_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
@@ -612,7 +586,7 @@ void TestAreasUi::averageNamingRules_data()
     QTest::newRow("good") << "West Coast" << "";
 }
 
-void TestAreasUi::averageNamingRules()
+void TestDialogs::averageNamingRules()
 {
     QFETCH(QString, name);
     QFETCH(QString, message);
@@ -627,7 +601,7 @@ void TestAreasUi::averageNamingRules()
 
 // --- ZIP search -------------------------------------------------------------------
 
-void TestAreasUi::zipSearch_data()
+void TestDialogs::zipSearch_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("option");
@@ -644,7 +618,7 @@ void TestAreasUi::zipSearch_data()
     QTest::newRow("empty") << "   " << int(ALL_AREAS) << "" << "" << "Please enter a Zip Code" << false;
 }
 
-void TestAreasUi::zipSearch()
+void TestDialogs::zipSearch()
 {
     QFETCH(QString, typed);
     QFETCH(int, option);
@@ -668,13 +642,13 @@ void TestAreasUi::zipSearch()
         QCOMPARE(form.Grid->item(0, 1)->text(),
                  QStringLiteral("PO ") + zip + (canadian ? QStringLiteral(", Ontario") : QStringLiteral(", New York")));
         if (canadian)
-            Picture(&form, QStringLiteral("zip_search"));
+            SaveScreenshot(&form, QStringLiteral("areas_ui"), QStringLiteral("zip_search"));
     } else {
         QCOMPARE(form.AreaIndex, -1);
     }
 }
 
-void TestAreasUi::zipSearchWithoutTable()
+void TestDialogs::zipSearchWithoutTable()
 {
     // An empty table finds nothing, the only time the code is "not found".
     WriteZipTable(QByteArray());
@@ -701,7 +675,7 @@ void TestAreasUi::zipSearchWithoutTable()
     // With the table back, the found area becomes the dialog's answer.
     WriteZipTable(ZipRecords({{"90001", Code("Los Angeles")}}));
     ctx.locateLibrary = [this] { return libDir.path(); };
-    Step("TZipSearchForm", [](QWidget *w) {
+    WhenModalUp("TZipSearchForm", [](QWidget *w) {
         auto *zip = static_cast<TZipSearchForm *>(w);
         QTest::keyClicks(zip->ZipEdit, QStringLiteral("90001"));
         QTest::keyClick(zip->ZipEdit, Qt::Key_Return);
@@ -714,7 +688,7 @@ void TestAreasUi::zipSearchWithoutTable()
 
 // --- radius -------------------------------------------------------------------------
 
-void TestAreasUi::milesAndKilometres_data()
+void TestDialogs::milesAndKilometres_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
@@ -725,7 +699,7 @@ void TestAreasUi::milesAndKilometres_data()
     QTest::newRow("letters") << "MilesEdit" << "abc" << "0";
 }
 
-void TestAreasUi::milesAndKilometres()
+void TestDialogs::milesAndKilometres()
 {
     QFETCH(QString, field);
     QFETCH(QString, typed);
@@ -743,7 +717,7 @@ void TestAreasUi::milesAndKilometres()
     QCOMPARE(follower->text(), other);
 }
 
-void TestAreasUi::radiusInputChecked_data()
+void TestDialogs::radiusInputChecked_data()
 {
     QTest::addColumn<bool>("withCentre");
     QTest::addColumn<QString>("miles");
@@ -754,7 +728,7 @@ void TestAreasUi::radiusInputChecked_data()
     QTest::newRow("good") << true << "1,000" << "";
 }
 
-void TestAreasUi::radiusInputChecked()
+void TestDialogs::radiusInputChecked()
 {
     QFETCH(bool, withCentre);
     QFETCH(QString, miles);
@@ -776,7 +750,7 @@ void TestAreasUi::radiusInputChecked()
     }
 }
 
-void TestAreasUi::radiusListThroughMenu()
+void TestDialogs::radiusListThroughMenu()
 {
     Db().UserAve().AddToMemory(QStringLiteral("Valley"), TcolDataType(), 38, 195);
     TAreaBrowser browser(ctx, nullptr);
@@ -784,11 +758,11 @@ void TestAreasUi::radiusListThroughMenu()
     QString title;
     QStringList listed;
     bool flagWhileOpen = false;
-    Step("TBrowseMenu", [&](QWidget *m) {
-        Step("TAreaRadiusForm", [&](QWidget *r) {
+    WhenModalUp("TBrowseMenu", [&](QWidget *m) {
+        WhenModalUp("TAreaRadiusForm", [&](QWidget *r) {
             auto *radius = static_cast<TAreaRadiusForm *>(r);
             flagWhileOpen = ctx.radiusSetup;
-            Step("TInputCityForm", [](QWidget *w) {
+            WhenModalUp("TInputCityForm", [](QWidget *w) {
                 auto *form = static_cast<TInputCityForm *>(w);
                 QCOMPARE(form->windowTitle(), QStringLiteral("Input City"));
                 QTest::keyClicks(form->Edit1, QStringLiteral("os a"));
@@ -796,13 +770,13 @@ void TestAreasUi::radiusListThroughMenu()
             });
             QTest::keyClick(radius->AreaEdit, Qt::Key_L);
             QCOMPARE(radius->AreaEdit->text(), QStringLiteral("Los Angeles, California"));
-            Picture(radius, QStringLiteral("radius"));
-            Step("TBrowseAreaForm", [&](QWidget *w) {
+            SaveScreenshot(radius, QStringLiteral("areas_ui"), QStringLiteral("radius"));
+            WhenModalUp("TBrowseAreaForm", [&](QWidget *w) {
                 auto *form = static_cast<TBrowseAreaForm *>(w);
                 title = form->pnlTitle->text();
                 for (const TBrowseEntry &e : form->gridModel()->entries())
                     listed << e.text;
-                Picture(form, QStringLiteral("radius_list"));
+                SaveScreenshot(form, QStringLiteral("areas_ui"), QStringLiteral("radius_list"));
                 form->CancelButton->click();
             });
             radius->OkButton->click();
@@ -822,7 +796,7 @@ void TestAreasUi::radiusListThroughMenu()
 
 // --- the full sample database ---------------------------------------------------------
 
-void TestAreasUi::sampleIndexScrollsToFourthLine()
+void TestDialogs::sampleIndexScrollsToFourthLine()
 {
     const QString sample = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/data");
     QTemporaryDir copy;
@@ -845,9 +819,9 @@ void TestAreasUi::sampleIndexScrollsToFourthLine()
     QTest::keyClick(form.Edit1, Qt::Key_End);
     QTest::keyClick(form.ListBox1, Qt::Key_End);
     QCOMPARE(form.currentRow(), inp.Count() - 1);
-    Picture(&form, QStringLiteral("input_city_sample"));
+    SaveScreenshot(&form, QStringLiteral("areas_ui"), QStringLiteral("input_city_sample"));
     ctx.raData = db.get();
 }
 
-QTEST_MAIN(TestAreasUi)
-#include "test_areas_ui.moc"
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

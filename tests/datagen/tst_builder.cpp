@@ -22,7 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestDatagen : public QObject
+class TestBuilder : public QObject
 {
     Q_OBJECT
 
@@ -42,14 +42,14 @@ private:
     QTemporaryDir tmp_;
 };
 
-QString TestDatagen::sourceDir(const QString &which)
+QString TestBuilder::sourceDir(const QString &which)
 {
     const QString root = qEnvironmentVariable("MOVARA_SOURCE_DIR", QStringLiteral(MOVARA_TEST_SOURCE_DIR));
     return which == QLatin1String("sample") ? root + QStringLiteral("/data/source")
                                             : root + QStringLiteral("/tests/fixtures/") + which;
 }
 
-void TestDatagen::initTestCase()
+void TestBuilder::initTestCase()
 {
     QVERIFY(tmp_.isValid());
     for (const QString &which : {QStringLiteral("sample"), QStringLiteral("mini")}) {
@@ -58,7 +58,7 @@ void TestDatagen::initTestCase()
     }
 }
 
-void TestDatagen::database_data()
+void TestBuilder::database_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("minAreas");
@@ -66,7 +66,7 @@ void TestDatagen::database_data()
     QTest::newRow("fixture") << QStringLiteral("mini") << 10;
 }
 
-void TestDatagen::database()
+void TestBuilder::database()
 {
     QFETCH(QString, which);
     QFETCH(int, minAreas);
@@ -155,7 +155,7 @@ void TestDatagen::database()
     QVERIFY(QFile::exists(dir + QStringLiteral("/Lumora/lm/lmdate.txt")));
 }
 
-void TestDatagen::dumpShowsEveryFile()
+void TestBuilder::dumpShowsEveryFile()
 {
     const QString dir = tmp_.path() + QStringLiteral("/mini/");
     for (const QString &file : {QStringLiteral("KVOMV.CRY"), QStringLiteral("KVOMV.STS"), QStringLiteral("KVOMV.CTY"),
@@ -169,7 +169,7 @@ void TestDatagen::dumpShowsEveryFile()
     QVERIFY(TDataDump::ToJson(TDataDump::Read(dir + QStringLiteral("KVOMV.CRY"))).contains(QStringLiteral("\"United States\"")));
 }
 
-void TestDatagen::refusedSource_data()
+void TestBuilder::refusedSource_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("from");
@@ -184,7 +184,7 @@ void TestDatagen::refusedSource_data()
     QTest::newRow("canada index") << "countries.csv" << "FR,FRA,France" << "FR,FRA,Bermuda" << "countries.csv:";
 }
 
-void TestDatagen::refusedSource()
+void TestBuilder::refusedSource()
 {
     QFETCH(QString, file);
     QFETCH(QString, from);
@@ -271,7 +271,7 @@ QStringList leftovers(const QString &parent)
 
 } // namespace
 
-void TestDatagen::rebuildKeepsOtherFiles()
+void TestBuilder::rebuildKeepsOtherFiles()
 {
     QTemporaryDir parent;
     const QString out = parent.filePath(QStringLiteral("db"));
@@ -289,7 +289,7 @@ void TestDatagen::rebuildKeepsOtherFiles()
              QStringList{QStringLiteral("db")});
 }
 
-void TestDatagen::killedBuildLeavesOldSet()
+void TestBuilder::killedBuildLeavesOldSet()
 {
     QTemporaryDir parent, changed;
     const QString out = parent.filePath(QStringLiteral("db"));
@@ -311,7 +311,7 @@ void TestDatagen::killedBuildLeavesOldSet()
     QVERIFY(after.value(QStringLiteral("KVOMV.CRY")) != before.value(QStringLiteral("KVOMV.CRY")));
 }
 
-void TestDatagen::fullDiskLeavesOldSet()
+void TestBuilder::fullDiskLeavesOldSet()
 {
 #ifdef Q_OS_LINUX
     QTemporaryDir mountPoint, changed;
@@ -342,5 +342,5 @@ void TestDatagen::fullDiskLeavesOldSet()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestDatagen)
-#include "test_datagen.moc"
+QTEST_GUILESS_MAIN(TestBuilder)
+#include "tst_builder.moc"

@@ -2,6 +2,7 @@
 // common report variables.
 #include "base/messages.h"
 #include "common/recordingmessages.h"
+#include "common/testscreen.h"
 #include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/reportproc.h"
@@ -47,20 +48,9 @@ TVariable Var(int id)
     return v;
 }
 
-class TTestScreen : public TBaseForm
-{
-public:
-    using TBaseForm::TBaseForm;
-    void CopyToClipboardProc(const TClpBrdFunc &, QStringList &, bool &) override {}
-    void GetNewCity(int) override {}
-    void GetUsrDefAve() override {}
-    void ShowCounties() override {}
-    void GetTaxResidency() override {}
-};
-
 } // namespace
 
-class TestReportUi : public QObject
+class TestWindows : public QObject
 {
     Q_OBJECT
 
@@ -83,13 +73,13 @@ private:
     QString recent;
 };
 
-void TestReportUi::initTestCase()
+void TestWindows::initTestCase()
 {
     SetProgramDir(dir.path());
     TUserMessages::install(messages);
 }
 
-void TestReportUi::personalizationIds()
+void TestWindows::personalizationIds()
 {
     TContext ctx;
     ctx.personalization.isDefault = true;
@@ -112,7 +102,7 @@ void TestReportUi::personalizationIds()
         QCOMPARE(CommonReportVariable(Var(id), ctx), expected[id - 200]);
 }
 
-void TestReportUi::personalizationFiles()
+void TestWindows::personalizationFiles()
 {
     TPersonalization p;
     p.entries[TPersonalization::EMail] = QStringLiteral("kept@example.com");
@@ -153,7 +143,7 @@ void TestReportUi::personalizationFiles()
     QCOMPARE(p.entries[0], QString());
 }
 
-void TestReportUi::saveRules()
+void TestWindows::saveRules()
 {
     TPersonalization p;
     p.readRecent = [this] { return recent; };
@@ -189,7 +179,7 @@ void TestReportUi::saveRules()
     QCOMPARE(q.entries[0], QString());
 }
 
-void TestReportUi::dialogEdits()
+void TestWindows::dialogEdits()
 {
     TContext ctx;
     ctx.personalization.readRecent = [this] { return recent; };
@@ -223,7 +213,7 @@ void TestReportUi::dialogEdits()
     QCOMPARE(recent, dir.filePath(QStringLiteral("load.prf")));
 }
 
-void TestReportUi::commonVariables()
+void TestWindows::commonVariables()
 {
     TContext ctx;
     ctx.SetDataDate(QDate(2024, 6, 1));
@@ -249,7 +239,7 @@ void TestReportUi::commonVariables()
     QCOMPARE(CommonReportVariable(v, ctx), QStringLiteral("#777 :3  :0"));
 }
 
-void TestReportUi::previewZoomAndPages()
+void TestWindows::previewZoomAndPages()
 {
     TReportProcessor proc;
     QBuffer stream;
@@ -298,7 +288,7 @@ void TestReportUi::previewZoomAndPages()
     QVERIFY(!ink());
 }
 
-void TestReportUi::printDialogs()
+void TestWindows::printDialogs()
 {
     TContext ctx;
     QPrinter printer;
@@ -322,7 +312,7 @@ void TestReportUi::printDialogs()
     QCOMPARE(gen.exec(), int(QDialog::Accepted));
 }
 
-void TestReportUi::clipboardLines_data()
+void TestWindows::clipboardLines_data()
 {
     QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("dateStart");
@@ -330,7 +320,7 @@ void TestReportUi::clipboardLines_data()
     QTest::newRow("tab") << QChar('\t') << QStringLiteral("Today's Date: \t");
 }
 
-void TestReportUi::clipboardLines()
+void TestWindows::clipboardLines()
 {
     QFETCH(QChar, separator);
     QFETCH(QString, dateStart);
@@ -361,7 +351,7 @@ void TestReportUi::clipboardLines()
     QCOMPARE(QImage(dir.filePath(QStringLiteral("shot.png"))).size(), QSize(816, 2 * 1056));
 }
 
-void TestReportUi::demoReport()
+void TestWindows::demoReport()
 {
     // The demonstration report fills three pages with its table.
     TContext ctx;
@@ -376,5 +366,5 @@ void TestReportUi::demoReport()
     QCOMPARE(proc.TotalPagesFuncCanvas(p, TPrintDestination::pdOther), 3);
 }
 
-QTEST_MAIN(TestReportUi)
-#include "tst_reportui.moc"
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"

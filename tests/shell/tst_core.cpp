@@ -44,7 +44,7 @@ public:
 };
 }  // namespace
 
-class TestShellCore : public QObject
+class TestCore : public QObject
 {
     Q_OBJECT
 
@@ -227,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShellCore)
-#include "test_shell_core.moc"
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"

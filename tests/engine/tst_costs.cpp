@@ -26,7 +26,7 @@ long double L(const Real48 &r)
 }
 } // namespace
 
-class TestEngine : public QObject
+class TestCosts : public QObject
 {
     Q_OBJECT
 
@@ -69,7 +69,7 @@ private slots:
     void transportDivisorZero();
 };
 
-void TestEngine::roundAndPowers()
+void TestCosts::roundAndPowers()
 {
     QCOMPARE(Round(2.5L), 2.0L);
     QCOMPARE(Round(3.5L), 4.0L);
@@ -82,7 +82,7 @@ void TestEngine::roundAndPowers()
     QCOMPARE(eng::Power(x, 360.0L), eng::IntPower(x, 360));
 }
 
-void TestEngine::storedStepMatchesReal48()
+void TestCosts::storedStepMatchesReal48()
 {
     // Random values, exact ties at the 40th bit, both signs, range ends.
     std::uint64_t seed = 12345;
@@ -106,7 +106,7 @@ void TestEngine::storedStepMatchesReal48()
     }
 }
 
-void TestEngine::currencies()
+void TestCosts::currencies()
 {
     TEngineFixture fx;
     TCountries &c = fx.db->Countries();
@@ -128,7 +128,7 @@ void TestEngine::currencies()
     QCOMPARE(CtryCurrencyCost(c, 1000.0L, 33, 33), 1250.0L);
 }
 
-void TestEngine::sharedCurrencyAndPersistence()
+void TestCosts::sharedCurrencyAndPersistence()
 {
     TEngineFixture fx;
     TCountries &c = fx.db->Countries();
@@ -143,7 +143,7 @@ void TestEngine::sharedCurrencyAndPersistence()
     QCOMPARE(BaseExchgRate(reread, 222), Real48::store(0.9L));
 }
 
-void TestEngine::newObjectDefaults()
+void TestCosts::newObjectDefaults()
 {
     TEngineFixture fx;
     fx.ctx->baseCity = fx.Area(QStringLiteral("United States Average"), true);
@@ -158,7 +158,7 @@ void TestEngine::newObjectDefaults()
     QCOMPARE(L(fx.ctx->inputs->fEarnings), 80000.0L);
 }
 
-void TestEngine::profileBrackets_data()
+void TestCosts::profileBrackets_data()
 {
     QTest::addColumn<double>("earnings");
     QTest::addColumn<int>("bracket");
@@ -168,14 +168,14 @@ void TestEngine::profileBrackets_data()
     QTest::newRow("60,000.01") << 60000.01 << 1;
 }
 
-void TestEngine::profileBrackets()
+void TestCosts::profileBrackets()
 {
     QFETCH(double, earnings);
     QFETCH(int, bracket);
     QCOMPARE(ProfileBracket(Real48::store(earnings)), bracket);
 }
 
-void TestEngine::internationalInterpolation()
+void TestCosts::internationalInterpolation()
 {
     TEngineFixture fx;
     fx.ctx->baseCity = fx.Area(QStringLiteral("London"), true);
@@ -195,7 +195,7 @@ void TestEngine::internationalInterpolation()
     QCOMPARE(DefaultProfile(*fx.ctx, 100000.0L).fSqFt, 1000);
 }
 
-void TestEngine::cheapCarsMeanNoCars()
+void TestCosts::cheapCarsMeanNoCars()
 {
     TEngineFixture fx;
     fx.ctx->baseCity = fx.Area(QStringLiteral("London"), true);
@@ -206,7 +206,7 @@ void TestEngine::cheapCarsMeanNoCars()
     QCOMPARE(r.fAutoMpy, 0);
 }
 
-void TestEngine::squareFeetBounds_data()
+void TestCosts::squareFeetBounds_data()
 {
     QTest::addColumn<bool>("own");
     QTest::addColumn<double>("earnings");
@@ -220,7 +220,7 @@ void TestEngine::squareFeetBounds_data()
     QTest::newRow("owner ceiling") << true << 5000000.0 << 9999;
 }
 
-void TestEngine::squareFeetBounds()
+void TestCosts::squareFeetBounds()
 {
     QFETCH(bool, own);
     QFETCH(double, earnings);
@@ -230,7 +230,7 @@ void TestEngine::squareFeetBounds()
     QCOMPARE(DefaultSquareFeet(*fx.ctx, own, Real48::store(earnings)), sqft);
 }
 
-void TestEngine::flatSegment()
+void TestCosts::flatSegment()
 {
     long double slope = 0, intercept = 0;
     LineThrough(2, 5000.0L, 5000.0L, slope, intercept);
@@ -248,7 +248,7 @@ void TestEngine::flatSegment()
     QVERIFY(std::fabs(natE) > 1e9L && std::isfinite(natE));
 }
 
-void TestEngine::segmentBetweenLevels()
+void TestCosts::segmentBetweenLevels()
 {
     TcolDataType d;
     const std::int32_t share[4] = {1200000, 1100000, 1000000, 900000};
@@ -270,7 +270,7 @@ void TestEngine::segmentBetweenLevels()
     }
 }
 
-void TestEngine::setDefaultClearsEqualFlag()
+void TestCosts::setDefaultClearsEqualFlag()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
@@ -283,7 +283,7 @@ void TestEngine::setDefaultClearsEqualFlag()
     QCOMPARE(error, QStringLiteral("Family Size must be between 1 and 8."));
 }
 
-void TestEngine::canadianMileage()
+void TestCosts::canadianMileage()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Calgary"));
@@ -308,7 +308,7 @@ void TestEngine::canadianMileage()
     QCOMPARE(lower, before);
 }
 
-void TestEngine::totalCostEqualsEarnings()
+void TestCosts::totalCostEqualsEarnings()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
@@ -324,7 +324,7 @@ void TestEngine::totalCostEqualsEarnings()
     QVERIFY(!(calc.fNatCost[CatTotal].usv == natOn));
 }
 
-void TestEngine::taxEqualization_data()
+void TestCosts::taxEqualization_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("base");
@@ -336,7 +336,7 @@ void TestEngine::taxEqualization_data()
     QTest::newRow("never") << 2 << "Paris" << false;
 }
 
-void TestEngine::taxEqualization()
+void TestCosts::taxEqualization()
 {
     QFETCH(int, option);
     QFETCH(QString, base);
@@ -349,7 +349,7 @@ void TestEngine::taxEqualization()
     QCOMPARE(calc.fDestCost[CatTaxes].defv == calc.fBaseCost[CatTaxes].defv, equalized);
 }
 
-void TestEngine::levelFourRule()
+void TestCosts::levelFourRule()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
@@ -363,7 +363,7 @@ void TestEngine::levelFourRule()
     }
 }
 
-void TestEngine::differentialsAcrossCurrencies()
+void TestCosts::differentialsAcrossCurrencies()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Calgary"));
@@ -381,7 +381,7 @@ void TestEngine::differentialsAcrossCurrencies()
              FromUSDollars(fx.db->Countries(), 33, L(calc.fDestCost[CatConsumables].usv)));
 }
 
-void TestEngine::sameAreaBothSides()
+void TestCosts::sameAreaBothSides()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Boston"));
@@ -394,7 +394,7 @@ void TestEngine::sameAreaBothSides()
     QCOMPARE(calc.fDestCost[CatTotal].usv, calc.fBaseCost[CatTotal].usv);
 }
 
-void TestEngine::ownerHouseValue()
+void TestCosts::ownerHouseValue()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Flatville"));
@@ -416,7 +416,7 @@ void TestEngine::ownerHouseValue()
     QVERIFY(fx.messages.contains(QStringLiteral("International data collected only for renter's cost profiles.")));
 }
 
-void TestEngine::renterRents_data()
+void TestCosts::renterRents_data()
 {
     QTest::addColumn<int>("sqft");
     QTest::addColumn<double>("rent");
@@ -427,7 +427,7 @@ void TestEngine::renterRents_data()
     QTest::newRow("899: on the line from 401 to 900") << 899 << 0.0;
 }
 
-void TestEngine::renterRents()
+void TestCosts::renterRents()
 {
     QFETCH(int, sqft);
     QFETCH(double, rent);
@@ -444,7 +444,7 @@ void TestEngine::renterRents()
     QCOMPARE(L(fx.ctx->calc->fBaseCost[CatHomeValue].defv), expected);
 }
 
-void TestEngine::utilitiesFamilyAdjustment()
+void TestCosts::utilitiesFamilyAdjustment()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("United States Average"), QStringLiteral("Springfield"));
@@ -466,7 +466,7 @@ void TestEngine::utilitiesFamilyAdjustment()
     QCOMPARE(L(city.houseUser.utilDef), 0.0L);
 }
 
-void TestEngine::houseDefaults()
+void TestCosts::houseDefaults()
 {
     TEngineFixture fx;
     TCityDataRecord city = fx.Area(QStringLiteral("Boston"), true);
@@ -485,7 +485,7 @@ void TestEngine::houseDefaults()
     QCOMPARE(L(canada.houseUser.term), 15.0L);
 }
 
-void TestEngine::mortgage_data()
+void TestCosts::mortgage_data()
 {
     QTest::addColumn<double>("intr");
     QTest::addColumn<double>("term");
@@ -494,7 +494,7 @@ void TestEngine::mortgage_data()
     QTest::newRow("30 years") << 4.19 << 30.0;
 }
 
-void TestEngine::mortgage()
+void TestCosts::mortgage()
 {
     QFETCH(double, intr);
     QFETCH(double, term);
@@ -516,7 +516,7 @@ void TestEngine::mortgage()
     QVERIFY(principal > 3000 && principal < 12 * payment);
 }
 
-void TestEngine::bracketTax_data()
+void TestCosts::bracketTax_data()
 {
     QTest::addColumn<double>("earnings");
     QTest::addColumn<int>("k");
@@ -526,7 +526,7 @@ void TestEngine::bracketTax_data()
     QTest::newRow("1,500,000 extends bracket 18") << 1500000.0 << 18;
 }
 
-void TestEngine::bracketTax()
+void TestCosts::bracketTax()
 {
     QFETCH(double, earnings);
     QFETCH(int, k);
@@ -545,7 +545,7 @@ void TestEngine::bracketTax()
     QCOMPARE(IncomeTax(*fx.ctx, boston, e, 3), St(St(St(slope * e + intercept) + 150.0L) * 0.0001L * e));
 }
 
-void TestEngine::userDefinedAverageTax()
+void TestCosts::userDefinedAverageTax()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
@@ -558,7 +558,7 @@ void TestEngine::userDefinedAverageTax()
     QVERIFY(IncomeTax(*fx.ctx, ave, 50000.0L, 4) != massachusetts);
 }
 
-void TestEngine::nationalTaxMethod()
+void TestCosts::nationalTaxMethod()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("London"), QStringLiteral("Berlin"));
@@ -574,7 +574,7 @@ void TestEngine::nationalTaxMethod()
     QVERIFY(UsesBracketTaxMethod(*fx.ctx));
 }
 
-void TestEngine::payrollFloor()
+void TestCosts::payrollFloor()
 {
     QCOMPARE(PayrollTax(true, 112000), 6944.0L);
     QCOMPARE(PayrollTax(true, 200000), 6944.0L);
@@ -589,7 +589,7 @@ void TestEngine::payrollFloor()
     QCOMPARE(error, QStringLiteral("Annual Earnings must be between 15,080 and 999,999."));
 }
 
-void TestEngine::deductionThreshold_data()
+void TestCosts::deductionThreshold_data()
 {
     QTest::addColumn<double>("pTax");
     QTest::addColumn<bool>("deducted");
@@ -597,7 +597,7 @@ void TestEngine::deductionThreshold_data()
     QTest::newRow("above 12,600") << 3.01 << true;
 }
 
-void TestEngine::deductionThreshold()
+void TestCosts::deductionThreshold()
 {
     QFETCH(double, pTax);
     QFETCH(bool, deducted);
@@ -615,7 +615,7 @@ void TestEngine::deductionThreshold()
     QCOMPARE(L(costs[CatTaxes].defv) < 20000.0L, deducted);
 }
 
-void TestEngine::transportDivisorZero()
+void TestCosts::transportDivisorZero()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
@@ -628,5 +628,5 @@ void TestEngine::transportDivisorZero()
     QVERIFY(L(c.defv) > 5000.0L);   // r counted as 1: the 313 added in full
 }
 
-QTEST_GUILESS_MAIN(TestEngine)
-#include "tst_engine.moc"
+QTEST_GUILESS_MAIN(TestCosts)
+#include "tst_costs.moc"

@@ -15,7 +15,7 @@
 #include <QtTest>
 
 // `movara find` and `movara area` run for real on a small database.
-class TestCliAreas : public QObject
+class TestAreas : public QObject
 {
     Q_OBJECT
 
@@ -33,13 +33,13 @@ private:
     QTemporaryDir dir;
 };
 
-void TestCliAreas::initTestCase()
+void TestAreas::initTestCase()
 {
     QVERIFY(dir.isValid());
     TFixture::Standard().Write(dir.path());
 }
 
-int TestCliAreas::Run(const QStringList &args, QByteArray &out, const QString &home, QByteArray *err)
+int TestAreas::Run(const QStringList &args, QByteArray &out, const QString &home, QByteArray *err)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -54,7 +54,7 @@ int TestCliAreas::Run(const QStringList &args, QByteArray &out, const QString &h
     return p.exitCode();
 }
 
-void TestCliAreas::find_data()
+void TestAreas::find_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -69,7 +69,7 @@ void TestCliAreas::find_data()
     QTest::newRow("bad option") << QStringList{"find", "x", "--option", "mars"} << 2 << "";
 }
 
-void TestCliAreas::find()
+void TestAreas::find()
 {
     QFETCH(QStringList, args);
     QFETCH(int, code);
@@ -79,7 +79,7 @@ void TestCliAreas::find()
     QCOMPARE(QString::fromUtf8(out), output);
 }
 
-void TestCliAreas::areaJson()
+void TestAreas::areaJson()
 {
     QByteArray out;
     QCOMPARE(Run({"area", "Boston, MA", "--json", "--data", dir.path()}, out), 0);
@@ -94,14 +94,14 @@ void TestCliAreas::areaJson()
     QCOMPARE(o.value("currency").toInt(), 195);
 }
 
-void TestCliAreas::dataFromMovaraHome()
+void TestAreas::dataFromMovaraHome()
 {
     QByteArray out;
     QCOMPARE(Run({"find", "Toronto"}, out, dir.path()), 0);
     QCOMPARE(QString::fromUtf8(out), QStringLiteral("11\tToronto, Ontario\n"));
 }
 
-void TestCliAreas::averagesIntact()
+void TestAreas::averagesIntact()
 {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir data;
@@ -155,7 +155,7 @@ void TestCliAreas::averagesIntact()
     QCOMPARE(ReadDataFile(usr), stored);
 }
 
-void TestCliAreas::damagedRecordRefused()
+void TestAreas::damagedRecordRefused()
 {
     QTemporaryDir data;
     TFixture f = TFixture::Standard();
@@ -178,5 +178,5 @@ void TestCliAreas::damagedRecordRefused()
     QVERIFY2(QString::fromUtf8(err).contains(expected), err.constData());
 }
 
-QTEST_GUILESS_MAIN(TestCliAreas)
-#include "test_cli_areas.moc"
+QTEST_GUILESS_MAIN(TestAreas)
+#include "tst_areas.moc"

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/messages.h"
 #include "common/recordingmessages.h"
+#include "common/widgettest.h"
 #include "base/progdir.h"
 #include "base/real48.h"
 #include "shell/core/appcontext.h"
@@ -34,16 +35,6 @@
 #include <QtTest>
 
 namespace {
-// Pictures of the windows for a reviewer, under the build's artifacts folder.
-void saveArtifact(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("MOVARA_BINARY_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir + QStringLiteral("/artifacts/shell"));
-    w->grab().save(dir + QStringLiteral("/artifacts/shell/") + name + QStringLiteral(".png"));
-}
-
 // A screen with a field that keeps the keys it sees first.
 class KeyScreen : public TPlaceholderScreen
 {
@@ -83,15 +74,10 @@ struct ModalCatcher
     QString details;
     void arm()
     {
-        QTimer::singleShot(50, [this] { catchIt(); });
+        WhenModalUp(nullptr, [this](QWidget *w) { catchIt(w); });
     }
-    void catchIt()
+    void catchIt(QWidget *w)
     {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            arm();
-            return;
-        }
         className = QString::fromLatin1(w->metaObject()->className());
         title = w->windowTitle();
         if (auto *box = qobject_cast<QMessageBox *>(w))
@@ -103,14 +89,14 @@ struct ModalCatcher
             form->MoreBtn->click();
             if (form->height() <= before)
                 details.clear();
-            saveArtifact(form, QStringLiteral("exception-details"));
+            SaveScreenshot(form, QStringLiteral("shell"), QStringLiteral("exception-details"));
         }
         w->close();
     }
 };
 }  // namespace
 
-class TestShellGui : public QObject
+class TestGui : public QObject
 {
     Q_OBJECT
 
@@ -174,7 +160,7 @@ private slots:
         QCOMPARE(QString::fromLatin1(main_->child()->metaObject()->className()), QStringLiteral("TTwoCityForm"));
         QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("United States Average"));
         QVERIFY(ctx_.engine->calc);
-        saveArtifact(main_.get(), QStringLiteral("main-window"));
+        SaveScreenshot(main_.get(), QStringLiteral("shell"), QStringLiteral("main-window"));
         // The main window's load hook shows every area, and says so in the menu.
         QCOMPARE(ctx_.areaDataOption, 3);
         QCOMPARE(ctx_.raData->Cities().ShowCities(), ALL_AREAS);
@@ -319,15 +305,10 @@ private slots:
     {
         main_->tabControl()->setCurrentIndex(1);
         // Types into the dialog once it is up, however long that takes.
-        std::function<void()> answer = [&answer] {
-            if (!QApplication::activeModalWidget() || !QApplication::focusWidget()) {
-                QTimer::singleShot(50, answer);
-                return;
-            }
+        WhenModalUp(nullptr, [](QWidget *) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TORONTO"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        };
-        QTimer::singleShot(50, answer);
+        });
         main_->menuItem(QStringLiteral("&Base City"))->trigger();
         QCOMPARE(main_->statusPanel(1)->text(), QStringLiteral("Base: Toronto, Ontario"));
         QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("Toronto"));
@@ -365,7 +346,7 @@ private slots:
     void helpFallsBackToContents()
     {
         ShowHelpTopic(10005);
-        saveArtifact(HelpWindow(), QStringLiteral("help-methodology"));
+        SaveScreenshot(HelpWindow(), QStringLiteral("shell"), QStringLiteral("help-methodology"));
         QCOMPARE(HelpWindow()->currentPage(), QStringLiteral("methodology.html"));
         QVERIFY(HelpWindow()->browser()->toPlainText().contains(QStringLiteral("Methodology")));
         ShowHelpTopic(123456);
@@ -433,7 +414,7 @@ private slots:
 
         TSplashForm about(QDate(2026, 10, 15), true);
         QCOMPARE(about.waitText(), QStringLiteral("(Data Updated Quarterly)"));
-        saveArtifact(&about, QStringLiteral("about-box"));
+        SaveScreenshot(&about, QStringLiteral("shell"), QStringLiteral("about-box"));
         // A key pressed while it is open closes it when released.
         about.open();
         QTest::keyPress(&about, Qt::Key_Space);
@@ -508,7 +489,7 @@ private slots:
                    false, QStringLiteral("*.*"), {QStringLiteral("kvo.exe"), QStringLiteral("lm\\pboesdata.dat")});
         form.setSearchRoot(drive.path());
         messages_->shown.clear();
-        saveArtifact(&form, QStringLiteral("folder-dialog"));
+        SaveScreenshot(&form, QStringLiteral("shell"), QStringLiteral("folder-dialog"));
 
         form.SearchEntireDrive();
         const QString first = form.folder();
@@ -566,11 +547,11 @@ private slots:
 // handlers reach the exception display as they do in the program.
 int main(int argc, char *argv[])
 {
-    TestShellGui::initMain();
+    TestGui::initMain();
     TMovaraApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestShellGui test;
+    TestGui test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "test_shell_gui.moc"
+#include "tst_gui.moc"

@@ -17,7 +17,7 @@
 #include <QtTest>
 
 // The area database on a small fixture written through the record layouts.
-class TestAreas : public QObject
+class TestDatabase : public QObject
 {
     Q_OBJECT
 
@@ -72,14 +72,14 @@ private:
     std::unique_ptr<TRaData> db;
 };
 
-void TestAreas::init()
+void TestDatabase::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     TFixture::Standard().Write(dir->path());
     db = TRaData::Load(dir->path());
 }
 
-TCityDataRecord TestAreas::Load(const QString &name)
+TCityDataRecord TestDatabase::Load(const QString &name)
 {
     TCityPtr p = nullptr;
     if (!db->Cities().FindArea(name, p, false, true))
@@ -87,7 +87,7 @@ TCityDataRecord TestAreas::Load(const QString &name)
     return db->Cities().LoadCityColData(*p, false);
 }
 
-void TestAreas::findArea_data()
+void TestDatabase::findArea_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("exact");
@@ -103,7 +103,7 @@ void TestAreas::findArea_data()
     QTest::newRow("unknown") << "ZZZ" << false << "";
 }
 
-void TestAreas::findArea()
+void TestDatabase::findArea()
 {
     QFETCH(QString, key);
     QFETCH(bool, exact);
@@ -120,7 +120,7 @@ void TestAreas::findArea()
         QCOMPARE(db->Cities().AreaNameFromIndex(idx), expected);
 }
 
-void TestAreas::prefixAnswersFirstOfRun()
+void TestDatabase::prefixAnswersFirstOfRun()
 {
     int idx = 0;
     QVERIFY(db->Cities().BinFindArea(QStringLiteral("SAN"), idx, false, 0));
@@ -130,14 +130,14 @@ void TestAreas::prefixAnswersFirstOfRun()
     QCOMPARE(p->city, QStringLiteral("San Diego"));
 }
 
-void TestAreas::suburbFound()
+void TestDatabase::suburbFound()
 {
     int i = -1;
     QVERIFY(db->Cities().FindSuburb(QStringLiteral("toronto"), i, false));
     QCOMPARE(db->Cities().Suburbs().at(i).city->city, QStringLiteral("Mississauga-Toronto"));
 }
 
-void TestAreas::expandAbbrev_data()
+void TestDatabase::expandAbbrev_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -146,14 +146,14 @@ void TestAreas::expandAbbrev_data()
     QTest::newRow("abbreviation alone") << "MO" << "Missouri";
 }
 
-void TestAreas::expandAbbrev()
+void TestDatabase::expandAbbrev()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(db->States().ExpandAbbrev(text), expected);
 }
 
-void TestAreas::showOptions_data()
+void TestDatabase::showOptions_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<int>("countries");
@@ -164,7 +164,7 @@ void TestAreas::showOptions_data()
     QTest::newRow("ALL_AREAS") << int(ALL_AREAS) << 200 << 7;
 }
 
-void TestAreas::showOptions()
+void TestDatabase::showOptions()
 {
     QFETCH(int, option);
     QFETCH(int, countries);
@@ -178,7 +178,7 @@ void TestAreas::showOptions()
     }
 }
 
-void TestAreas::usOnlyKeepsAveragesAndCanada()
+void TestDatabase::usOnlyKeepsAveragesAndCanada()
 {
     db->UserAve().Update(QStringLiteral("Toronto Area"), {}, {}, {}, Cities({"Toronto, Ontario"}), -1);
     db->SetShowAreaOption(US_ONLY);
@@ -189,7 +189,7 @@ void TestAreas::usOnlyKeepsAveragesAndCanada()
     QVERIFY(!db->Cities().FindArea(QStringLiteral("London"), p, true, false));
 }
 
-void TestAreas::sixthRowFromNationalRecord()
+void TestDatabase::sixthRowFromNationalRecord()
 {
     const TCityDataRecord &us = db->USNatCity();
     std::int64_t sum = 0;
@@ -207,7 +207,7 @@ void TestAreas::sixthRowFromNationalRecord()
     QVERIFY(boston.houseUser == THouseUserRecord::defaults());
 }
 
-void TestAreas::damagedFiles_data()
+void TestDatabase::damagedFiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("offset");
@@ -223,7 +223,7 @@ void TestAreas::damagedFiles_data()
                                     << "State file \"Kvomv.Sts\" is damaged.";
 }
 
-void TestAreas::damagedFiles()
+void TestDatabase::damagedFiles()
 {
     QFETCH(QString, file);
     QFETCH(int, offset);
@@ -244,7 +244,7 @@ void TestAreas::damagedFiles()
     }
 }
 
-void TestAreas::indexPastDataFile()
+void TestDatabase::indexPastDataFile()
 {
     db.reset();
     QFile f(dir->filePath(QStringLiteral("KVOMV.DAT")));
@@ -259,7 +259,7 @@ void TestAreas::indexPastDataFile()
     }
 }
 
-void TestAreas::countrySave()
+void TestDatabase::countrySave()
 {
     const QString cry = dir->filePath(QStringLiteral("KVOMV.CRY"));
     // An installed newer file is kept.
@@ -285,7 +285,7 @@ void TestAreas::countrySave()
     QCOMPARE(TCountries(dir->path()).Country(5)->f.rate1Date, QStringLiteral("01/02/2024"));
 }
 
-void TestAreas::countySearchAndLetters()
+void TestDatabase::countySearchAndLetters()
 {
     int idx = 0;
     QVERIFY(db->Counties().BinFindArea(QStringLiteral("SUFFOLK COUNTY, MASSACHUSETTS"), idx, true, 0));
@@ -305,7 +305,7 @@ void TestAreas::countySearchAndLetters()
     QVERIFY(db->Cities().CountyHasCities(2));
 }
 
-void TestAreas::cityNameShortening_data()
+void TestDatabase::cityNameShortening_data()
 {
     QTest::addColumn<int>("maxLen");
     QTest::addColumn<QString>("expected");
@@ -315,14 +315,14 @@ void TestAreas::cityNameShortening_data()
     QTest::newRow("dots shortened") << 12 << "Missi..., ON";
 }
 
-void TestAreas::cityNameShortening()
+void TestDatabase::cityNameShortening()
 {
     QFETCH(int, maxLen);
     QFETCH(QString, expected);
     QCOMPARE(db->CityName(Load(QStringLiteral("Mississauga-Toronto, Ontario")), false, maxLen), expected);
 }
 
-void TestAreas::defaultDestination()
+void TestDatabase::defaultDestination()
 {
     QCOMPARE(db->Cities().GetDefaultDestCity(33, Load(QStringLiteral("Toronto, Ontario"))).city,
              QStringLiteral("Canada Average"));
@@ -330,7 +330,7 @@ void TestAreas::defaultDestination()
     QCOMPARE(db->Cities().GetDefaultDestCity(7, db->CanNatCity()).city, QStringLiteral("United States Average"));
 }
 
-void TestAreas::localTax_data()
+void TestDatabase::localTax_data()
 {
     QTest::addColumn<QString>("area");
     QTest::addColumn<int>("rate");
@@ -340,7 +340,7 @@ void TestAreas::localTax_data()
     QTest::newRow("user-defined average") << "Cambridge Area, User-Defined" << 0;
 }
 
-void TestAreas::localTax()
+void TestDatabase::localTax()
 {
     QFETCH(QString, area);
     QFETCH(int, rate);
@@ -352,7 +352,7 @@ void TestAreas::localTax()
     QCOMPARE(db->CityCountyTax().Tax(r), rate);
 }
 
-QStringList TestAreas::Cities(std::initializer_list<const char *> names)
+QStringList TestDatabase::Cities(std::initializer_list<const char *> names)
 {
     QStringList out;
     for (const char *n : names)
@@ -360,7 +360,7 @@ QStringList TestAreas::Cities(std::initializer_list<const char *> names)
     return out;
 }
 
-void TestAreas::averageCountsCityOnce()
+void TestDatabase::averageCountsCityOnce()
 {
     QVERIFY(db->UserAve().Update(QStringLiteral("Missouri Mix"), {}, {QStringLiteral("Missouri")}, {},
                                  Cities({"St. Louis, Missouri"}), -1));
@@ -376,7 +376,7 @@ void TestAreas::averageCountsCityOnce()
     QCOMPARE(members.at(1).obj, int(AreaCities));
 }
 
-void TestAreas::averageTwoStates()
+void TestDatabase::averageTwoStates()
 {
     db->UserAve().Update(QStringLiteral("Two States"), {}, {}, {},
                          Cities({"Boston, Massachusetts", "St. Paul, Minnesota"}), -1);
@@ -386,7 +386,7 @@ void TestAreas::averageTwoStates()
     QCOMPARE(r.data.rent[0], quint16((100 + 401) / 2));
 }
 
-void TestAreas::averageAcrossCountriesRefused()
+void TestDatabase::averageAcrossCountriesRefused()
 {
     try {
         db->UserAve().Update(QStringLiteral("Mixed"), {}, {}, {}, Cities({"Boston, Massachusetts", "Toronto, Ontario"}), -1);
@@ -397,7 +397,7 @@ void TestAreas::averageAcrossCountriesRefused()
     QVERIFY(!QFile::exists(db->UserAve().FilePath()));
 }
 
-void TestAreas::hiddenAreasDoNotContribute()
+void TestDatabase::hiddenAreasDoNotContribute()
 {
     db->SetShowAreaOption(INT_ONLY);
     db->UserAve().Update(QStringLiteral("Hidden"), {}, {}, {}, Cities({"Boston, Massachusetts", "London, United Kingdom"}), -1);
@@ -405,7 +405,7 @@ void TestAreas::hiddenAreasDoNotContribute()
     QCOMPARE(Load(QStringLiteral("Hidden, User-Defined")).data.aveHouse, 700000);
 }
 
-void TestAreas::deleteThenRestore()
+void TestDatabase::deleteThenRestore()
 {
     auto &ua = db->UserAve();
     ua.Update(QStringLiteral("First"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
@@ -434,7 +434,7 @@ void TestAreas::deleteThenRestore()
     QCOMPARE(Load(QStringLiteral("First, User-Defined")).data.aveHouse, 500000);
 }
 
-void TestAreas::dataDateChangeRecomputes()
+void TestDatabase::dataDateChangeRecomputes()
 {
     db->UserAve().Update(QStringLiteral("Boston Only"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
     db.reset();
@@ -452,7 +452,7 @@ void TestAreas::dataDateChangeRecomputes()
     QCOMPARE(r.data.aveHouse, 510000);
 }
 
-void TestAreas::damagedUserFileLoadsWhatIsSound()
+void TestDatabase::damagedUserFileLoadsWhatIsSound()
 {
     db->UserAve().Update(QStringLiteral("Sound"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
     db.reset();
@@ -480,7 +480,7 @@ void TestAreas::damagedUserFileLoadsWhatIsSound()
     QCOMPARE(Load(QStringLiteral("Sound, User-Defined")).data.aveHouse, 500000);
 }
 
-void TestAreas::loadingNeverWrites()
+void TestDatabase::loadingNeverWrites()
 {
     db->UserAve().Update(QStringLiteral("Boston Only"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
     db.reset();
@@ -510,7 +510,7 @@ void TestAreas::loadingNeverWrites()
     }
 }
 
-void TestAreas::readOnlyLoadRecomputesInMemory()
+void TestDatabase::readOnlyLoadRecomputesInMemory()
 {
     db->UserAve().Update(QStringLiteral("Boston Only"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
     db.reset();
@@ -539,7 +539,7 @@ void TestAreas::readOnlyLoadRecomputesInMemory()
     QCOMPARE(ReadDataFile(usr), before);
 }
 
-void TestAreas::damagedRecord_data()
+void TestDatabase::damagedRecord_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<qint64>("value");
@@ -561,7 +561,7 @@ void TestAreas::damagedRecord_data()
     QTest::newRow("per diem") << "allwnc_wh" << qint64(65535) << false;
 }
 
-void TestAreas::damagedRecord()
+void TestDatabase::damagedRecord()
 {
     QFETCH(QString, field);
     QFETCH(qint64, value);
@@ -599,7 +599,7 @@ void TestAreas::damagedRecord()
     }
 }
 
-void TestAreas::crashStates_data()
+void TestDatabase::crashStates_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("backup");
@@ -614,7 +614,7 @@ void TestAreas::crashStates_data()
     QTest::newRow("backup damaged too") << "truncated" << "damaged" << 1 << false;
 }
 
-void TestAreas::crashStates()
+void TestDatabase::crashStates()
 {
     QFETCH(QString, state);
     QFETCH(QString, backup);
@@ -662,7 +662,7 @@ void TestAreas::crashStates()
     }
 }
 
-void TestAreas::countrySaveOnFullDisk()
+void TestDatabase::countrySaveOnFullDisk()
 {
     db.reset();
     TTinyTmpfs disk(512);
@@ -685,7 +685,7 @@ void TestAreas::countrySaveOnFullDisk()
     QVERIFY(TCountries::FileIsSound(cry));
 }
 
-void TestAreas::userSaveOnFullDisk()
+void TestDatabase::userSaveOnFullDisk()
 {
     db.reset();
     TTinyTmpfs disk(512);
@@ -706,5 +706,5 @@ void TestAreas::userSaveOnFullDisk()
     QCOMPARE(ReadDataFile(usr), previous);
 }
 
-QTEST_GUILESS_MAIN(TestAreas)
-#include "test_areas.moc"
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
