@@ -100,7 +100,8 @@ TUpdateDownloadForm::TUpdateDownloadForm(TUpdaterContext &context, QWidget *pare
         listLayout->addWidget(p.cp);
 
         p.idhttp = new QNetworkAccessManager(this);
-        ApplyProxySettings(*p.idhttp);
+        if (context_.proxy)
+            context_.proxy->Apply(*p.idhttp);
         p.transfer = new TTransfer(*p.idhttp, context_.options, this);
         connect(p.transfer, &TTransfer::progress, this, [this, n](qint64 r) { DownloadProgress(n, r); });
         connect(p.transfer, &TTransfer::finished, this, [this, n](TTransfer::Result r) { DownloadFinished(n, r); });
@@ -592,7 +593,7 @@ void TUpdateDownloadForm::Install(int number)
     }
     if (closing_ || DiscontinueInstalls)
         return;
-    CloseRunningProgram(Product(number).processName, PlatformSettings::ProductFolder(number));
+    CloseRunningProgram(Product(number).processName, ProductFolder(number));
 
     p.lblNote->setText(QStringLiteral("Installing ") + info.AppDesc + QStringLiteral("  Please wait..."));
     SetNoteColor(number, false);
