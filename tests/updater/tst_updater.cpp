@@ -1,13 +1,13 @@
 #include "online/proxysettings.h"
 #include "base/tempfolder.h"
 #include "common/recordingmessages.h"
-#include "updater/downloadform.h"
+#include "updater/ui/downloadform.h"
 #include "updater/installstatus.h"
 #include "updater/integrity.h"
-#include "updater/mainform.h"
+#include "updater/ui/mainform.h"
 #include "updater/manifest.h"
 #include "updater/selection.h"
-#include "updater/waitform.h"
+#include "updater/ui/waitform.h"
 
 #include <QApplication>
 #include <QDir>

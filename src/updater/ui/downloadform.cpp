@@ -1,4 +1,4 @@
-#include "updater/downloadform.h"
+#include "updater/ui/downloadform.h"
 
 #include "base/fileutil.h"
 #include "base/messages.h"
@@ -6,7 +6,7 @@
 #include "online/proxysettings.h"
 #include "updater/integrity.h"
 #include "updater/selection.h"
-#include "updater/waitform.h"
+#include "updater/ui/waitform.h"
 
 #include <QApplication>
 #include <QCloseEvent>

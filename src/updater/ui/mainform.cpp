@@ -1,8 +1,8 @@
-#include "updater/mainform.h"
+#include "updater/ui/mainform.h"
 
 #include "base/messages.h"
 #include "base/settings.h"
-#include "updater/downloadform.h"
+#include "updater/ui/downloadform.h"
 #include "updater/selection.h"
 
 #include <QCheckBox>

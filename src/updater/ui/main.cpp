@@ -4,9 +4,9 @@
 #include "base/tempfolder.h"
 #include "online/proxysettings.h"
 #include "online/ui/proxysetupform.h"
-#include "updater/boxmessages.h"
+#include "updater/ui/boxmessages.h"
 #include "updater/launch.h"
-#include "updater/mainform.h"
+#include "updater/ui/mainform.h"
 #include "updater/selection.h"
 
 #include <QApplication>
