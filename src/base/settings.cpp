@@ -1,5 +1,8 @@
 #include "base/settings.h"
 
+#include "base/progdir.h"
+#include "base/textutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -315,3 +318,221 @@ bool TRegistry2::PutDataRaw(const QString &name, const TRawValue &v)
     }
     return WriteBinary(name, v.data);
 }
+
+// --- the family's settings files --------------------------------------------
+
+QVariant ReadIniValue(const QString &file, const QString &group, const QString &key)
+{
+    QSettings ini(file, QSettings::IniFormat);
+    ini.beginGroup(group);
+    return ini.value(key);
+}
+
+std::unique_ptr<QSettings> ProgramSettings()
+{
+    return std::make_unique<QSettings>(QSettings::UserScope, keys::Organisation, keys::Program);
+}
+
+std::unique_ptr<QSettings> PlatformSettings()
+{
+    return std::make_unique<QSettings>(QSettings::UserScope, keys::Organisation, keys::Platform);
+}
+
+namespace {
+QVariant platformValue(const char *name)
+{
+    return PlatformSettings()->value(QLatin1String(name));
+}
+
+QString platformText(const char *name, const QString &def = QString())
+{
+    const QVariant v = platformValue(name);
+    return v.isValid() ? v.toString() : def;
+}
+
+void writePlatform(const char *name, const QVariant &value)
+{
+    auto s = PlatformSettings();
+    s->setValue(QLatin1String(name), value);
+    s->sync();
+}
+
+// A folder as stored on Windows, with '/' separators.
+QString folderPath(const QString &stored)
+{
+    QString folder = stored.trimmed();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return folder;
+}
+}  // namespace
+
+namespace settings {
+
+bool ProgramKeyUsable()
+{
+    return ProgramSettings()->status() == QSettings::NoError;
+}
+
+void WriteDataOption(int option)
+{
+    auto s = ProgramSettings();
+    s->setValue(QLatin1String(keys::DataOption), option);
+    s->sync();
+}
+
+void WriteHousing(const QByteArray &base, const QByteArray &dest)
+{
+    auto s = ProgramSettings();
+    s->setValue(QLatin1String(keys::BaseHouseUser), base);
+    s->setValue(QLatin1String(keys::DestHouseUser), dest);
+    s->sync();
+}
+
+QString AreaInit()
+{
+    const QVariant v = ProgramSettings()->value(QLatin1String(keys::AreaInit));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+void WriteAreaInit(const QString &scrambled)
+{
+    auto s = ProgramSettings();
+    s->setValue(QLatin1String(keys::AreaInit), scrambled);
+    s->sync();
+}
+
+bool AutoCheckOn(const QString &disableUpdates)
+{
+    return disableUpdates.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
+bool AutoCheckOn()
+{
+    const QVariant v = platformValue(keys::DisableUpdates);
+    return !v.isValid() || AutoCheckOn(v.toString());
+}
+
+QString DisableUpdatesText()
+{
+    return platformText(keys::DisableUpdates, QStringLiteral("false"));
+}
+
+void WriteAutoCheck(bool on)
+{
+    writePlatform(keys::DisableUpdates, on ? QStringLiteral("false") : QStringLiteral("true"));
+}
+
+QString LastCheckText()
+{
+    return platformText(keys::VentrixUpdate).trimmed();
+}
+
+QDate ParseLastCheck(const QString &text)
+{
+    QDate date = ParseMonthDayYear(text);
+    if (!date.isValid())
+        date = ParseShortDate(text);
+    return date;
+}
+
+void WriteLastCheck(const QDate &day)
+{
+    writePlatform(keys::VentrixUpdate, day.toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+QString LocationText()
+{
+    return platformText(keys::Location);
+}
+
+QString LocationFolder()
+{
+    return folderPath(LocationText());
+}
+
+void WriteLocation(const QString &folder)
+{
+    writePlatform(keys::Location, folder);
+}
+
+QString ProductFolder(const QString &valueName)
+{
+    const QString folder = folderPath(PlatformSettings()->value(valueName).toString());
+    return IncludeTrailingSlash(folder);
+}
+
+void WriteProgramFolderIfMissing(const QString &folder)
+{
+    auto s = PlatformSettings();
+    if (s->contains(QLatin1String(keys::KvomvWinDir)))
+        return;
+    s->setValue(QLatin1String(keys::KvomvWinDir), folder);
+    s->sync();
+}
+
+QString WebSite(const QString &def)
+{
+    const QVariant v = platformValue(keys::WebSite);
+    return v.typeId() == QMetaType::QString ? v.toString() : def;
+}
+
+QString DownloadServer(const QString &def)
+{
+    const QVariant v = platformValue(keys::DownloadServer);
+    return v.typeId() == QMetaType::QString ? v.toString() : def;
+}
+
+QString UpdateServer(const QString &def)
+{
+    QString server = platformText(keys::UpdateServer, def).trimmed();
+    if (!server.endsWith(QLatin1Char('/')))
+        server += QLatin1Char('/');
+    return server;
+}
+
+bool AllowInsecureHttp()
+{
+    const QString insecure = platformText(keys::AllowInsecureHttp);
+    return insecure.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || insecure == QLatin1String("1");
+}
+
+TStoredProxy ReadProxy()
+{
+    TStoredProxy p;
+    auto s = PlatformSettings();
+    p.readable = s->status() == QSettings::NoError;
+    if (!p.readable || !s->contains(QLatin1String(keys::ProxyAddr)))
+        return p;
+    p.saved = true;
+    p.addr = s->value(QLatin1String(keys::ProxyAddr)).toString();
+    bool ok = false;
+    const int port = s->value(QLatin1String(keys::ProxyPort)).toString().trimmed().toInt(&ok);
+    p.port = ok ? port : 0;
+    const QString use = s->value(QLatin1String(keys::UseProxy)).toString().trimmed();
+    p.useProxy = use.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || use.toInt() != 0;
+    p.user = s->value(QLatin1String(keys::ProxyUser)).toString();
+    p.hasLegacyPassword = s->contains(QLatin1String(keys::ProxyPassword));
+    if (p.hasLegacyPassword)
+        p.legacyPassword = s->value(QLatin1String(keys::ProxyPassword)).toString();
+    return p;
+}
+
+void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user)
+{
+    auto s = PlatformSettings();
+    s->setValue(QLatin1String(keys::ProxyAddr), addr);
+    s->setValue(QLatin1String(keys::UseProxy), useProxy ? 1 : 0);
+    s->setValue(QLatin1String(keys::ProxyPort), portText);
+    s->setValue(QLatin1String(keys::ProxyUser), user);
+    s->remove(QLatin1String(keys::ProxyPassword));
+    s->sync();
+}
+
+void RemoveLegacyProxyPassword()
+{
+    auto s = PlatformSettings();
+    s->remove(QLatin1String(keys::ProxyPassword));
+    s->sync();
+}
+
+}  // namespace settings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -87,3 +88,112 @@ private:
     std::unique_ptr<QSettings> fSettings;
     bool fReadOnly = true;
 };
+
+// Every value the program family keeps in its two settings files, and how
+// each is read. Software\KVO\KVOMV is the program's own key ("KVO"/"KVOMV"),
+// Software\KVO\Platform the family's shared key ("KVO"/"Platform"); reads of
+// the shared key fall back to the machine-wide values.
+namespace keys {
+inline constexpr char Organisation[] = "KVO";
+inline constexpr char Program[] = "KVOMV";
+inline constexpr char Platform[] = "Platform";
+
+// Values of the program key.
+inline constexpr char DataOption[] = "Data Option";
+inline constexpr char TableFileName[] = "Table File Name";
+inline constexpr char BaseHouseUser[] = "BaseHouseUser";
+inline constexpr char DestHouseUser[] = "DestHouseUser";
+inline constexpr char AreaInit[] = "AreaInit";
+
+// Values of the family key.
+inline constexpr char DisableUpdates[] = "DisableUpdates";
+inline constexpr char VentrixUpdate[] = "VentrixUpdate";
+inline constexpr char Location[] = "Location";
+inline constexpr char WebSite[] = "WebSite";
+inline constexpr char DownloadServer[] = "DownloadServer";
+inline constexpr char UpdateServer[] = "UpdateServer";
+inline constexpr char AllowInsecureHttp[] = "AllowInsecureHttp";
+inline constexpr char ProxyAddr[] = "ProxyAddr";
+inline constexpr char ProxyPort[] = "ProxyPort";
+inline constexpr char UseProxy[] = "UseProxy";
+inline constexpr char ProxyUser[] = "ProxyUser";
+// Only ever removed: older releases kept the proxy password here.
+inline constexpr char ProxyPassword[] = "ProxyPassword";
+// Install folders of the family's products (Lumora's is "Location").
+inline constexpr char KvotsWinDir[] = "KvotsWinDir";
+inline constexpr char KvopbWinDir[] = "KvopbWinDir";
+inline constexpr char KvoclWinDir[] = "KvoclWinDir";
+inline constexpr char KvomvWinDir[] = "KvomvWinDir";
+inline constexpr char KvojvDir[] = "KvojvDir";
+inline constexpr char KvofyDir[] = "KvofyDir";
+}  // namespace keys
+
+// A value of another program's INI file (the desktop's proxy settings).
+QVariant ReadIniValue(const QString &file, const QString &group, const QString &key);
+
+// A whole settings file, for start-up checks and tests that start clean.
+std::unique_ptr<QSettings> ProgramSettings();
+std::unique_ptr<QSettings> PlatformSettings();
+
+namespace settings {
+// The program key can be read and written.
+bool ProgramKeyUsable();
+void WriteDataOption(int option);
+// The two housing records, as their exact record bytes.
+void WriteHousing(const QByteArray &base, const QByteArray &dest);
+// The scrambled default area, empty when absent or not a string.
+QString AreaInit();
+void WriteAreaInit(const QString &scrambled);
+
+// "DisableUpdates": automatic checks are on when the value is missing or is
+// "false" in any case; any other value switches them off.
+bool AutoCheckOn(const QString &disableUpdates);
+bool AutoCheckOn();
+// The stored text ("false" when missing), as the menu toggle flips it.
+QString DisableUpdatesText();
+void WriteAutoCheck(bool on);
+
+// "VentrixUpdate": the text of the last check's day, trimmed (empty: never).
+QString LastCheckText();
+// The updater writes mm/dd/yyyy; older values may be in the user's format.
+// Invalid when the text does not convert.
+QDate ParseLastCheck(const QString &text);
+void WriteLastCheck(const QDate &day);
+
+// "Location": the Lumora library folder as stored, then as a folder path
+// (trimmed, '/' separators); the machine's value when the user has none.
+QString LocationText();
+QString LocationFolder();
+void WriteLocation(const QString &folder);
+
+// A product's install folder ("KvomvWinDir", ...) with a trailing '/',
+// empty when not set.
+QString ProductFolder(const QString &valueName);
+// Writes this program's folder as "KvomvWinDir" unless one is stored.
+void WriteProgramFolderIfMissing(const QString &folder);
+
+// The maker's addresses; def when not configured.
+QString WebSite(const QString &def);
+QString DownloadServer(const QString &def);
+// "UpdateServer" with a trailing '/' (def when missing) and
+// "AllowInsecureHttp" ("true" in any case or "1").
+QString UpdateServer(const QString &def);
+bool AllowInsecureHttp();
+
+// The saved proxy values. The port is stored as the user typed it.
+struct TStoredProxy
+{
+    bool readable = true;  // false: the settings file cannot be read
+    bool saved = false;    // "ProxyAddr" exists: the user saved settings
+    QString addr;
+    int port = 0;        // 0 when the stored text is not a number
+    bool useProxy = false;
+    QString user;
+    bool hasLegacyPassword = false;
+    QString legacyPassword;
+};
+TStoredProxy ReadProxy();
+// Writes the values and drops any clear-text password.
+void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user);
+void RemoveLegacyProxyPassword();
+}  // namespace settings

@@ -3,16 +3,11 @@
 #include "base/messages.h"
 #include "online/proxysettings.h"
 
-#include <QApplication>
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 
-TProxyAuthorization &TProxyAuthorization::instance()
-{
-    static TProxyAuthorization auth;
-    return auth;
-}
+TProxyAuthorization::TProxyAuthorization(TProxyConfig &config) : config_(config) {}
 
 void TProxyAuthorization::attach(QNetworkAccessManager &manager)
 {
@@ -28,12 +23,12 @@ void TProxyAuthorization::ClientProxyAuthorization(const QNetworkProxy &, QAuthe
         client = idHttp_;
     // Without a keychain the password was never given in this run: ask for
     // it rather than report a rejection that did not happen.
-    if (ProxySettings().PasswordKnown)
+    if (config_.settings().PasswordKnown)
         ShowError(QStringLiteral("The proxy server did not authenticate this user name and password"));
-    if (!ShowProxySetup(QApplication::activeWindow()))
+    if (!config_.AskCredentials())
         return;
     if (client)
-        ApplyProxySettings(*client);
-    authenticator->setUser(ProxySettings().ProxyUser);
-    authenticator->setPassword(ProxySettings().ProxyPassword);
+        config_.Apply(*client);
+    authenticator->setUser(config_.settings().ProxyUser);
+    authenticator->setPassword(config_.settings().ProxyPassword);
 }

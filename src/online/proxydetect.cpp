@@ -1,11 +1,11 @@
 #include "online/proxydetect.h"
 
 #include "base/messages.h"
+#include "base/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -60,12 +60,11 @@ TSystemProxySource DesktopProxySource(const QString &configHome)
     TSystemProxySource src;
     const QString kde = QDir(configHome).filePath(QStringLiteral("kioslaverc"));
     if (QFile::exists(kde)) {
-        QSettings ini(kde, QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("Proxy Settings"));
+        const QString group = QStringLiteral("Proxy Settings");
         bool ok = false;
-        const int type = ini.value(QStringLiteral("ProxyType")).toInt(&ok);
+        const int type = ReadIniValue(kde, group, QStringLiteral("ProxyType")).toInt(&ok);
         // kioslaverc writes "http://host port" or "http://host:port".
-        QString http = ini.value(QStringLiteral("httpProxy")).toString().trimmed();
+        QString http = ReadIniValue(kde, group, QStringLiteral("httpProxy")).toString().trimmed();
         const int blank = http.lastIndexOf(QLatin1Char(' '));
         if (blank > 0)
             http = http.left(blank) + QLatin1Char(':') + http.mid(blank + 1).trimmed();

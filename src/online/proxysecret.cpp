@@ -19,25 +19,7 @@ QKeychain::Error runJob(Job &job)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return job.error();
 }
-
-std::unique_ptr<TSecretStore> &slot()
-{
-    static std::unique_ptr<TSecretStore> store;
-    return store;
-}
 }  // namespace
-
-TSecretStore &TSecretStore::current()
-{
-    if (!slot())
-        slot() = std::make_unique<TKeychainStore>();
-    return *slot();
-}
-
-void TSecretStore::install(std::unique_ptr<TSecretStore> store)
-{
-    slot() = std::move(store);
-}
 
 std::optional<QString> TKeychainStore::read(const QString &key)
 {

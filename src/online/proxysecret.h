@@ -15,10 +15,6 @@ public:
     virtual std::optional<QString> read(const QString &key) = 0;
     virtual bool write(const QString &key, const QString &secret) = 0;
     virtual bool remove(const QString &key) = 0;
-
-    static TSecretStore &current();
-    // Tests install their own store; nullptr restores the keychain.
-    static void install(std::unique_ptr<TSecretStore> store);
 };
 
 // The system keychain through QtKeychain, service "KVO Platform".

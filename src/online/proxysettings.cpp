@@ -1,54 +1,47 @@
 #include "online/proxysettings.h"
 
+#include "base/settings.h"
 #include "online/proxyauth.h"
 #include "online/proxydetect.h"
 #include "online/proxysecret.h"
-#include "online/proxysetupform.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QSettings>
 
 namespace {
-const QString kPasswordKey = QStringLiteral("ProxyPassword");
-
-bool toFlag(const QVariant &v)
-{
-    const QString s = v.toString().trimmed();
-    return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.toInt() != 0;
-}
+// The keychain entry has the name the settings value had.
+const QString kPasswordKey = QString::fromLatin1(keys::ProxyPassword);
 }  // namespace
 
-TProxySettings &ProxySettings()
+TProxyConfig::TProxyConfig(std::unique_ptr<TSecretStore> secrets)
+    : secrets_(secrets ? std::move(secrets) : std::make_unique<TKeychainStore>()),
+      authorization_(std::make_unique<TProxyAuthorization>(*this))
 {
-    static TProxySettings settings;
-    return settings;
 }
 
-void LoadProxySettings()
+TProxyConfig::~TProxyConfig() = default;
+
+void TProxyConfig::Load()
 {
-    TProxySettings &s = ProxySettings();
+    TProxySettings &s = settings_;
     try {
-        QSettings reg(QStringLiteral("KVO"), QStringLiteral("Platform"));
-        if (reg.status() != QSettings::NoError)
+        const settings::TStoredProxy stored = settings::ReadProxy();
+        if (!stored.readable)
             return;
-        if (reg.contains(QStringLiteral("ProxyAddr"))) {
+        if (stored.saved) {
             TProxySettings loaded;
-            loaded.ProxyAddr = reg.value(QStringLiteral("ProxyAddr")).toString();
-            bool ok = false;
-            const int port = reg.value(QStringLiteral("ProxyPort")).toString().trimmed().toInt(&ok);
-            loaded.ProxyPort = ok ? port : 0;
-            loaded.UseProxy = toFlag(reg.value(QStringLiteral("UseProxy")));
-            loaded.ProxyUser = reg.value(QStringLiteral("ProxyUser")).toString();
-            TSecretStore &store = TSecretStore::current();
-            if (reg.contains(kPasswordKey)) {
+            loaded.ProxyAddr = stored.addr;
+            loaded.ProxyPort = stored.port;
+            loaded.UseProxy = stored.useProxy;
+            loaded.ProxyUser = stored.user;
+            if (stored.hasLegacyPassword) {
                 // A clear-text password written by an older release moves to
                 // the keychain; it stays only where no keychain can take it.
-                loaded.ProxyPassword = reg.value(kPasswordKey).toString();
-                if (store.write(kPasswordKey, loaded.ProxyPassword))
-                    reg.remove(kPasswordKey);
+                loaded.ProxyPassword = stored.legacyPassword;
+                if (secrets_->write(kPasswordKey, loaded.ProxyPassword))
+                    settings::RemoveLegacyProxyPassword();
             } else if (!loaded.ProxyUser.isEmpty()) {
-                const std::optional<QString> secret = store.read(kPasswordKey);
+                const std::optional<QString> secret = secrets_->read(kPasswordKey);
                 loaded.PasswordKnown = secret.has_value();
                 loaded.ProxyPassword = secret.value_or(QString());
             }
@@ -69,36 +62,23 @@ void LoadProxySettings()
     }
 }
 
-void SaveProxySettings(const TProxySettings &settings, const QString &portText)
+void TProxyConfig::Save(const TProxySettings &settings, const QString &portText)
 {
-    TProxySettings &s = ProxySettings();
+    TProxySettings &s = settings_;
     s = settings;
     s.PasswordKnown = true;
     s.FromRegistry = true;
-    QSettings reg(QStringLiteral("KVO"), QStringLiteral("Platform"));
-    reg.setValue(QStringLiteral("ProxyAddr"), s.ProxyAddr);
-    reg.setValue(QStringLiteral("UseProxy"), s.UseProxy ? 1 : 0);
-    reg.setValue(QStringLiteral("ProxyPort"), portText);
-    reg.setValue(QStringLiteral("ProxyUser"), s.ProxyUser);
-    reg.remove(kPasswordKey);
-    reg.sync();
-    TSecretStore &store = TSecretStore::current();
+    settings::WriteProxy(s.ProxyAddr, s.UseProxy, portText, s.ProxyUser);
     if (s.ProxyPassword.isEmpty())
-        store.remove(kPasswordKey);
+        secrets_->remove(kPasswordKey);
     else
-        store.write(kPasswordKey, s.ProxyPassword);  // failing: kept for this run only
+        secrets_->write(kPasswordKey, s.ProxyPassword);  // failing: kept for this run only
 }
 
-bool ShowProxySetup(QWidget *parent)
+void TProxyConfig::Apply(QNetworkAccessManager &manager)
 {
-    TProxySetupForm form(parent);
-    return form.exec() == QDialog::Accepted;
-}
-
-void ApplyProxySettings(QNetworkAccessManager &manager)
-{
-    TProxyAuthorization::instance().attach(manager);
-    const TProxySettings &s = ProxySettings();
+    authorization_->attach(manager);
+    const TProxySettings &s = settings_;
     if (s.UseProxy)
         manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, s.ProxyAddr, quint16(qBound(0, s.ProxyPort, 65535)),
                                        s.ProxyUser, s.ProxyPassword));

@@ -1,5 +1,6 @@
 #include "base/progdir.h"
 #include "online/proxysettings.h"
+#include "online/ui/proxysetupform.h"
 #include "shell/core/appcontext.h"
 #include "shell/exceptform.h"
 #include "shell/mainform.h"
@@ -31,9 +32,12 @@ int main(int argc, char *argv[])
         SetProgramDir(ResolveProgramDir(ModuleFolder()));
         TAppContext ctx;
         InitializeUnits(ctx);
-        LoadProxySettings();
+        ctx.proxy = std::make_unique<TProxyConfig>();
+        ctx.proxy->Load();
+        InstallProxyPrompt(*ctx.proxy);
         TMainForm mainForm(ctx);
-        mainForm.setProxySetup([](QWidget *parent) { return ShowProxySetup(parent); });
+        TProxyConfig &proxy = *ctx.proxy;
+        mainForm.setProxySetup([&proxy](QWidget *parent) { return ShowProxySetup(proxy, parent); });
         QObject::connect(&instance, &TSingleInstance::activateRequested, &mainForm, &TMainForm::ActivateFromAnotherInstance);
         QObject::connect(&instance, &TSingleInstance::copyDataReceived, &mainForm, &TMainForm::HandleCopyData);
         mainForm.Initialize();

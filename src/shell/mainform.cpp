@@ -390,8 +390,7 @@ void TMainForm::registerOwnHooks()
 {
     ctx_.hooks.addLoadHook(QStringLiteral("main window"), [this] { setAreaOption(3); });
     ctx_.hooks.addSaveHook(QStringLiteral("main window"), [this] {
-        auto s = ProgramSettings();
-        s->setValue(keys::DataOption, ctx_.areaDataOption);
+        settings::WriteDataOption(ctx_.areaDataOption);
         return true;
     });
 }
@@ -451,9 +450,7 @@ void TMainForm::Initialize()
     if (UpdateCheckDue())
         StartUpdater(false);
 
-    auto platform = PlatformSettings();
-    if (!platform->contains(keys::KvomvWinDir))
-        platform->setValue(keys::KvomvWinDir, QDir::toNativeSeparators(ctx_.programDir));
+    settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
 }
 
 void TMainForm::wireTwoCityServices()

@@ -2,6 +2,7 @@
 
 #include "base/fileutil.h"
 #include "base/progdir.h"
+#include "base/settings.h"
 #include "base/tempfolder.h"
 #include "base/textutil.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 
 namespace {
 QString updaterIn(const QString &folder)
@@ -23,37 +23,23 @@ QString updaterIn(const QString &folder)
     }
     return {};
 }
-
-QString location(QSettings::Scope scope)
-{
-    QString value = QSettings(scope, QStringLiteral("KVO"), QStringLiteral("Platform"))
-                        .value(QStringLiteral("Location")).toString().trimmed();
-    value.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return value;
-}
 }  // namespace
 
 bool UpdateCheckDue(const QDate &today)
 {
-    const QSettings s(QStringLiteral("KVO"), QStringLiteral("Platform"));
-    const QString disabled = s.value(QStringLiteral("DisableUpdates"), QStringLiteral("false")).toString();
-    const QString last = s.value(QStringLiteral("VentrixUpdate")).toString().trimmed();
-    if (disabled.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    if (!settings::AutoCheckOn())
         return false;
+    const QString last = settings::LastCheckText();
     if (last.isEmpty())
-        return disabled.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
-    // The updater writes mm/dd/yyyy; older values may be in the user's format.
-    QDate date = ParseMonthDayYear(last);
-    if (!date.isValid())
-        date = ParseShortDate(last);
+        return true;
+    const QDate date = settings::ParseLastCheck(last);
     return date.isValid() && today > date;
 }
 
 QString InstalledUpdater()
 {
-    QString found = updaterIn(location(QSettings::UserScope));
-    if (found.isEmpty() && location(QSettings::UserScope).isEmpty())
-        found = updaterIn(location(QSettings::SystemScope));
+    // The user's "Location", else the machine's.
+    QString found = updaterIn(settings::LocationFolder());
     if (found.isEmpty())
         found = updaterIn(QDir::cleanPath(ProgramDir() + QStringLiteral("..")));
     if (found.isEmpty()) {

@@ -6,8 +6,8 @@
 // How the main program reaches the updater (QtCore only: the main program
 // links this, never the updater itself).
 
-// The automatic check is due: "DisableUpdates" is not "true" and the day
-// after "VentrixUpdate" has come (or no check was ever made).
+// The automatic check is due: automatic checks are on (settings::AutoCheckOn)
+// and the day after "VentrixUpdate" has come (or no check was ever made).
 bool UpdateCheckDue(const QDate &today = QDate::currentDate());
 
 // The installed updater itself (not copied); empty when none is installed.

@@ -1,21 +1,23 @@
 #include "updater/products.h"
 
+#include "base/settings.h"
+
 namespace {
 const std::array<TProductDef, kProductCount> &table()
 {
     static const std::array<TProductDef, kProductCount> products = {{
-        {"Terrasol", "KvotsWinDir", "kvotswin.exe", "TS", "TS",
+        {"Terrasol", keys::KvotsWinDir, "kvotswin.exe", "TS", "TS",
          "Download progress for the Terrasol Installation program.", "Kvotswin.exe"},
-        {"Paybrook", "KvopbWinDir", "kvopbwin.exe", "PB", "PB",
+        {"Paybrook", keys::KvopbWinDir, "kvopbwin.exe", "PB", "PB",
          "Download progress for the Paybrook Installation program.", "Kvopbwin.exe"},
-        {"Crestline", "KvoclWinDir", "kvoclwin.exe", "CL", "CL",
+        {"Crestline", keys::KvoclWinDir, "kvoclwin.exe", "CL", "CL",
          "Download progress for the Crestline program.", "Kvoclwin.exe"},
-        {"Movara", "KvomvWinDir", "kvomvwin.exe", "MV", "MV",
+        {"Movara", keys::KvomvWinDir, "kvomvwin.exe", "MV", "MV",
          "Download progress for the Movara Installation program.", "Kvomvwin.exe"},
-        {"Jobvane", "KvojvDir", "kvojv.exe", "JV", "KVOJV",
+        {"Jobvane", keys::KvojvDir, "kvojv.exe", "JV", "KVOJV",
          "Download progress for the Jobvane Installation program.", "kvojv.exe"},
-        {"Civica", "KvofyDir", "kvofy.exe", "FY", "FY", "Download for the Civica program.", "Kvofy.exe"},
-        {"Lumora", "Location", "kvo.exe", "LM", "LM",
+        {"Civica", keys::KvofyDir, "kvofy.exe", "FY", "FY", "Download for the Civica program.", "Kvofy.exe"},
+        {"Lumora", keys::Location, "kvo.exe", "LM", "LM",
          "Download progress for the Lumora Installation program.", "Kvo.exe"},
     }};
     return products;

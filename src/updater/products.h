@@ -7,6 +7,8 @@
 
 #include <array>
 
+class TProxyConfig;
+
 // The seven products the updater serves, in manifest order (numbers 1..7).
 struct TProductDef
 {
@@ -80,4 +82,5 @@ struct TUpdaterContext
     QString folder;            // the private staging folder: downloads land here
     QString featureList;       // combined features when the library is chosen
     bool installerLeftRunning = false;  // the window closed during an install
+    TProxyConfig *proxy = nullptr;      // the run's proxy settings; none: direct
 };

@@ -3,6 +3,7 @@
 #include "base/fileutil.h"
 #include "base/messages.h"
 #include "base/progdir.h"
+#include "base/settings.h"
 #include "base/tempfolder.h"
 #include "updater/manifest.h"
 #include "updater/transfer.h"
@@ -10,14 +11,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
-QSettings platform()
-{
-    return QSettings(QStringLiteral("KVO"), QStringLiteral("Platform"));
-}
-
 void verboseMessage(const TUpdaterContext &context, const QString &text)
 {
     if (context.commandLine.verbose)
@@ -25,44 +20,18 @@ void verboseMessage(const TUpdaterContext &context, const QString &text)
 }
 }  // namespace
 
-namespace PlatformSettings {
 QString ProductFolder(int number)
 {
-    QString folder = platform().value(Product(number).dirValue).toString().trimmed();
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return IncludeTrailingSlash(folder);
+    return settings::ProductFolder(Product(number).dirValue);
 }
 
-bool AutoCheck()
+TUpdaterOptions OptionsFromSettings()
 {
-    const QVariant v = platform().value(QStringLiteral("DisableUpdates"));
-    return !v.isValid() || v.toString().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
-}
-
-void SetAutoCheck(bool on)
-{
-    platform().setValue(QStringLiteral("DisableUpdates"), on ? QStringLiteral("false") : QStringLiteral("true"));
-}
-
-void SetLastCheck(const QDate &day)
-{
-    platform().setValue(QStringLiteral("VentrixUpdate"), day.toString(QStringLiteral("MM/dd/yyyy")));
-}
-
-TUpdaterOptions Options()
-{
-    QSettings s = platform();
     TUpdaterOptions options;
-    QString server = s.value(QStringLiteral("UpdateServer"), QString::fromLatin1(kDefaultServer)).toString().trimmed();
-    if (!server.endsWith(QLatin1Char('/')))
-        server += QLatin1Char('/');
-    options.server = QUrl(server);
-    const QString insecure = s.value(QStringLiteral("AllowInsecureHttp")).toString();
-    options.allowInsecureHttp = insecure.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                             || insecure == QLatin1String("1");
+    options.server = QUrl(settings::UpdateServer(QString::fromLatin1(kDefaultServer)));
+    options.allowInsecureHttp = settings::AllowInsecureHttp();
     return options;
 }
-}  // namespace PlatformSettings
 
 QString InstalledProgram(const QString &folder, const QString &appName)
 {
@@ -108,7 +77,7 @@ void DecideOffered(TUpdaterContext &context)
         // An empty record (a manifest of the wrong length) offers nothing.
         if (info.AppName.isEmpty())
             continue;
-        const QString folder = PlatformSettings::ProductFolder(n);
+        const QString folder = ProductFolder(n);
         if (folder.isEmpty())
             continue;
         const QString program = InstalledProgram(folder, info.AppName);
@@ -117,7 +86,7 @@ void DecideOffered(TUpdaterContext &context)
         else
             info.Updateable = CompareVersions(FileVersionText(program), info.AppVer) < 0;
     }
-    PlatformSettings::SetLastCheck(QDate::currentDate());
+    settings::WriteLastCheck(QDate::currentDate());
 }
 
 TStartOutcome PrepareUpdate(TUpdaterContext &context, QNetworkAccessManager &manager, const QLocale &locale)

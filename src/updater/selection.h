@@ -6,21 +6,14 @@
 
 class QNetworkAccessManager;
 
-// The family's shared values under Software\KVO\Platform.
-namespace PlatformSettings {
 // Where the manifest and installers live when nothing else is set.
 inline constexpr char kDefaultServer[] = "https://download.kvo.example/updates/";
 
 // A product's install folder with a trailing '/', empty when not set.
 QString ProductFolder(int number);
-// "DisableUpdates" missing or "false": automatic checks are on.
-bool AutoCheck();
-void SetAutoCheck(bool on);
-// "VentrixUpdate": the day of the last check.
-void SetLastCheck(const QDate &day);
-// "UpdateServer" (default kDefaultServer) and "AllowInsecureHttp" (false).
-TUpdaterOptions Options();
-}  // namespace PlatformSettings
+// The run's server and plain-HTTP permission from the settings
+// (see base/settings.h), other options at their defaults.
+TUpdaterOptions OptionsFromSettings();
 
 // The product's program in folder, found ignoring case and with or without
 // the ".exe" of its Windows name; empty when there is none.

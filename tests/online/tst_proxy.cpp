@@ -2,7 +2,7 @@
 #include "online/proxydetect.h"
 #include "online/proxysecret.h"
 #include "online/proxysettings.h"
-#include "online/proxysetupform.h"
+#include "online/ui/proxysetupform.h"
 #include "common/recordingmessages.h"
 
 #include <QApplication>
@@ -90,6 +90,7 @@ private slots:
 private:
     QTemporaryDir config_;
     std::shared_ptr<TRecordingMessages> messages_;
+    std::unique_ptr<TProxyConfig> proxy_;
     QString settingsFile() const { return config_.filePath(QStringLiteral("KVO/Platform.conf")); }
     void startProxy(QProcess &proxy, const QString &log, int &port);
 };
@@ -109,8 +110,8 @@ void TestProxy::init()
     QFile::remove(config_.filePath(QStringLiteral("kioslaverc")));
     qunsetenv("http_proxy");
     MemoryStore::values.clear();
-    TSecretStore::install(std::make_unique<MemoryStore>(true));
-    ProxySettings() = TProxySettings();
+    proxy_ = std::make_unique<TProxyConfig>(std::make_unique<MemoryStore>(true));
+    InstallProxyPrompt(*proxy_);
     messages_ = std::make_shared<TRecordingMessages>();
     TUserMessages::install(messages_);
 }
@@ -189,17 +190,17 @@ void TestProxy::kdeSettings()
 void TestProxy::loadDetectsWhenNothingSaved()
 {
     qputenv("http_proxy", "http://detected:8080");
-    LoadProxySettings();
-    QCOMPARE(ProxySettings().ProxyAddr, QStringLiteral("detected"));
-    QCOMPARE(ProxySettings().ProxyPort, 8080);
-    QVERIFY(ProxySettings().UseProxy);
-    QVERIFY(!ProxySettings().FromRegistry);
+    proxy_->Load();
+    QCOMPARE(proxy_->settings().ProxyAddr, QStringLiteral("detected"));
+    QCOMPARE(proxy_->settings().ProxyPort, 8080);
+    QVERIFY(proxy_->settings().UseProxy);
+    QVERIFY(!proxy_->settings().FromRegistry);
 }
 
 void TestProxy::okSavesAndIsReadBack()
 {
     {
-        TProxySetupForm form;
+        TProxySetupForm form(*proxy_);
         form.show();
         form.UseProxyCB->setChecked(true);
         form.AddrEdit->setText(QStringLiteral("proxy.lan"));
@@ -210,9 +211,9 @@ void TestProxy::okSavesAndIsReadBack()
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
     qputenv("http_proxy", "http://detected:8080");  // saved settings win: no detection
-    ProxySettings() = TProxySettings();
-    LoadProxySettings();
-    const TProxySettings &s = ProxySettings();
+    proxy_->settings() = TProxySettings();
+    proxy_->Load();
+    const TProxySettings &s = proxy_->settings();
     QCOMPARE(s.ProxyAddr, QStringLiteral("proxy.lan"));
     QCOMPARE(s.ProxyPort, 3128);
     QVERIFY(s.UseProxy);
@@ -228,43 +229,43 @@ void TestProxy::okSavesAndIsReadBack()
 
 void TestProxy::lettersInPortReadBackAsZero()
 {
-    TProxySetupForm form;
+    TProxySetupForm form(*proxy_);
     form.UseProxyCB->setChecked(true);
     form.AddrEdit->setText(QStringLiteral("proxy.lan"));
     form.PortEdit->setText(QStringLiteral("80a"));
     QTest::mouseClick(form.btnOk, Qt::LeftButton);
     QCOMPARE(QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).value("ProxyPort").toString(),
              QStringLiteral("80a"));
-    LoadProxySettings();
-    QCOMPARE(ProxySettings().ProxyPort, 0);
+    proxy_->Load();
+    QCOMPARE(proxy_->settings().ProxyPort, 0);
 }
 
 void TestProxy::noKeychainKeepsPasswordForRun()
 {
-    TSecretStore::install(std::make_unique<MemoryStore>(false));
+    proxy_ = std::make_unique<TProxyConfig>(std::make_unique<MemoryStore>(false));
     TProxySettings s;
     s.UseProxy = true;
     s.ProxyAddr = QStringLiteral("proxy.lan");
     s.ProxyPort = 3128;
     s.ProxyUser = QStringLiteral("ann");
     s.ProxyPassword = QStringLiteral("for-this-run");
-    SaveProxySettings(s, QStringLiteral("3128"));
-    QCOMPARE(ProxySettings().ProxyPassword, QStringLiteral("for-this-run"));
+    proxy_->Save(s, QStringLiteral("3128"));
+    QCOMPARE(proxy_->settings().ProxyPassword, QStringLiteral("for-this-run"));
     QFile f(settingsFile());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(!f.readAll().contains("for-this-run"));
 
     // Next start: the user is known, the password is not.
-    ProxySettings() = TProxySettings();
-    LoadProxySettings();
-    QCOMPARE(ProxySettings().ProxyUser, QStringLiteral("ann"));
-    QVERIFY(ProxySettings().ProxyPassword.isEmpty());
-    QVERIFY(!ProxySettings().PasswordKnown);
+    proxy_->settings() = TProxySettings();
+    proxy_->Load();
+    QCOMPARE(proxy_->settings().ProxyUser, QStringLiteral("ann"));
+    QVERIFY(proxy_->settings().ProxyPassword.isEmpty());
+    QVERIFY(!proxy_->settings().PasswordKnown);
 }
 
 void TestProxy::incompleteProxyKeepsDialogOpen()
 {
-    TProxySetupForm form;
+    TProxySetupForm form(*proxy_);
     form.show();
     form.UseProxyCB->setChecked(true);
     form.AddrEdit->setText(QStringLiteral("proxy.lan"));
@@ -283,7 +284,7 @@ void TestProxy::incompleteProxyKeepsDialogOpen()
 
 void TestProxy::autoDetectFillsFields()
 {
-    TProxySetupForm form;
+    TProxySetupForm form(*proxy_);
     form.UserEdit->setText(QStringLiteral("x"));
     qputenv("http_proxy", "http://auto.lan:8888");
     QTest::mouseClick(form.DetectBtn, Qt::LeftButton);
@@ -327,10 +328,10 @@ void TestProxy::rejectedCredentialsAskAndRetry()
     s.ProxyPort = port;
     s.ProxyUser = QStringLiteral("olduser");
     s.ProxyPassword = QStringLiteral("oldpass");
-    SaveProxySettings(s, QString::number(port));
+    proxy_->Save(s, QString::number(port));
 
     QNetworkAccessManager manager;
-    ApplyProxySettings(manager);
+    proxy_->Apply(manager);
     onModalDialog([](TProxySetupForm *form) {
         form->UserEdit->setText(QStringLiteral("newuser"));
         form->PassEdit->setText(QStringLiteral("newpass"));
@@ -343,8 +344,8 @@ void TestProxy::rejectedCredentialsAskAndRetry()
     QCOMPARE(reply->readAll(), QByteArray("through proxy http://updates.invalid/manifest.txt"));
     QCOMPARE(messages_->shown,
              QStringList{QStringLiteral("The proxy server did not authenticate this user name and password")});
-    QCOMPARE(ProxySettings().ProxyUser, QStringLiteral("newuser"));
-    QCOMPARE(TProxyAuthorization::instance().IdHttp(), &manager);
+    QCOMPARE(proxy_->settings().ProxyUser, QStringLiteral("newuser"));
+    QCOMPARE(proxy_->authorization().IdHttp(), &manager);
     reply->deleteLater();
 
     QFile f(log);
@@ -367,10 +368,10 @@ void TestProxy::cancelMakesRequestFail()
     s.ProxyPort = port;
     s.ProxyUser = QStringLiteral("olduser");
     s.ProxyPassword = QStringLiteral("oldpass");
-    SaveProxySettings(s, QString::number(port));
+    proxy_->Save(s, QString::number(port));
 
     QNetworkAccessManager manager;
-    ApplyProxySettings(manager);
+    proxy_->Apply(manager);
     onModalDialog([](TProxySetupForm *form) { form->reject(); });
     QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://updates.invalid/x"))));
     QSignalSpy done(reply, &QNetworkReply::finished);

@@ -1,13 +1,13 @@
 #include "online/proxysettings.h"
 #include "base/tempfolder.h"
 #include "common/recordingmessages.h"
-#include "updater/downloadform.h"
+#include "updater/ui/downloadform.h"
 #include "updater/installstatus.h"
 #include "updater/integrity.h"
-#include "updater/mainform.h"
+#include "updater/ui/mainform.h"
 #include "updater/manifest.h"
 #include "updater/selection.h"
-#include "updater/waitform.h"
+#include "updater/ui/waitform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,6 +140,7 @@ private:
     QProcess server_;
     int port_ = 0;
     std::shared_ptr<TRecordingMessages> messages_;
+    TProxyConfig proxy_;
 };
 
 void TestUpdater::initTestCase()
@@ -182,7 +183,7 @@ void TestUpdater::init()
     productsDir_ = std::make_unique<QTemporaryDir>();
     messages_ = std::make_shared<TRecordingMessages>();
     TUserMessages::install(messages_);
-    ProxySettings() = TProxySettings();
+    proxy_.settings() = TProxySettings();
 }
 
 QByteArray TestUpdater::installerScript(const QString &status, const QString &version) const
@@ -263,8 +264,9 @@ TStartOutcome TestUpdater::prepare(TUpdaterContext &context, const QStringList &
     context.commandLine = ParseCommandLine(args);
     context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
     context.folder = updaterDir_->path() + QLatin1Char('/');
+    context.proxy = &proxy_;
     QNetworkAccessManager manager;
-    ApplyProxySettings(manager);
+    proxy_.Apply(manager);
     return PrepareUpdate(context, manager, kLocale);
 }
 
@@ -520,6 +522,7 @@ std::array<TestUpdater::Block, kProductCount> TestUpdater::serveInstallers(const
 TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
 {
     TUpdaterContext context;
+    context.proxy = &proxy_;
     const auto blocks = serveInstallers(numbers, route, status);
     context.folder = updaterDir_->path() + QLatin1Char('/');
     context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));

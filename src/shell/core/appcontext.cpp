@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/real48.h"
+#include "online/proxysettings.h"
 #include "shell/core/platformkeys.h"
 #include "shell/core/programreportcontext.h"
 
@@ -22,7 +23,7 @@ void TAppContext::SetTaxEqualization(int option)
 
 void TAppContext::OpenSettings()
 {
-    OpenProgramSettingsOrThrow();
+    CheckProgramSettingsOrThrow();
     if (engine) {
         engine->savedBase = THouseUserRecord::defaults();
         engine->savedDest = THouseUserRecord::defaults();
@@ -32,15 +33,13 @@ void TAppContext::OpenSettings()
 
 bool TAppContext::SaveSettings()
 {
-    auto s = OpenProgramSettingsOrThrow();
+    CheckProgramSettingsOrThrow();
     if (engine) {
         QByteArray base, dest;
         engine->savedBase.encode(base);
         engine->savedDest.encode(dest);
-        s->setValue(keys::BaseHouseUser, base);
-        s->setValue(keys::DestHouseUser, dest);
+        settings::WriteHousing(base, dest);
     }
-    s->sync();
     return hooks.runSaveHooks();
 }
 

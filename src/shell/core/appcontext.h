@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class TProxyConfig;
+
 // The process-wide values the shell owns and hands to the screens. Created
 // once at start-up (tests create their own).
 class TAppContext
@@ -46,6 +48,10 @@ public:
     // 0 = default rule, 1 = always, 2 = never (none before the database).
     int TaxEqualization() const { return engine ? engine->taxEqualization : 0; }
     void SetTaxEqualization(int option);
+
+    // The proxy settings every network client of the program is set up
+    // with; created by the program (none in tests that go offline).
+    std::unique_ptr<TProxyConfig> proxy;
 
     // The program folder (with a trailing separator).
     QString programDir;

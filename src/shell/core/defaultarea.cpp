@@ -61,11 +61,10 @@ QString TDefaultArea::GetDefault(const QString &productId)
     Q_UNUSED(productId);  // the program key is the only product key here
     QString result = CookieArea();
 
-    auto settings = ProgramSettings();
     if (!result.isEmpty()) {
-        settings->setValue(keys::AreaInit, ScrambleAreaInit(result));
+        settings::WriteAreaInit(ScrambleAreaInit(result));
     } else {
-        const QString stored = ReadStringValue(*settings, keys::AreaInit);
+        const QString stored = settings::AreaInit();
         if (!stored.isEmpty()) {
             const QString plain = ScrambleAreaInit(stored);
             if (AreaOk(plain))

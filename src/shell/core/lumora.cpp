@@ -153,14 +153,12 @@ QString TLocator::locate(const QString &known, const QStringList &names, const Q
 
 void StoreLocation(const QString &folder)
 {
-    auto s = PlatformSettings();
-    s->setValue(keys::Location, WithTrailingSeparator(folder));
-    s->sync();
+    settings::WriteLocation(WithTrailingSeparator(folder));
 }
 
 QString StoredLocation()
 {
-    return ReadStringValue(*PlatformSettings(), keys::Location);
+    return settings::LocationText();
 }
 
 }  // namespace lumora

@@ -1,31 +1,28 @@
 #include "shell/core/updatecheck.h"
 
-#include "shell/core/platformkeys.h"
+#include "base/settings.h"
 #include "updater/launch.h"
 
 namespace updates {
 
 QString StoredDisableUpdates()
 {
-    auto s = PlatformSettings();
-    return ReadStringValue(*s, keys::DisableUpdates, QStringLiteral("false"));
+    return settings::DisableUpdatesText();
 }
 
 QString ToggleCaption(const QString &disableUpdates)
 {
-    return disableUpdates == QLatin1String("false") ? QString::fromLatin1(DisableCaption)
-                                                    : QString::fromLatin1(EnableCaption);
+    return settings::AutoCheckOn(disableUpdates) ? QString::fromLatin1(DisableCaption)
+                                                 : QString::fromLatin1(EnableCaption);
 }
 
 QString ToggleDisableUpdates()
 {
     if (InstalledUpdater().isEmpty())
         return {};
-    auto s = PlatformSettings();
-    const bool nowDisabled = ReadStringValue(*s, keys::DisableUpdates, QStringLiteral("false")) == QLatin1String("false");
-    s->setValue(keys::DisableUpdates, nowDisabled ? QStringLiteral("true") : QStringLiteral("false"));
-    s->sync();
-    return ToggleCaption(nowDisabled ? QStringLiteral("true") : QStringLiteral("false"));
+    const bool nowOn = !settings::AutoCheckOn();
+    settings::WriteAutoCheck(nowOn);
+    return ToggleCaption(settings::DisableUpdatesText());
 }
 
 }  // namespace updates

@@ -1,9 +1,10 @@
-#include "online/proxysetupform.h"
+#include "online/ui/proxysetupform.h"
 
 #include "base/messages.h"
 #include "online/proxydetect.h"
 #include "online/proxysettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,8 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-TProxySetupForm::TProxySetupForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TProxySetupForm::TProxySetupForm(TProxyConfig &config, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), config_(config)
 {
     setWindowTitle(QStringLiteral("Proxy Server Setup"));
     UseProxyCB = new QCheckBox(QStringLiteral("Use a proxy server"), this);
@@ -61,7 +62,7 @@ TProxySetupForm::TProxySetupForm(QWidget *parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    const TProxySettings &s = ProxySettings();
+    const TProxySettings &s = config_.settings();
     UseProxyCB->setChecked(s.UseProxy);
     AddrEdit->setText(s.ProxyAddr);
     PortEdit->setText(QString::number(s.ProxyPort));
@@ -122,6 +123,17 @@ void TProxySetupForm::btnOkClick()
     s.ProxyPort = ok ? port : 0;
     s.ProxyUser = UserEdit->text();
     s.ProxyPassword = PassEdit->text();
-    SaveProxySettings(s, PortEdit->text());
+    config_.Save(s, PortEdit->text());
     accept();
+}
+
+bool ShowProxySetup(TProxyConfig &config, QWidget *parent)
+{
+    TProxySetupForm form(config, parent);
+    return form.exec() == QDialog::Accepted;
+}
+
+void InstallProxyPrompt(TProxyConfig &config)
+{
+    config.setCredentialsPrompt([&config] { return ShowProxySetup(config, QApplication::activeWindow()); });
 }

@@ -1,4 +1,4 @@
-#include "updater/downloadform.h"
+#include "updater/ui/downloadform.h"
 
 #include "base/fileutil.h"
 #include "base/messages.h"
@@ -6,7 +6,7 @@
 #include "online/proxysettings.h"
 #include "updater/integrity.h"
 #include "updater/selection.h"
-#include "updater/waitform.h"
+#include "updater/ui/waitform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,7 +100,8 @@ TUpdateDownloadForm::TUpdateDownloadForm(TUpdaterContext &context, QWidget *pare
         listLayout->addWidget(p.cp);
 
         p.idhttp = new QNetworkAccessManager(this);
-        ApplyProxySettings(*p.idhttp);
+        if (context_.proxy)
+            context_.proxy->Apply(*p.idhttp);
         p.transfer = new TTransfer(*p.idhttp, context_.options, this);
         connect(p.transfer, &TTransfer::progress, this, [this, n](qint64 r) { DownloadProgress(n, r); });
         connect(p.transfer, &TTransfer::finished, this, [this, n](TTransfer::Result r) { DownloadFinished(n, r); });
@@ -592,7 +593,7 @@ void TUpdateDownloadForm::Install(int number)
     }
     if (closing_ || DiscontinueInstalls)
         return;
-    CloseRunningProgram(Product(number).processName, PlatformSettings::ProductFolder(number));
+    CloseRunningProgram(Product(number).processName, ProductFolder(number));
 
     p.lblNote->setText(QStringLiteral("Installing ") + info.AppDesc + QStringLiteral("  Please wait..."));
     SetNoteColor(number, false);

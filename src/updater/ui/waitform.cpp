@@ -1,4 +1,4 @@
-#include "updater/waitform.h"
+#include "updater/ui/waitform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,8 @@
-#include "updater/mainform.h"
+#include "updater/ui/mainform.h"
 
 #include "base/messages.h"
-#include "updater/downloadform.h"
+#include "base/settings.h"
+#include "updater/ui/downloadform.h"
 #include "updater/selection.h"
 
 #include <QCheckBox>
@@ -65,7 +66,7 @@ TMainForm::TMainForm(TUpdaterContext &context, QWidget *parent)
     cbAll = new QCheckBox(QStringLiteral("Select All"), this);
     cbNone = new QCheckBox(QStringLiteral("Unselect All"), this);
     cbAutoCheckUpdates = new QCheckBox(QStringLiteral("Automatically Check for Updates"), this);
-    cbAutoCheckUpdates->setChecked(PlatformSettings::AutoCheck());
+    cbAutoCheckUpdates->setChecked(settings::AutoCheckOn());
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(cbAll);
     boxes->addWidget(cbNone);
@@ -115,7 +116,7 @@ TMainForm::TMainForm(TUpdaterContext &context, QWidget *parent)
 
     connect(cbAll, &QCheckBox::clicked, this, &TMainForm::cbAllClick);
     connect(cbNone, &QCheckBox::clicked, this, &TMainForm::cbNoneClick);
-    connect(cbAutoCheckUpdates, &QCheckBox::clicked, this, [](bool on) { PlatformSettings::SetAutoCheck(on); });
+    connect(cbAutoCheckUpdates, &QCheckBox::clicked, this, [](bool on) { settings::WriteAutoCheck(on); });
     connect(clbVentrixs, &QListWidget::itemChanged, this, &TMainForm::ItemChanged);
     connect(cbYes, &QCheckBox::toggled, this, [this](bool on) {
         setBold(cbYes, !on);

@@ -3,9 +3,10 @@
 #include "base/progdir.h"
 #include "base/tempfolder.h"
 #include "online/proxysettings.h"
-#include "updater/boxmessages.h"
+#include "online/ui/proxysetupform.h"
+#include "updater/ui/boxmessages.h"
 #include "updater/launch.h"
-#include "updater/mainform.h"
+#include "updater/ui/mainform.h"
 #include "updater/selection.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ int main(int argc, char *argv[])
 
     TUpdaterContext context;
     context.commandLine = commandLine;
-    context.options = PlatformSettings::Options();
+    context.options = OptionsFromSettings();
     // Downloads are kept and run from a folder of this run's own; an empty
     // name fails the writable test below with the read-only message.
     const QString staging = MakeStagingFolder(&error);
@@ -120,9 +121,12 @@ int main(int argc, char *argv[])
             QDir(staging).removeRecursively();
     });
 
-    LoadProxySettings();
+    TProxyConfig proxy;
+    proxy.Load();
+    InstallProxyPrompt(proxy);
+    context.proxy = &proxy;
     QNetworkAccessManager manager;
-    ApplyProxySettings(manager);
+    proxy.Apply(manager);
     if (PrepareUpdate(context, manager) != TStartOutcome::ShowWindow)
         return 0;
 

@@ -1,4 +1,4 @@
-#include "updater/boxmessages.h"
+#include "updater/ui/boxmessages.h"
 
 #include <QApplication>
 #include <QMessageBox>
