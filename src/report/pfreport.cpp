@@ -39,6 +39,8 @@ QString TPfReport::GetVariable(TVariable &v, QByteArray &buf8)
 
 void TPfReport::DoNewPage()
 {
+    if (report && report->absPageNum >= MaxPages)
+        throw EReportError(QStringLiteral("The report runs past %L1 pages; printing stopped.").arg(MaxPages));
     if (owner.OnNewPage)
         owner.OnNewPage(owner);
 }

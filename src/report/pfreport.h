@@ -13,7 +13,13 @@ class TPfReport : public TPrintFormatOwner
 {
 public:
     using FormatterFactory = std::function<std::unique_ptr<TPrintFormat>(TPfReport &, TPrintFormat::Kind)>;
-    static constexpr qint64 MaxLoopIterations = 1000000;
+    // Bounds of one run, so a damaged template (a loop condition that never
+    // turns false) ends with its message within about a second instead of
+    // filling memory. The program's own reports stay far below them: a
+    // table of 99 rows of six cells repeats loops some 700 times over a few
+    // pages.
+    static constexpr qint64 MaxLoopIterations = 5000;
+    static constexpr int MaxPages = 100;
 
     TPfReport(TReportProcessor &owner, const FormatterFactory &make, std::unique_ptr<TBuffer> input);
     ~TPfReport() override;

@@ -1290,6 +1290,9 @@ void TPrintFormat::PlaceWord(const QString &w)
         width = MeasureWord(word);
     }
     lineBuf += word;
+    if (lineBuf.size() > MaxLineChars)
+        throw EReportError(QStringLiteral("The report template makes a line longer than %L1 characters; printing stopped.")
+                               .arg(MaxLineChars));
     xPos += width;
     curSegSize += width;
 }

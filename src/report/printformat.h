@@ -72,6 +72,9 @@ public:
     static constexpr int MaxLoops = 10;
     static constexpr int ParamSlots = 255;
     static constexpr int CommandCount = 45;
+    // No page is that wide: a longer line under composition comes from a
+    // runaway loop, and stops the run before it eats the memory.
+    static constexpr qsizetype MaxLineChars = 1000000;
     static const char *const CommandNames[CommandCount];
 
     enum class Kind { Body, Header, Footer };

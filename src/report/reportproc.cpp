@@ -12,6 +12,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSvgGenerator>
 
 #include <cmath>
@@ -328,10 +329,13 @@ void TReportProcessor::PrintToPDF(const QString &fileName, const QString &author
             StartPDFPage(rotation, aWidth, aHeight);
             CalcTotalPages = true;
             QPainter painter(&writer);
-            painter.save();
-            ApplyZoom(painter);
-            PrintToCanvas(painter, TPrintDestination::pdPDF);
-            painter.restore();
+            {
+                // A run that fails leaves the painter as it found it.
+                painter.save();
+                const auto restore = qScopeGuard([&painter] { painter.restore(); });
+                ApplyZoom(painter);
+                PrintToCanvas(painter, TPrintDestination::pdPDF);
+            }
             painter.end();
         } catch (...) {
             fPdf = nullptr;

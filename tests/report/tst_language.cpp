@@ -15,14 +15,18 @@
 namespace {
 
 // Renders tpl; answers the log, or the error text prefixed by "error: ".
-QStringList Run(const QByteArray &tpl, const TReportProcessor::TVariableEvent &handler = {})
+// pages, when given, counts the pages begun (the counting pass included).
+QStringList Run(const QByteArray &tpl, const TReportProcessor::TVariableEvent &handler = {}, bool calcTotal = false,
+                int *pages = nullptr)
 {
     QBuffer in;
     in.setData(tpl);
     in.open(QIODevice::ReadOnly);
     TReportProcessor proc;
-    proc.InitProperties(QStringLiteral("t"), QString(), true, false, &in);
+    proc.InitProperties(QStringLiteral("t"), QString(), true, calcTotal, &in);
     proc.OnVariable = handler;
+    if (pages)
+        proc.OnNewPage = [pages](TReportProcessor &) { ++*pages; };
     TRecordDevice dev(300);
     QPainter p(&dev);
     try {
@@ -48,7 +52,10 @@ private slots:
     void scrambledFileThroughProcessor();
     void badInput_data();
     void badInput();
+    void endlessLoopStops_data();
     void endlessLoopStops();
+    void longLoopsRunToTheirEnd_data();
+    void longLoopsRunToTheirEnd();
     void variableFields();
     void colours_data();
     void colours();
@@ -209,12 +216,99 @@ void TestLanguage::badInput()
     QVERIFY2(log.join(QLatin1Char('\n')).contains(expectText), qPrintable(log.join('\n').left(400)));
 }
 
+void TestLanguage::endlessLoopStops_data()
+{
+    QTest::addColumn<QByteArray>("tpl");
+    QTest::addColumn<QString>("error");
+    const QString loops = QStringLiteral("The report template repeats a loop more than");
+    QTest::newRow("empty body") << QByteArray("{LOOP(10)}{ENDLOOP}\r\n") << loops;
+    QTest::newRow("lines across pages") << QByteArray("{LOOP(10)}Row <11>\r\n{ENDLOOP}") << loops;
+    QTest::newRow("wrapped text") << QByteArray("{WRAP(ON)}{LOOP(10)}some words again {ENDLOOP}") << loops;
+    QTest::newRow("one line, no line ends") << QByteArray("{WRAP(OFF)}{LOOP(10)}<12>{ENDLOOP}\r\n")
+                                           << QStringLiteral("The report template makes a line longer than");
+    QTest::newRow("a page a round") << QByteArray("{LOOP(10)}x{NEWPAGE(0)}\r\n{ENDLOOP}")
+                                    << QStringLiteral("The report runs past");
+    QTest::newRow("endless inside a finite loop") << QByteArray("{LOOP(<3>)}{LOOP(10)}x {ENDLOOP}{ENDLOOP}\r\n") << loops;
+    QTest::newRow("finite inside an endless loop") << QByteArray("{LOOP(10)}{LOOP(<3>)}x {ENDLOOP}\r\n{ENDLOOP}") << loops;
+    QTest::newRow("endless in the header") << QByteArray("{HEADER}{LOOP(10)}h {ENDLOOP}{ENDHEADER}body\r\n") << loops;
+}
+
 void TestLanguage::endlessLoopStops()
 {
-    // Without values, a loop condition never reads "F": the run must end.
-    const QStringList log = Run("{LOOP(10)}{ENDLOOP}\r\n");
+    // A condition that never reads "F" (no values, or a damaged template):
+    // the run ends with the message long before time or memory run out.
+    QFETCH(QByteArray, tpl);
+    QFETCH(QString, error);
+    qint64 conditions = 0;
+    int pages = 0;
+    const QStringList log = Run(tpl, [&](TReportProcessor &, TVariable &v, QByteArray &) {
+        if (v.id == 10)
+            ++conditions;
+        if (v.id == 3)
+            return v.loopIdx[1] <= 2 ? QStringLiteral("T") : QStringLiteral("F");
+        if (v.id == 12)
+            return QString(500, QLatin1Char('w'));
+        return QStringLiteral("#");
+    }, true, &pages);
     QCOMPARE(log.size(), 1);
-    QVERIFY(log.first().startsWith(QLatin1String("error: The report template repeats a loop")));
+    QVERIFY2(log.first().startsWith(QLatin1String("error: ") + error), qPrintable(log.first()));
+    // The engine's bounds: each run stops at them (the counting pass fails
+    // first, so the drawing pass never starts).
+    QVERIFY2(conditions <= TPfReport::MaxLoopIterations + 1, qPrintable(QString::number(conditions)));
+    QVERIFY2(pages <= TPfReport::MaxPages + 1, qPrintable(QString::number(pages)));
+    // Without values at all the condition is "#10 :0  :0", never "F".
+    if (QTest::currentDataTag() == QByteArray("empty body")) {
+        const QStringList bare = Run(tpl);
+        QCOMPARE(bare.size(), 1);
+        QVERIFY(bare.first().startsWith(QLatin1String("error: ") + error));
+    }
+}
+
+void TestLanguage::longLoopsRunToTheirEnd_data()
+{
+    QTest::addColumn<QByteArray>("tpl");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("perRow");
+    QTest::addColumn<int>("minPages");
+    const QByteArray frame("{HEADER}Table {PAGENUM} of {TOTPAGES}\r\n{ENDHEADER}{FOOTER}{MARGINS(300,3000,300,0)}foot\r\n"
+                           "{ENDFOOTER}{MARGINS(300,300,300,300)}");
+    // A 99-row table with six cells a row, across pages.
+    QTest::newRow("99 rows of six cells") << frame + "{LOOP(<10>)}{TABS(400,800,1200,1600,2000)}Row <4> "
+                                                     "{LOOP(<11>)}\tc{ENDLOOP}\r\n{ENDLOOP}end\r\n"
+                                          << 99 << 6 << 2;
+    // The included areas of a user-defined average.
+    QTest::newRow("100 areas") << frame + "{LOOP(<20>)}Row <4>\r\n{ENDLOOP}end\r\n" << 100 << 0 << 2;
+    QTest::newRow("900 lines") << frame + "{LOOP(<30>)}Row <4>\r\n{ENDLOOP}end\r\n" << 900 << 0 << 15;
+}
+
+void TestLanguage::longLoopsRunToTheirEnd()
+{
+    QFETCH(QByteArray, tpl);
+    QFETCH(int, rows);
+    QFETCH(int, perRow);
+    QFETCH(int, minPages);
+    int pages = 0;
+    const QStringList log = Run(tpl, [&](TReportProcessor &, TVariable &v, QByteArray &) {
+        switch (v.id) {
+        case 4: return QString::number(v.loopIdx[1]);
+        case 10: return v.loopIdx[1] <= 99 ? QStringLiteral("T") : QStringLiteral("F");
+        case 11: return v.loopIdx[2] <= 6 ? QStringLiteral("T") : QStringLiteral("F");
+        case 20: return v.loopIdx[1] <= 100 ? QStringLiteral("T") : QStringLiteral("F");
+        case 30: return v.loopIdx[1] <= 900 ? QStringLiteral("T") : QStringLiteral("F");
+        default: return QString();
+        }
+    }, true, &pages);
+    QVERIFY2(!log.isEmpty() && !log.first().startsWith(QLatin1String("error")), qPrintable(log.value(0)));
+    const QString all = log.join(QLatin1Char('\n'));
+    QCOMPARE(int(all.count(QLatin1String("\"Row "))), rows);
+    QVERIFY(all.contains(QStringLiteral("\"Row %1").arg(rows)));
+    QCOMPARE(int(all.count(QLatin1String("\"c\""))), rows * perRow);
+    QVERIFY(log.last().contains(QLatin1String("\"foot\"")));
+    QVERIFY(all.contains(QLatin1String("\"end\"")));
+    // Both passes ran every page; the header knows the total.
+    const int total = pages / 2;
+    QVERIFY2(total >= minPages, qPrintable(QString::number(pages)));
+    QVERIFY(all.contains(QStringLiteral("\"%1\" ").arg(total)) || all.contains(QStringLiteral("of %1\"").arg(total)));
 }
 
 void TestLanguage::variableFields()

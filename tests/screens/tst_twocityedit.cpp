@@ -114,6 +114,8 @@ private slots:
     void gridCursor_data();
     void gridCursor();
     void arrowKeysStayOnEditableCells();
+    void closesWhileEditing_data();
+    void closesWhileEditing();
 };
 
 void TestTwoCityEdit::initTestCase()
@@ -482,6 +484,52 @@ void TestTwoCityEdit::arrowKeysStayOnEditableCells()
     QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 6, 0));
     QVERIFY(!f.form->Model().TotalCostEqualsEarnings());
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 2));
+}
+
+void TestTwoCityEdit::closesWhileEditing_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("earnings typed") << QStringLiteral("earnings") << QStringLiteral("123456");
+    QTest::newRow("square feet out of range") << QStringLiteral("area") << QStringLiteral("5");
+    QTest::newRow("name typed") << QStringLiteral("name") << QStringLiteral("Pat");
+    QTest::newRow("cell editor typed") << QStringLiteral("cell") << QStringLiteral("4321");
+    QTest::newRow("cell editor untouched") << QStringLiteral("cell") << QString();
+}
+
+void TestTwoCityEdit::closesWhileEditing()
+{
+    // The screen is freed when another tab is chosen, whatever has the focus:
+    // a half-typed field or an open cell editor must neither reach the
+    // screen being torn down nor half-apply its text.
+    QFETCH(QString, where);
+    QFETCH(QString, typed);
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    Show(f);
+    const double earnings = f.ctx->inputs->fEarnUS.toDouble();
+    const double cell = BaseCost(f, 2).v.toDouble();
+    if (where == QLatin1String("cell")) {
+        QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 2, 1));
+        PressKey(Qt::Key_F2);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QVERIFY(f.form->Grid->isAncestorOf(QApplication::focusWidget()));
+    } else {
+        QWidget *field = where == QLatin1String("earnings") ? static_cast<QWidget *>(f.form->EarningsField)
+                         : where == QLatin1String("area")   ? f.form->AreaField
+                                                            : f.form->NameField;
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        static_cast<QLineEdit *>(field)->selectAll();
+    }
+    TypeKeys(typed);
+    const int shown = f.messages->shown.size();
+    delete f.form;
+    f.form = nullptr;
+    QCoreApplication::processEvents();
+    QCOMPARE(f.ctx->inputs->fEarnUS.toDouble(), earnings);
+    QCOMPARE(BaseCost(f, 2).v.toDouble(), cell);
+    QVERIFY(!BaseCost(f, 2).usr);
+    QCOMPARE(f.messages->shown.size(), shown);
 }
 
 QTEST_MAIN(TestTwoCityEdit)

@@ -231,6 +231,14 @@ QModelIndex TTwoCityGridView::moveCursor(CursorAction action, Qt::KeyboardModifi
     }
 }
 
+void TTwoCityGridView::DiscardEdit()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TTwoCityGridView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());
@@ -310,7 +318,33 @@ TTwoCityForm::TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TEn
     OwnRentField->setCurrentIndex(model_.Own() ? 1 : 0);
 }
 
-TTwoCityForm::~TTwoCityForm() = default;
+TTwoCityForm::~TTwoCityForm()
+{
+    // Freeing the screen takes the focus from a half-typed field or an open
+    // cell editor; their focus-out would commit into the model and call back
+    // into this screen while both are being torn down. So nothing reports to
+    // the screen from here on: what was typed and not yet left is dropped,
+    // as it is when any window closes.
+    if (Grid) {
+        if (QAbstractItemDelegate *delegate = Grid->itemDelegate())
+            delegate->disconnect(Grid);
+        Grid->viewport()->removeEventFilter(this);
+    }
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    for (TNumberField *field : std::as_const(numberFields_))
+        field->removeEventFilter(this);
+    if (OwnRentField)
+        OwnRentField->removeEventFilter(this);
+    // The grid's model reads model_, which dies before the children do.
+    if (Grid) {
+        if (auto *view = qobject_cast<TTwoCityGridView *>(Grid))
+            view->DiscardEdit();
+        Grid->setModel(nullptr);
+    }
+    delete gridModel_;
+    gridModel_ = nullptr;
+}
 
 void TTwoCityForm::BuildInputs()
 {

@@ -62,6 +62,8 @@ class TTwoCityGridView : public QTableView
 public:
     using QTableView::QTableView;
     void keyboardSearch(const QString &) override {}
+    // Closes an open cell editor without storing its text.
+    void DiscardEdit();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
