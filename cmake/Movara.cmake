@@ -5,12 +5,17 @@ set(MOVARA_FILE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PRO
 configure_file(${CMAKE_SOURCE_DIR}/cmake/fileversion.cpp.in
                ${CMAKE_BINARY_DIR}/generated/fileversion.cpp @ONLY)
 
-# movara_add_library(name SOURCES... [LINK libs...])
+# movara_add_library(name SOURCES... [LINK libs...] [PRIVATE libs...]):
+# LINK for what the library's headers expose, PRIVATE for what only its
+# sources use. Which folder may use which is cmake/layers.txt's business.
 function(movara_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  if(ARG_PRIVATE)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
+  endif()
 endfunction()
 
 # movara_add_program(name SOURCES... [LINK libs...]): an executable that

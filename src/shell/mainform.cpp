@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
-#include "shell/childform.h"
+#include "base/ui/childform.h"
 #include "shell/exceptform.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/lumora.h"
@@ -17,7 +17,7 @@
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
 #include "screens/ui/twocityfactory.h"
-#include "report/ui/demoscreen.h"
+#include "report/ui/demoreport.h"
 #include "updater/launch.h"
 
 #include <QAction>
@@ -121,7 +121,8 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     registerOwnHooks();
     // The postal-code search needs the Lumora library; it asks the user to
     // locate it when it cannot be found.
-    ctx_.areaDialogs.locateLibrary = [this] { return LocateLumoraLibrary(this, ctx_, lumora::FullFileList()); };
+    areaDialogs_.locateLibrary = [this] { return LocateLumoraLibrary(this, ctx_, lumora::FullFileList()); };
+    areaDialogs_.showHelp = ShowHelpTopic;
     wireTwoCityServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
@@ -432,6 +433,11 @@ void TMainForm::Initialize()
     try {
         if (ctx_.loadDatabase)
             ctx_.loadDatabase(ctx_);
+        areaDialogs_.raData = ctx_.raData.get();
+        if (ctx_.engine) {
+            areaDialogs_.baseCity = &ctx_.engine->baseCity;
+            areaDialogs_.destCity = &ctx_.engine->destCity;
+        }
         ctx_.OpenSettings();
         SetCaption();
         panels_[0]->setText(QStringLiteral("Data as of: ") + LongDate(ctx_.dataDate, true));
@@ -456,11 +462,11 @@ void TMainForm::Initialize()
 void TMainForm::wireTwoCityServices()
 {
     twoCity_.chooseArea = [this](QWidget *parent, int cityTag, TCityDataRecord &chosen) {
-        return ChooseArea(parent, ctx_.areaDialogs, cityTag, chosen);
+        return ChooseArea(parent, areaDialogs_, cityTag, chosen);
     };
     twoCity_.chooseCountry = [this](QWidget *parent, bool currencyForm) {
         int country = 0;
-        return InputCountry(parent, ctx_.areaDialogs, country, currencyForm) == MrOk ? country : 0;
+        return InputCountry(parent, areaDialogs_, country, currencyForm) == MrOk ? country : 0;
     };
     twoCity_.showCounties = [this](QWidget *) {
         if (ctx_.raData && ctx_.engine)
@@ -477,19 +483,19 @@ TChildForm *TMainForm::createScreen(int tab)
             return c;
     }
     if (tab == 0 && ctx_.engine && ctx_.engine->calc) {
-        if (TChildForm *c = CreateTwoCityScreen(ctx_, twoCity_, this, screenArea_))
+        if (TChildForm *c = CreateTwoCityScreen(*ctx_.engine, *ctx_.report, twoCity_, this, screenArea_))
             return c;
     }
     static const char *titles[] = {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"};
     static const int helpIds[] = {10015, 10020, 10025, 10035};
     TPlaceholderScreen::Actions actions;
     actions.print = [this](QWidget *parent) { PrintDemoReport(parent, *ctx_.report); };
-    if (ctx_.areaDialogs.raData) {
+    if (areaDialogs_.raData) {
         actions.chooseArea = [this](QWidget *parent, int cityTag) {
             TCityDataRecord chosen;
-            if (!ChooseArea(parent, ctx_.areaDialogs, cityTag, chosen))
+            if (!ChooseArea(parent, areaDialogs_, cityTag, chosen))
                 return QString();
-            return ChosenAreaText(ctx_.areaDialogs, chosen);
+            return ChosenAreaText(areaDialogs_, chosen);
         };
     }
     return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_, std::move(actions));

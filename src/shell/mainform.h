@@ -4,9 +4,10 @@
 #include <QPointer>
 #include <functional>
 
+#include "areas/ui/areadialogcontext.h"
 #include "screens/ui/twocityservices.h"
-#include "shell/childform.h"
-#include "shell/mainwindowapi.h"
+#include "base/ui/childform.h"
+#include "base/ui/mainwindowapi.h"
 #include "shell/splash.h"
 
 class QAction;
@@ -111,6 +112,9 @@ private:
     QAction *proxyItem_ = nullptr;
     // What the two-city screen asks of the program, kept for the whole run.
     TTwoCityServices twoCity_;
+    // What the area dialogs share for the whole run: the browse selection,
+    // the radius centre, the library locator.
+    TAreaDialogContext areaDialogs_;
     std::function<bool(QWidget *)> proxySetup_;
     int helpContext_ = 10000;
 

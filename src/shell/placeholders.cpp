@@ -1,7 +1,7 @@
 #include "shell/placeholders.h"
 
 #include "base/messages.h"
-#include "shell/mainwindowapi.h"
+#include "base/ui/mainwindowapi.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/childform.h"
+#include "base/ui/childform.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include "base/progdir.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
-#include "screens/defaultareara.h"
+#include "shell/core/defaultareara.h"
 #include "shell/core/appcontext.h"
 #include "shell/helpwindow.h"
 
@@ -22,9 +22,6 @@ void loadDatabase(TAppContext &ctx)
     ctx.raData = TRaData::Load(ProgramDir(), options);
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
     ctx.engine->InstallHouseDefaultsHook();
-    ctx.areaDialogs.raData = ctx.raData.get();
-    ctx.areaDialogs.baseCity = &ctx.engine->baseCity;
-    ctx.areaDialogs.destCity = &ctx.engine->destCity;
     ctx.dataDate = ctx.raData->Countries().DataDate();
     ctx.report->personalization.LoadAtStart();
 }
@@ -43,6 +40,5 @@ void InitializeUnits(TAppContext &ctx)
     ctx.report->personalization.readRecent = [] { return ReadRecentFile(ProgramDir(), 0); };
     ctx.report->personalization.writeRecent = [](const QString &file) { WriteRecentFile(ProgramDir(), 0, file); };
     ctx.report->showHelp = ShowHelpTopic;
-    ctx.areaDialogs.showHelp = ShowHelpTopic;
     ctx.loadDatabase = loadDatabase;
 }

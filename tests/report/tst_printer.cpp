@@ -10,7 +10,7 @@
 #include "report/ui/baseform.h"
 #include "report/ui/printerproc.h"
 #include "report/ui/rpcprev.h"
-#include "shell/mainwindowapi.h"
+#include "base/ui/mainwindowapi.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "screenfixture.h"
 #include "screens/ui/twocityservices.h"
-#include "shell/mainwindowapi.h"
+#include "base/ui/mainwindowapi.h"
 
 #include <QMenu>
 

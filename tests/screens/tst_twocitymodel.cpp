@@ -10,7 +10,7 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "screens/activity.h"
-#include "screens/defaultareara.h"
+#include "shell/core/defaultareara.h"
 #include "shell/core/appcontext.h"
 #include "screens/twocitycharts.h"
 #include "screens/twocityclipboard.h"

@@ -4,7 +4,7 @@
 #include "base/progdir.h"
 #include "base/textutil.h"
 #include "report/reportcontext.h"
-#include "shell/mainwindowapi.h"
+#include "base/ui/mainwindowapi.h"
 
 #include <QApplication>
 #include <QClipboard>

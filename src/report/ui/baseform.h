@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/ui/printerproc.h"
-#include "shell/childform.h"
+#include "base/ui/childform.h"
 
 #include <QStringList>
 

@@ -1,11 +1,13 @@
 #pragma once
 
 class QWidget;
-class TAppContext;
 class TChildForm;
+class TEngineContext;
 class TMainWindowApi;
+class TReportContext;
 struct TTwoCityServices;
 
-// The screen of tab 0, "Two City Comparison".
-TChildForm *CreateTwoCityScreen(TAppContext &app, TTwoCityServices &services, TMainWindowApi *main,
-                                QWidget *parent);
+// The screen of tab 0, "Two City Comparison". programReport answers the
+// reports unless the services bring their own.
+TChildForm *CreateTwoCityScreen(TEngineContext &engine, TReportContext &programReport, TTwoCityServices &services,
+                                TMainWindowApi *main, QWidget *parent);

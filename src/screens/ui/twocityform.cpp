@@ -15,7 +15,7 @@
 #include "screens/twocitygrid.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityservices.h"
-#include "shell/mainwindowapi.h"
+#include "base/ui/mainwindowapi.h"
 
 #include <QApplication>
 #include <QButtonGroup>

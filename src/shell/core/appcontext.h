@@ -1,7 +1,6 @@
 #pragma once
 
 #include "areas/radata.h"
-#include "areas/ui/areadialogcontext.h"
 #include "engine/context.h"
 #include "report/reportcontext.h"
 #include "shell/core/settingshooks.h"
@@ -37,10 +36,6 @@ public:
     // saved housing assumptions, inputs and calculator. The engine goes first.
     std::unique_ptr<TRaData> raData;
     std::unique_ptr<TEngineContext> engine;
-
-    // What the area dialogs share for the whole run: the browse selection,
-    // the radius centre, the library locator.
-    TAreaDialogContext areaDialogs;
 
     // What the report engine reads of the program, with the personalization.
     std::unique_ptr<TReportContext> report;

@@ -1,13 +1,13 @@
-#include "report/ui/demoscreen.h"
+#include "report/ui/demoreport.h"
 
+#include "base/errors.h"
 #include "base/messages.h"
 #include "report/reportcontext.h"
 #include "report/ui/printdlgs.h"
+#include "report/ui/printerproc.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int DemoRows = 90;
@@ -35,48 +35,6 @@ QString DemoReportVariable(const TVariable &v, TReportContext &context)
     case 56: return amount(40 + row, 11);
     default: return CommonReportVariable(v, context);
     }
-}
-
-TReportDemoScreen::TReportDemoScreen(TMainWindowApi *mainForm, TReportContext &context, const QString &title, QWidget *parent)
-    : TBaseForm(mainForm, context, parent), fTitle(title)
-{
-    setWindowTitle(title);
-    auto *layout = new QVBoxLayout(ClientPanel);
-    auto *label = new QLabel(title + QStringLiteral("\n\nThis screen is being built. Its print command shows a "
-                                                     "demonstration report."), ClientPanel);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-}
-
-void TReportDemoScreen::PrintScreen()
-{
-    PrintDemoReport(this, context());
-}
-
-void TReportDemoScreen::CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &)
-{
-    ts << fs(fTitle, 30);
-}
-
-void TReportDemoScreen::GetNewCity(int)
-{
-    ShowInformation(QStringLiteral("Choosing areas is not available on this screen yet."));
-}
-
-void TReportDemoScreen::GetUsrDefAve()
-{
-    ShowInformation(QStringLiteral("User-defined averages are not available on this screen yet."));
-}
-
-void TReportDemoScreen::ShowCounties()
-{
-    ShowInformation(QStringLiteral("County information is not available on this screen yet."));
-}
-
-void TReportDemoScreen::GetTaxResidency()
-{
-    ShowInformation(QStringLiteral("The tax residency is not available on this screen yet."));
 }
 
 void PrintDemoReport(QWidget *parent, TReportContext &context)

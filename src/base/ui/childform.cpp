@@ -1,7 +1,7 @@
-#include "shell/childform.h"
+#include "base/ui/childform.h"
 
 #include "base/messages.h"
-#include "shell/mainwindowapi.h"
+#include "base/ui/mainwindowapi.h"
 
 TChildForm::TChildForm(TMainWindowApi *mainForm, QWidget *parent)
     : QWidget(parent), mainForm_(mainForm)

@@ -1,4 +1,4 @@
-#include "screens/defaultareara.h"
+#include "shell/core/defaultareara.h"
 
 #include "areas/cities.h"
 #include "areas/radata.h"
