@@ -569,7 +569,7 @@ void TestUpdater::installerOnDiskNotDownloadedAgain()
     std::unique_ptr<TUpdateDownloadForm> owner(form);
     QVERIFY(!requests().contains(QStringLiteral("/files/KVO_MV_Install.exe")));
     QCOMPARE(readAll(installerRan()), QByteArray("/v\"ADDLOCAL=MV\"\n"));
-    QCOMPARE(form->SuccessfulInstalls, 1);
+    QCOMPARE(form->downloader().SuccessfulInstalls, 1);
 }
 
 void TestUpdater::oneByteShort()
@@ -638,8 +638,8 @@ void TestUpdater::installerStatus()
     std::unique_ptr<TUpdateDownloadForm> owner(form);
     QVERIFY(QFile::exists(installerRan()));
     QTEST(form->panels[3].lblNote->text(), "note");
-    QTEST(form->SuccessfulInstalls, "installed");
-    QTEST(form->RebootNeeded, "reboot");
+    QTEST(form->downloader().SuccessfulInstalls, "installed");
+    QTEST(form->downloader().RebootNeeded, "reboot");
     QTEST(form->lblAllSuccess->text(), "outcome");
 }
 
@@ -689,7 +689,7 @@ void TestUpdater::integrityDecidesInstall()
     QVERIFY(requests().contains(QStringLiteral("/files/KVO_MV_Install.exe.sha256")));
     QTEST(form->panels[3].lblNote->text(), "note");
     QCOMPARE(QFile::exists(installerRan()), runs);
-    QCOMPARE(form->SuccessfulInstalls, runs ? 1 : 0);
+    QCOMPARE(form->downloader().SuccessfulInstalls, runs ? 1 : 0);
     if (!runs) {
         // Refused: removed from disk, offered again with "Restart".
         QCOMPARE(form->panels[3].btn->text(), QStringLiteral("Restart"));
@@ -820,13 +820,13 @@ void TestUpdater::retryOneProduct()
     QVERIFY(mv.Image->isVisible());
     QVERIFY(form->btnDownloadCall->isVisible());
     QCOMPARE(form->btnDownloadCall->text(), kRetryAll);
-    QCOMPARE(form->SuccessfulInstalls, 0);
+    QCOMPARE(form->downloader().SuccessfulInstalls, 0);
 
     QSignalSpy done(form, &TUpdateDownloadForm::workDone);
     QTest::mouseClick(mv.btn, Qt::LeftButton);
     QVERIFY(done.wait(60000));
     QCOMPARE(mv.lblNote->text(), QStringLiteral("Installed."));
-    QCOMPARE(form->SuccessfulInstalls, 1);
+    QCOMPARE(form->downloader().SuccessfulInstalls, 1);
     QCOMPARE(form->lblAllSuccess->text(), kAllUpdated);
     QCOMPARE(form->btnCancelAll->text(), QStringLiteral("Done"));
     QTEST(lineCount(readAll(installerRan())), "runs");
@@ -883,7 +883,7 @@ void TestUpdater::retryAllUnsuccessful()
     TUpdateDownloadForm *form = nullptr;
     runDownloads(context, form);
     std::unique_ptr<TUpdateDownloadForm> owner(form);
-    QTEST(form->SuccessfulInstalls, "installedFirst");
+    QTEST(form->downloader().SuccessfulInstalls, "installedFirst");
     QVERIFY(form->panels[3].Image->property("error").toBool());
     QVERIFY(form->btnDownloadCall->isVisible() && form->btnDownloadCall->isEnabled());
     QCOMPARE(form->btnDownloadCall->text(), kRetryAll);
@@ -892,7 +892,7 @@ void TestUpdater::retryAllUnsuccessful()
     QTest::mouseClick(form->btnDownloadCall, Qt::LeftButton);
     QVERIFY(done.wait(60000));
     QTEST(readAll(installerRan()), "ran");
-    QCOMPARE(form->SuccessfulInstalls, int(numbers.size()));
+    QCOMPARE(form->downloader().SuccessfulInstalls, int(numbers.size()));
     QCOMPARE(form->lblAllSuccess->text(), kAllUpdated);
     for (int n : numbers) {
         QVERIFY2(!form->panels[n - 1].btn->isVisible(), qPrintable(Product(n).name));
@@ -925,7 +925,7 @@ void TestUpdater::bringToFront()
     QVERIFY(QFile::exists(installerRan()));
     QTEST(form->isMinimized(), "minimized");
     QTEST(form->panels[3].lblNote->text(), "note");
-    QTEST(form->SuccessfulInstalls, "installed");
+    QTEST(form->downloader().SuccessfulInstalls, "installed");
     // The wait after a result has closed with the installer.
     QVERIFY(WaitFormPB() == nullptr || !WaitFormPB()->isVisible());
 }
