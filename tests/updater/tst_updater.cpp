@@ -8,6 +8,7 @@
 #include "updater/manifest.h"
 #include "updater/selection.h"
 #include "updater/ui/waitform.h"
+#include "updateserver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ bool openssl(const QStringList &args, QByteArray *out = nullptr)
 }
 }  // namespace
 
-class TestUpdater : public QObject
+class TestUpdater : public QObject, private TUpdateServerFixture
 {
     Q_OBJECT
 private slots:
@@ -106,39 +107,18 @@ private slots:
     void programChecksSilently();
 
 private:
-    struct Block
-    {
-        QString appVer = QStringLiteral("3.1.0.10");
-        QString updVer = QStringLiteral("3.1.0.10");
-        QString url;
-        qint64 size = 0;
-        QString downloadName;
-    };
-    QByteArray manifest(const std::array<Block, kProductCount> &blocks, int lines = 49) const;
-    std::array<Block, kProductCount> defaultBlocks() const;
-    // A fake installer: a script carrying a version text, reporting status.
-    QByteArray installerScript(const QString &status, const QString &version = QStringLiteral("3.1.0.10")) const;
     void installProgram(int number, const QString &version);
     TStartOutcome prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text);
-    // Installers for numbers on the server (reached through route) and the
-    // manifest naming them.
-    std::array<Block, kProductCount> serveInstallers(const QList<int> &numbers, const QString &route,
-                                                     const QString &status);
     TUpdaterContext contextFor(const QList<int> &numbers, const QString &route = QStringLiteral("files"),
                                const QString &status = QStringLiteral("1Installed successfully"));
     void runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form);
-    QStringList requests() const;
-    QString installerRan() const { return serverRoot_->filePath(QStringLiteral("ran.txt")); }
 
     QTemporaryDir config_;
     QTemporaryDir cache_;       // the private temporary folder goes here
     QTemporaryDir keys_;        // release.pem (the key the updater trusts), other.pem
     QByteArray releaseKey_;     // raw public key of release.pem
-    std::unique_ptr<QTemporaryDir> serverRoot_;
     std::unique_ptr<QTemporaryDir> updaterDir_;
     std::unique_ptr<QTemporaryDir> productsDir_;
-    QProcess server_;
-    int port_ = 0;
     std::shared_ptr<TRecordingMessages> messages_;
     TProxyConfig proxy_;
 };
@@ -156,96 +136,23 @@ void TestUpdater::initTestCase()
     QVERIFY(openssl({"pkey", "-in", keys_.filePath("release.pem"), "-pubout", "-outform", "DER"}, &der));
     releaseKey_ = der.right(32);
     QCOMPARE(releaseKey_.size(), 32);
-    serverRoot_ = std::make_unique<QTemporaryDir>();
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    QVERIFY(!python.isEmpty());
-    server_.start(python, {qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/updater/fakeserver.py"),
-                           serverRoot_->path()});
-    QVERIFY(server_.waitForStarted());
-    while (!server_.canReadLine())
-        QVERIFY(server_.waitForReadyRead());
-    port_ = server_.readLine().trimmed().toInt();
-    QVERIFY(port_ > 0);
+    QVERIFY(startServer());
 }
 
 void TestUpdater::cleanupTestCase()
 {
-    server_.kill();
-    server_.waitForFinished();
+    stopServer();
 }
 
 void TestUpdater::init()
 {
     QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).clear();
-    for (const QString &f : QDir(serverRoot_->path()).entryList(QDir::Files))
-        QFile::remove(serverRoot_->filePath(f));
+    clearServer();
     updaterDir_ = std::make_unique<QTemporaryDir>();
     productsDir_ = std::make_unique<QTemporaryDir>();
     messages_ = std::make_shared<TRecordingMessages>();
     TUserMessages::install(messages_);
     proxy_.settings() = TProxySettings();
-}
-
-QByteArray TestUpdater::installerScript(const QString &status, const QString &version) const
-{
-    // status: the reports of one run separated by ';', runs separated by '|';
-    // the last run's reports repeat for any further run.
-    QString script = QStringLiteral(
-        "#!/usr/bin/env python3\n"
-        "# KVOFILEVERSION=%1\n"
-        "import os, socket, struct, sys\n"
-        "RAN = %2\n"
-        "run = 0\n"
-        "if os.path.exists(RAN):\n"
-        "    with open(RAN) as f:\n"
-        "        run = len(f.readlines())\n"
-        "with open(RAN, 'a') as f:\n"
-        "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
-        "RUNS = %3.split('|')\n"
-        "wire = b''\n"
-        "for status in RUNS[min(run, len(RUNS) - 1)].split(';'):\n"
-        "    if status:\n"
-        "        data = status.encode('latin-1')\n"
-        "        payload = bytes([len(data)]) + data\n"
-        "        wire += struct.pack('<II', 123, len(payload)) + payload\n"
-        "if wire:\n"
-        "    s = socket.socket(socket.AF_UNIX)\n"
-        "    s.connect(os.environ['KVOUPDATE_STATUS_SOCKET'])\n"
-        "    s.sendall(wire)\n"
-        "    s.close()\n");
-    auto quoted = [](const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
-    QByteArray text = script.arg(version, quoted(installerRan()), quoted(status)).toUtf8();
-    // Big enough for the stalled transfer to have sent part of it.
-    text += "#" + QByteArray(4096, 'x') + "\n";
-    return text;
-}
-
-std::array<TestUpdater::Block, kProductCount> TestUpdater::defaultBlocks() const
-{
-    std::array<Block, kProductCount> blocks;
-    for (int n = 1; n <= kProductCount; ++n) {
-        Block &b = blocks[n - 1];
-        b.downloadName = QStringLiteral("KVO_%1_Install.exe").arg(Product(n).feature);
-        b.url = QStringLiteral("http://127.0.0.1:%1/files/%2").arg(port_).arg(b.downloadName);
-        b.size = 1000;
-    }
-    return blocks;
-}
-
-QByteArray TestUpdater::manifest(const std::array<Block, kProductCount> &blocks, int lines) const
-{
-    const QString when = FormatManifestDateTime(QDateTime(QDate(2017, 4, 1), QTime(10, 20, 0)), kLocale);
-    QStringList out;
-    for (int n = 1; n <= kProductCount; ++n) {
-        const Block &b = blocks[n - 1];
-        out << Product(n).name << Product(n).appName << when + QLatin1Char(' ') + b.appVer << b.url
-            << when + QLatin1Char(' ') + b.updVer << QString::number(b.size) << b.downloadName;
-    }
-    while (out.size() > lines)
-        out.removeLast();
-    while (out.size() < lines)
-        out << QString();
-    return out.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }
 
 void TestUpdater::installProgram(int number, const QString &version)
@@ -268,12 +175,6 @@ TStartOutcome TestUpdater::prepare(TUpdaterContext &context, const QStringList &
     QNetworkAccessManager manager;
     proxy_.Apply(manager);
     return PrepareUpdate(context, manager, kLocale);
-}
-
-QStringList TestUpdater::requests() const
-{
-    return QString::fromUtf8(readAll(serverRoot_->filePath(QStringLiteral("requests.log")))).split(
-        QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TestUpdater::closesOnlyTheProductsOwnCopy()
@@ -498,25 +399,6 @@ void TestUpdater::unsafeAddressesRefused()
     QCOMPARE(prepare(context, {"/v"}, manifest(blocks)), TStartOutcome::NoConnection);
     QCOMPARE(messages_->shown.value(0),
              QStringLiteral("A connection to KVO's server could not be established. Please try again later."));
-}
-
-std::array<TestUpdater::Block, kProductCount> TestUpdater::serveInstallers(const QList<int> &numbers,
-                                                                           const QString &route,
-                                                                           const QString &status)
-{
-    auto blocks = defaultBlocks();
-    const QByteArray script = installerScript(status);
-    for (int n : numbers) {
-        Block &b = blocks[n - 1];
-        writeFile(serverRoot_->filePath(b.downloadName), script);
-        writeFile(serverRoot_->filePath(b.downloadName + QStringLiteral(".sha256")),
-                  QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "  " + b.downloadName.toUtf8()
-                      + "\n");
-        b.size = script.size();
-        b.url = QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(port_).arg(route, b.downloadName);
-    }
-    writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), manifest(blocks));
-    return blocks;
 }
 
 TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
