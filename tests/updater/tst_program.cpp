@@ -57,7 +57,7 @@ bool openssl(const QStringList &args, QByteArray *out = nullptr)
 }
 }  // namespace
 
-class TestUpdater : public QObject, private TUpdateServerFixture
+class TestProgram : public QObject, private TUpdateServerFixture
 {
     Q_OBJECT
 private slots:
@@ -123,7 +123,7 @@ private:
     TProxyConfig proxy_;
 };
 
-void TestUpdater::initTestCase()
+void TestProgram::initTestCase()
 {
     QVERIFY(config_.isValid());
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
@@ -139,12 +139,12 @@ void TestUpdater::initTestCase()
     QVERIFY(startServer());
 }
 
-void TestUpdater::cleanupTestCase()
+void TestProgram::cleanupTestCase()
 {
     stopServer();
 }
 
-void TestUpdater::init()
+void TestProgram::init()
 {
     QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).clear();
     clearServer();
@@ -155,7 +155,7 @@ void TestUpdater::init()
     proxy_.settings() = TProxySettings();
 }
 
-void TestUpdater::installProgram(int number, const QString &version)
+void TestProgram::installProgram(int number, const QString &version)
 {
     const QString folder = productsDir_->filePath(Product(number).feature);
     QDir().mkpath(folder);
@@ -165,7 +165,7 @@ void TestUpdater::installProgram(int number, const QString &version)
     QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).setValue(Product(number).dirValue, folder);
 }
 
-TStartOutcome TestUpdater::prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text)
+TStartOutcome TestProgram::prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text)
 {
     writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), text);
     context.commandLine = ParseCommandLine(args);
@@ -177,7 +177,7 @@ TStartOutcome TestUpdater::prepare(TUpdaterContext &context, const QStringList &
     return PrepareUpdate(context, manager, kLocale);
 }
 
-void TestUpdater::closesOnlyTheProductsOwnCopy()
+void TestProgram::closesOnlyTheProductsOwnCopy()
 {
     // Two copies of one program, one in the product's folder and one elsewhere.
     QTemporaryDir dir;
@@ -197,7 +197,7 @@ void TestUpdater::closesOnlyTheProductsOwnCopy()
     copies[1].waitForFinished();
 }
 
-void TestUpdater::compareVersions_data()
+void TestProgram::compareVersions_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
@@ -210,7 +210,7 @@ void TestUpdater::compareVersions_data()
     QTest::newRow("first part decides") << "4.0" << "3.9.9.9" << 1;
 }
 
-void TestUpdater::compareVersions()
+void TestProgram::compareVersions()
 {
     QFETCH(QString, a);
     QFETCH(QString, b);
@@ -218,7 +218,7 @@ void TestUpdater::compareVersions()
     QCOMPARE(CompareVersions(a, b), result);
 }
 
-void TestUpdater::commandLine_data()
+void TestProgram::commandLine_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("verbose");
@@ -232,7 +232,7 @@ void TestUpdater::commandLine_data()
     QTest::newRow("win2") << QStringList{"win2", "4", "7"} << true << false << true << QStringList{};
 }
 
-void TestUpdater::commandLine()
+void TestProgram::commandLine()
 {
     QFETCH(QStringList, args);
     const TCommandLine cl = ParseCommandLine(args);
@@ -242,7 +242,7 @@ void TestUpdater::commandLine()
     QTEST(cl.forcedCodes, "codes");
 }
 
-void TestUpdater::statusMessages()
+void TestProgram::statusMessages()
 {
     QByteArray wire = EncodeInstallerStatus(QStringLiteral("1Installed"));
     QByteArray other = wire;
@@ -255,7 +255,7 @@ void TestUpdater::statusMessages()
     QCOMPARE(buffer.size(), 5);  // the incomplete report waits for the rest
 }
 
-void TestUpdater::manifestDates_data()
+void TestProgram::manifestDates_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
@@ -267,14 +267,14 @@ void TestUpdater::manifestDates_data()
     QTest::newRow("not a date") << "en_US" << "soon PM" << QDateTime();
 }
 
-void TestUpdater::manifestDates()
+void TestProgram::manifestDates()
 {
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QTEST(ParseManifestDateTime(text, QLocale(locale)), "expected");
 }
 
-void TestUpdater::manifestLength_data()
+void TestProgram::manifestLength_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("outcome");
@@ -283,7 +283,7 @@ void TestUpdater::manifestLength_data()
     QTest::newRow("50 lines") << 50 << int(TStartOutcome::NoUpdates);
 }
 
-void TestUpdater::manifestLength()
+void TestProgram::manifestLength()
 {
     QFETCH(int, lines);
     QFETCH(int, outcome);
@@ -296,7 +296,7 @@ void TestUpdater::manifestLength()
              QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
 }
 
-void TestUpdater::installedVersion_data()
+void TestProgram::installedVersion_data()
 {
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QString>("offered");
@@ -306,7 +306,7 @@ void TestUpdater::installedVersion_data()
     QTest::newRow("same") << "3.1.0.10" << "3.1.0.10" << false;
 }
 
-void TestUpdater::installedVersion()
+void TestProgram::installedVersion()
 {
     QFETCH(QString, installed);
     QFETCH(QString, offered);
@@ -322,7 +322,7 @@ void TestUpdater::installedVersion()
     QVERIFY(messages_->shown.isEmpty());  // silent without /v
 }
 
-void TestUpdater::deletedProgramIsOffered()
+void TestProgram::deletedProgramIsOffered()
 {
     installProgram(4, QStringLiteral("3.1.0.10"));
     QDir(productsDir_->filePath(QStringLiteral("MV"))).removeRecursively();
@@ -334,7 +334,7 @@ void TestUpdater::deletedProgramIsOffered()
     QVERIFY(context.infos[3].Updateable);
 }
 
-void TestUpdater::forcedCodeOffersMovara()
+void TestProgram::forcedCodeOffersMovara()
 {
     installProgram(4, QStringLiteral("3.1.0.10"));
     TUpdaterContext context;
@@ -343,7 +343,7 @@ void TestUpdater::forcedCodeOffersMovara()
     QVERIFY(context.infos[3].Updateable);
 }
 
-void TestUpdater::selectionWindow()
+void TestProgram::selectionWindow()
 {
     installProgram(1, QStringLiteral("3.1.0.9"));
     installProgram(4, QStringLiteral("3.1.0.9"));
@@ -384,7 +384,7 @@ void TestUpdater::selectionWindow()
     QCOMPARE(opened, QList<int>{4});
 }
 
-void TestUpdater::unsafeAddressesRefused()
+void TestProgram::unsafeAddressesRefused()
 {
     QVERIFY(UrlAllowed(QUrl(QStringLiteral("https://download.kvo.example/x")), false));
     QVERIFY(UrlAllowed(QUrl(QStringLiteral("http://127.0.0.1:8080/x")), false));
@@ -401,7 +401,7 @@ void TestUpdater::unsafeAddressesRefused()
              QStringLiteral("A connection to KVO's server could not be established. Please try again later."));
 }
 
-TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
+TUpdaterContext TestProgram::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
 {
     TUpdaterContext context;
     context.proxy = &proxy_;
@@ -415,7 +415,7 @@ TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString
     return context;
 }
 
-void TestUpdater::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form)
+void TestProgram::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form)
 {
     form = new TUpdateDownloadForm(context);
     QSignalSpy done(form, &TUpdateDownloadForm::workDone);
@@ -423,7 +423,7 @@ void TestUpdater::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&f
     QVERIFY(done.wait(60000));
 }
 
-void TestUpdater::lumoraWithMovara()
+void TestProgram::lumoraWithMovara()
 {
     TUpdaterContext context = contextFor({4, 7});
     QCOMPARE(context.featureList, QStringLiteral("MV,LM"));
@@ -441,7 +441,7 @@ void TestUpdater::lumoraWithMovara()
     QCOMPARE(form->btnCancelAll->text(), QStringLiteral("Done"));
 }
 
-void TestUpdater::installerOnDiskNotDownloadedAgain()
+void TestProgram::installerOnDiskNotDownloadedAgain()
 {
     TUpdaterContext context = contextFor({4});
     QVERIFY(QFile::copy(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe")),
@@ -454,7 +454,7 @@ void TestUpdater::installerOnDiskNotDownloadedAgain()
     QCOMPARE(form->downloader().SuccessfulInstalls, 1);
 }
 
-void TestUpdater::oneByteShort()
+void TestProgram::oneByteShort()
 {
     TUpdaterContext context = contextFor({4});
     context.infos[3].UpdSize += 1;
@@ -468,7 +468,7 @@ void TestUpdater::oneByteShort()
     QVERIFY(!QFile::exists(installerRan()));
 }
 
-void TestUpdater::stallingServer()
+void TestProgram::stallingServer()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
     context.options.readTimeoutMs = 300;
@@ -480,7 +480,7 @@ void TestUpdater::stallingServer()
     QVERIFY(!QFile::exists(installerRan()));
 }
 
-void TestUpdater::quitDuringDownload()
+void TestProgram::quitDuringDownload()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
     auto form = std::make_unique<TUpdateDownloadForm>(context);
@@ -494,7 +494,7 @@ void TestUpdater::quitDuringDownload()
     QVERIFY(!QFile::exists(updaterDir_->filePath(QStringLiteral("KVO_MV_Install.exe"))));
 }
 
-void TestUpdater::installerStatus_data()
+void TestProgram::installerStatus_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("note");
@@ -511,7 +511,7 @@ void TestUpdater::installerStatus_data()
                                << "All programs have not been updated.";
 }
 
-void TestUpdater::installerStatus()
+void TestProgram::installerStatus()
 {
     QFETCH(QString, status);
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
@@ -527,7 +527,7 @@ void TestUpdater::installerStatus()
 
 // An installer runs only with a matching SHA-256 published beside it and,
 // when a signature is published too, a valid one by the release key.
-void TestUpdater::integrityDecidesInstall_data()
+void TestProgram::integrityDecidesInstall_data()
 {
     QTest::addColumn<QString>("sidecar");    // "-" removes it
     QTest::addColumn<QString>("signedBy");   // key file, "" for no signature, "garbage"
@@ -549,7 +549,7 @@ void TestUpdater::integrityDecidesInstall_data()
         << "This download cannot be checked: the server offers no checksum for it. It was not installed." << false;
 }
 
-void TestUpdater::integrityDecidesInstall()
+void TestProgram::integrityDecidesInstall()
 {
     QFETCH(QString, sidecar);
     QFETCH(QString, signedBy);
@@ -580,7 +580,7 @@ void TestUpdater::integrityDecidesInstall()
 }
 
 // The check itself, on the bytes: one changed byte breaks the signature.
-void TestUpdater::signatureCheck()
+void TestProgram::signatureCheck()
 {
     const QString file = keys_.filePath(QStringLiteral("message.bin"));
     const QByteArray data = QByteArray("installer bytes ") + QByteArray(5000, '\x5a');
@@ -599,7 +599,7 @@ void TestUpdater::signatureCheck()
 }
 
 // Each run stages its downloads in a new folder of the user's own.
-void TestUpdater::stagingFolderIsPrivate()
+void TestProgram::stagingFolderIsPrivate()
 {
     const QString root = PrivateTempFolder();
     QVERIFY(!root.isEmpty());
@@ -620,7 +620,7 @@ void TestUpdater::stagingFolderIsPrivate()
 // A copied updater used to run from the shared temporary folder and take
 // whatever installer lay there under the expected name. Now the installer
 // comes from the server into the private staging folder.
-void TestUpdater::plantedInstallerNotUsed()
+void TestProgram::plantedInstallerNotUsed()
 {
     TUpdaterContext context = contextFor({4});
     const QString staging = MakeStagingFolder();
@@ -668,7 +668,7 @@ int lineCount(const QByteArray &text)
 
 // A failed download offers "Restart", a failed install "Retry"; either
 // button alone brings the product through.
-void TestUpdater::retryOneProduct_data()
+void TestProgram::retryOneProduct_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("status");
@@ -685,7 +685,7 @@ void TestUpdater::retryOneProduct_data()
                                << "Retry" << 2;
 }
 
-void TestUpdater::retryOneProduct()
+void TestProgram::retryOneProduct()
 {
     QFETCH(QString, route);
     QFETCH(QString, status);
@@ -715,7 +715,7 @@ void TestUpdater::retryOneProduct()
 }
 
 // "Cancel" during a download stops it; "Restart" fetches it again.
-void TestUpdater::restartAfterCancel()
+void TestProgram::restartAfterCancel()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stallonce"));
     auto form = std::make_unique<TUpdateDownloadForm>(context);
@@ -740,7 +740,7 @@ void TestUpdater::restartAfterCancel()
 
 // "Retry All Unsuccessful Updates" downloads what is missing and installs
 // what has not been installed; a product already installed stays done.
-void TestUpdater::retryAllUnsuccessful_data()
+void TestProgram::retryAllUnsuccessful_data()
 {
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QString>("status");
@@ -754,7 +754,7 @@ void TestUpdater::retryAllUnsuccessful_data()
         << QByteArray("/v\"ADDLOCAL=MV\"\n/v\"ADDLOCAL=MV\"\n");
 }
 
-void TestUpdater::retryAllUnsuccessful()
+void TestProgram::retryAllUnsuccessful()
 {
     QFETCH(QList<int>, numbers);
     QFETCH(QString, status);
@@ -784,7 +784,7 @@ void TestUpdater::retryAllUnsuccessful()
 
 // Status "3" brings the window back and changes nothing else: the install
 // is still waiting for its result.
-void TestUpdater::bringToFront_data()
+void TestProgram::bringToFront_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("minimized");
@@ -796,7 +796,7 @@ void TestUpdater::bringToFront_data()
     QTest::newRow("installed only") << "1Installed." << true << "Installed." << 1;
 }
 
-void TestUpdater::bringToFront()
+void TestProgram::bringToFront()
 {
     QFETCH(QString, status);
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
@@ -812,14 +812,14 @@ void TestUpdater::bringToFront()
     QVERIFY(WaitFormPB() == nullptr || !WaitFormPB()->isVisible());
 }
 
-void TestUpdater::waitWindow_data()
+void TestProgram::waitWindow_data()
 {
     QTest::addColumn<bool>("closable");
     QTest::newRow("closable") << true;
     QTest::newRow("not closable") << false;
 }
 
-void TestUpdater::waitWindow()
+void TestProgram::waitWindow()
 {
     QFETCH(bool, closable);
     TWaitFormPB wait;
@@ -858,7 +858,7 @@ void TestUpdater::waitWindow()
 
 // "win2": the products come as numbers, nothing is asked and the download
 // starts at once, whatever is installed.
-void TestUpdater::win2StartsDownloading_data()
+void TestProgram::win2StartsDownloading_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("ran");
@@ -867,7 +867,7 @@ void TestUpdater::win2StartsDownloading_data()
     QTest::newRow("not a number is Terrasol") << QStringList{"win2", "x"} << QByteArray("/v\"ADDLOCAL=TS\"\n");
 }
 
-void TestUpdater::win2StartsDownloading()
+void TestProgram::win2StartsDownloading()
 {
     QFETCH(QStringList, args);
     installProgram(4, QStringLiteral("3.1.0.10"));  // current: not offered otherwise
@@ -892,7 +892,7 @@ void TestUpdater::win2StartsDownloading()
 
 // The real program, without /v: nothing to offer ends it quietly after the
 // check has been recorded.
-void TestUpdater::programChecksSilently()
+void TestProgram::programChecksSilently()
 {
     const QString program = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/bin/KVOUpdate");
     QVERIFY(QFile::exists(program));
@@ -915,5 +915,5 @@ void TestUpdater::programChecksSilently()
     QVERIFY(QDir(PrivateTempFolder()).entryList({QStringLiteral("staging-*")}, QDir::Dirs).isEmpty());
 }
 
-QTEST_MAIN(TestUpdater)
-#include "tst_updater.moc"
+QTEST_MAIN(TestProgram)
+#include "tst_program.moc"
