@@ -8,6 +8,7 @@
 #include "updater/manifest.h"
 #include "updater/selection.h"
 #include "updater/ui/waitform.h"
+#include "updateserver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ bool openssl(const QStringList &args, QByteArray *out = nullptr)
 }
 }  // namespace
 
-class TestUpdater : public QObject
+class TestProgram : public QObject, private TUpdateServerFixture
 {
     Q_OBJECT
 private slots:
@@ -106,44 +107,23 @@ private slots:
     void programChecksSilently();
 
 private:
-    struct Block
-    {
-        QString appVer = QStringLiteral("3.1.0.10");
-        QString updVer = QStringLiteral("3.1.0.10");
-        QString url;
-        qint64 size = 0;
-        QString downloadName;
-    };
-    QByteArray manifest(const std::array<Block, kProductCount> &blocks, int lines = 49) const;
-    std::array<Block, kProductCount> defaultBlocks() const;
-    // A fake installer: a script carrying a version text, reporting status.
-    QByteArray installerScript(const QString &status, const QString &version = QStringLiteral("3.1.0.10")) const;
     void installProgram(int number, const QString &version);
     TStartOutcome prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text);
-    // Installers for numbers on the server (reached through route) and the
-    // manifest naming them.
-    std::array<Block, kProductCount> serveInstallers(const QList<int> &numbers, const QString &route,
-                                                     const QString &status);
     TUpdaterContext contextFor(const QList<int> &numbers, const QString &route = QStringLiteral("files"),
                                const QString &status = QStringLiteral("1Installed successfully"));
     void runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form);
-    QStringList requests() const;
-    QString installerRan() const { return serverRoot_->filePath(QStringLiteral("ran.txt")); }
 
     QTemporaryDir config_;
     QTemporaryDir cache_;       // the private temporary folder goes here
     QTemporaryDir keys_;        // release.pem (the key the updater trusts), other.pem
     QByteArray releaseKey_;     // raw public key of release.pem
-    std::unique_ptr<QTemporaryDir> serverRoot_;
     std::unique_ptr<QTemporaryDir> updaterDir_;
     std::unique_ptr<QTemporaryDir> productsDir_;
-    QProcess server_;
-    int port_ = 0;
     std::shared_ptr<TRecordingMessages> messages_;
     TProxyConfig proxy_;
 };
 
-void TestUpdater::initTestCase()
+void TestProgram::initTestCase()
 {
     QVERIFY(config_.isValid());
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
@@ -156,29 +136,18 @@ void TestUpdater::initTestCase()
     QVERIFY(openssl({"pkey", "-in", keys_.filePath("release.pem"), "-pubout", "-outform", "DER"}, &der));
     releaseKey_ = der.right(32);
     QCOMPARE(releaseKey_.size(), 32);
-    serverRoot_ = std::make_unique<QTemporaryDir>();
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    QVERIFY(!python.isEmpty());
-    server_.start(python, {qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/updater/fakeserver.py"),
-                           serverRoot_->path()});
-    QVERIFY(server_.waitForStarted());
-    while (!server_.canReadLine())
-        QVERIFY(server_.waitForReadyRead());
-    port_ = server_.readLine().trimmed().toInt();
-    QVERIFY(port_ > 0);
+    QVERIFY(startServer());
 }
 
-void TestUpdater::cleanupTestCase()
+void TestProgram::cleanupTestCase()
 {
-    server_.kill();
-    server_.waitForFinished();
+    stopServer();
 }
 
-void TestUpdater::init()
+void TestProgram::init()
 {
     QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).clear();
-    for (const QString &f : QDir(serverRoot_->path()).entryList(QDir::Files))
-        QFile::remove(serverRoot_->filePath(f));
+    clearServer();
     updaterDir_ = std::make_unique<QTemporaryDir>();
     productsDir_ = std::make_unique<QTemporaryDir>();
     messages_ = std::make_shared<TRecordingMessages>();
@@ -186,69 +155,7 @@ void TestUpdater::init()
     proxy_.settings() = TProxySettings();
 }
 
-QByteArray TestUpdater::installerScript(const QString &status, const QString &version) const
-{
-    // status: the reports of one run separated by ';', runs separated by '|';
-    // the last run's reports repeat for any further run.
-    QString script = QStringLiteral(
-        "#!/usr/bin/env python3\n"
-        "# KVOFILEVERSION=%1\n"
-        "import os, socket, struct, sys\n"
-        "RAN = %2\n"
-        "run = 0\n"
-        "if os.path.exists(RAN):\n"
-        "    with open(RAN) as f:\n"
-        "        run = len(f.readlines())\n"
-        "with open(RAN, 'a') as f:\n"
-        "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
-        "RUNS = %3.split('|')\n"
-        "wire = b''\n"
-        "for status in RUNS[min(run, len(RUNS) - 1)].split(';'):\n"
-        "    if status:\n"
-        "        data = status.encode('latin-1')\n"
-        "        payload = bytes([len(data)]) + data\n"
-        "        wire += struct.pack('<II', 123, len(payload)) + payload\n"
-        "if wire:\n"
-        "    s = socket.socket(socket.AF_UNIX)\n"
-        "    s.connect(os.environ['KVOUPDATE_STATUS_SOCKET'])\n"
-        "    s.sendall(wire)\n"
-        "    s.close()\n");
-    auto quoted = [](const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
-    QByteArray text = script.arg(version, quoted(installerRan()), quoted(status)).toUtf8();
-    // Big enough for the stalled transfer to have sent part of it.
-    text += "#" + QByteArray(4096, 'x') + "\n";
-    return text;
-}
-
-std::array<TestUpdater::Block, kProductCount> TestUpdater::defaultBlocks() const
-{
-    std::array<Block, kProductCount> blocks;
-    for (int n = 1; n <= kProductCount; ++n) {
-        Block &b = blocks[n - 1];
-        b.downloadName = QStringLiteral("KVO_%1_Install.exe").arg(Product(n).feature);
-        b.url = QStringLiteral("http://127.0.0.1:%1/files/%2").arg(port_).arg(b.downloadName);
-        b.size = 1000;
-    }
-    return blocks;
-}
-
-QByteArray TestUpdater::manifest(const std::array<Block, kProductCount> &blocks, int lines) const
-{
-    const QString when = FormatManifestDateTime(QDateTime(QDate(2017, 4, 1), QTime(10, 20, 0)), kLocale);
-    QStringList out;
-    for (int n = 1; n <= kProductCount; ++n) {
-        const Block &b = blocks[n - 1];
-        out << Product(n).name << Product(n).appName << when + QLatin1Char(' ') + b.appVer << b.url
-            << when + QLatin1Char(' ') + b.updVer << QString::number(b.size) << b.downloadName;
-    }
-    while (out.size() > lines)
-        out.removeLast();
-    while (out.size() < lines)
-        out << QString();
-    return out.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-}
-
-void TestUpdater::installProgram(int number, const QString &version)
+void TestProgram::installProgram(int number, const QString &version)
 {
     const QString folder = productsDir_->filePath(Product(number).feature);
     QDir().mkpath(folder);
@@ -258,7 +165,7 @@ void TestUpdater::installProgram(int number, const QString &version)
     QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).setValue(Product(number).dirValue, folder);
 }
 
-TStartOutcome TestUpdater::prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text)
+TStartOutcome TestProgram::prepare(TUpdaterContext &context, const QStringList &args, const QByteArray &text)
 {
     writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), text);
     context.commandLine = ParseCommandLine(args);
@@ -270,13 +177,7 @@ TStartOutcome TestUpdater::prepare(TUpdaterContext &context, const QStringList &
     return PrepareUpdate(context, manager, kLocale);
 }
 
-QStringList TestUpdater::requests() const
-{
-    return QString::fromUtf8(readAll(serverRoot_->filePath(QStringLiteral("requests.log")))).split(
-        QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-void TestUpdater::closesOnlyTheProductsOwnCopy()
+void TestProgram::closesOnlyTheProductsOwnCopy()
 {
     // Two copies of one program, one in the product's folder and one elsewhere.
     QTemporaryDir dir;
@@ -296,7 +197,7 @@ void TestUpdater::closesOnlyTheProductsOwnCopy()
     copies[1].waitForFinished();
 }
 
-void TestUpdater::compareVersions_data()
+void TestProgram::compareVersions_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
@@ -309,7 +210,7 @@ void TestUpdater::compareVersions_data()
     QTest::newRow("first part decides") << "4.0" << "3.9.9.9" << 1;
 }
 
-void TestUpdater::compareVersions()
+void TestProgram::compareVersions()
 {
     QFETCH(QString, a);
     QFETCH(QString, b);
@@ -317,7 +218,7 @@ void TestUpdater::compareVersions()
     QCOMPARE(CompareVersions(a, b), result);
 }
 
-void TestUpdater::commandLine_data()
+void TestProgram::commandLine_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("verbose");
@@ -331,7 +232,7 @@ void TestUpdater::commandLine_data()
     QTest::newRow("win2") << QStringList{"win2", "4", "7"} << true << false << true << QStringList{};
 }
 
-void TestUpdater::commandLine()
+void TestProgram::commandLine()
 {
     QFETCH(QStringList, args);
     const TCommandLine cl = ParseCommandLine(args);
@@ -341,7 +242,7 @@ void TestUpdater::commandLine()
     QTEST(cl.forcedCodes, "codes");
 }
 
-void TestUpdater::statusMessages()
+void TestProgram::statusMessages()
 {
     QByteArray wire = EncodeInstallerStatus(QStringLiteral("1Installed"));
     QByteArray other = wire;
@@ -354,7 +255,7 @@ void TestUpdater::statusMessages()
     QCOMPARE(buffer.size(), 5);  // the incomplete report waits for the rest
 }
 
-void TestUpdater::manifestDates_data()
+void TestProgram::manifestDates_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
@@ -366,14 +267,14 @@ void TestUpdater::manifestDates_data()
     QTest::newRow("not a date") << "en_US" << "soon PM" << QDateTime();
 }
 
-void TestUpdater::manifestDates()
+void TestProgram::manifestDates()
 {
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QTEST(ParseManifestDateTime(text, QLocale(locale)), "expected");
 }
 
-void TestUpdater::manifestLength_data()
+void TestProgram::manifestLength_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("outcome");
@@ -382,7 +283,7 @@ void TestUpdater::manifestLength_data()
     QTest::newRow("50 lines") << 50 << int(TStartOutcome::NoUpdates);
 }
 
-void TestUpdater::manifestLength()
+void TestProgram::manifestLength()
 {
     QFETCH(int, lines);
     QFETCH(int, outcome);
@@ -395,7 +296,7 @@ void TestUpdater::manifestLength()
              QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
 }
 
-void TestUpdater::installedVersion_data()
+void TestProgram::installedVersion_data()
 {
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QString>("offered");
@@ -405,7 +306,7 @@ void TestUpdater::installedVersion_data()
     QTest::newRow("same") << "3.1.0.10" << "3.1.0.10" << false;
 }
 
-void TestUpdater::installedVersion()
+void TestProgram::installedVersion()
 {
     QFETCH(QString, installed);
     QFETCH(QString, offered);
@@ -421,7 +322,7 @@ void TestUpdater::installedVersion()
     QVERIFY(messages_->shown.isEmpty());  // silent without /v
 }
 
-void TestUpdater::deletedProgramIsOffered()
+void TestProgram::deletedProgramIsOffered()
 {
     installProgram(4, QStringLiteral("3.1.0.10"));
     QDir(productsDir_->filePath(QStringLiteral("MV"))).removeRecursively();
@@ -433,7 +334,7 @@ void TestUpdater::deletedProgramIsOffered()
     QVERIFY(context.infos[3].Updateable);
 }
 
-void TestUpdater::forcedCodeOffersMovara()
+void TestProgram::forcedCodeOffersMovara()
 {
     installProgram(4, QStringLiteral("3.1.0.10"));
     TUpdaterContext context;
@@ -442,7 +343,7 @@ void TestUpdater::forcedCodeOffersMovara()
     QVERIFY(context.infos[3].Updateable);
 }
 
-void TestUpdater::selectionWindow()
+void TestProgram::selectionWindow()
 {
     installProgram(1, QStringLiteral("3.1.0.9"));
     installProgram(4, QStringLiteral("3.1.0.9"));
@@ -483,7 +384,7 @@ void TestUpdater::selectionWindow()
     QCOMPARE(opened, QList<int>{4});
 }
 
-void TestUpdater::unsafeAddressesRefused()
+void TestProgram::unsafeAddressesRefused()
 {
     QVERIFY(UrlAllowed(QUrl(QStringLiteral("https://download.kvo.example/x")), false));
     QVERIFY(UrlAllowed(QUrl(QStringLiteral("http://127.0.0.1:8080/x")), false));
@@ -500,26 +401,7 @@ void TestUpdater::unsafeAddressesRefused()
              QStringLiteral("A connection to KVO's server could not be established. Please try again later."));
 }
 
-std::array<TestUpdater::Block, kProductCount> TestUpdater::serveInstallers(const QList<int> &numbers,
-                                                                           const QString &route,
-                                                                           const QString &status)
-{
-    auto blocks = defaultBlocks();
-    const QByteArray script = installerScript(status);
-    for (int n : numbers) {
-        Block &b = blocks[n - 1];
-        writeFile(serverRoot_->filePath(b.downloadName), script);
-        writeFile(serverRoot_->filePath(b.downloadName + QStringLiteral(".sha256")),
-                  QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "  " + b.downloadName.toUtf8()
-                      + "\n");
-        b.size = script.size();
-        b.url = QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(port_).arg(route, b.downloadName);
-    }
-    writeFile(serverRoot_->filePath(QString::fromLatin1(kManifestName)), manifest(blocks));
-    return blocks;
-}
-
-TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
+TUpdaterContext TestProgram::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
 {
     TUpdaterContext context;
     context.proxy = &proxy_;
@@ -533,7 +415,7 @@ TUpdaterContext TestUpdater::contextFor(const QList<int> &numbers, const QString
     return context;
 }
 
-void TestUpdater::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form)
+void TestProgram::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&form)
 {
     form = new TUpdateDownloadForm(context);
     QSignalSpy done(form, &TUpdateDownloadForm::workDone);
@@ -541,7 +423,7 @@ void TestUpdater::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&f
     QVERIFY(done.wait(60000));
 }
 
-void TestUpdater::lumoraWithMovara()
+void TestProgram::lumoraWithMovara()
 {
     TUpdaterContext context = contextFor({4, 7});
     QCOMPARE(context.featureList, QStringLiteral("MV,LM"));
@@ -559,7 +441,7 @@ void TestUpdater::lumoraWithMovara()
     QCOMPARE(form->btnCancelAll->text(), QStringLiteral("Done"));
 }
 
-void TestUpdater::installerOnDiskNotDownloadedAgain()
+void TestProgram::installerOnDiskNotDownloadedAgain()
 {
     TUpdaterContext context = contextFor({4});
     QVERIFY(QFile::copy(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe")),
@@ -569,10 +451,10 @@ void TestUpdater::installerOnDiskNotDownloadedAgain()
     std::unique_ptr<TUpdateDownloadForm> owner(form);
     QVERIFY(!requests().contains(QStringLiteral("/files/KVO_MV_Install.exe")));
     QCOMPARE(readAll(installerRan()), QByteArray("/v\"ADDLOCAL=MV\"\n"));
-    QCOMPARE(form->SuccessfulInstalls, 1);
+    QCOMPARE(form->downloader().SuccessfulInstalls, 1);
 }
 
-void TestUpdater::oneByteShort()
+void TestProgram::oneByteShort()
 {
     TUpdaterContext context = contextFor({4});
     context.infos[3].UpdSize += 1;
@@ -586,7 +468,7 @@ void TestUpdater::oneByteShort()
     QVERIFY(!QFile::exists(installerRan()));
 }
 
-void TestUpdater::stallingServer()
+void TestProgram::stallingServer()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
     context.options.readTimeoutMs = 300;
@@ -598,7 +480,7 @@ void TestUpdater::stallingServer()
     QVERIFY(!QFile::exists(installerRan()));
 }
 
-void TestUpdater::quitDuringDownload()
+void TestProgram::quitDuringDownload()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
     auto form = std::make_unique<TUpdateDownloadForm>(context);
@@ -612,7 +494,7 @@ void TestUpdater::quitDuringDownload()
     QVERIFY(!QFile::exists(updaterDir_->filePath(QStringLiteral("KVO_MV_Install.exe"))));
 }
 
-void TestUpdater::installerStatus_data()
+void TestProgram::installerStatus_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("note");
@@ -629,7 +511,7 @@ void TestUpdater::installerStatus_data()
                                << "All programs have not been updated.";
 }
 
-void TestUpdater::installerStatus()
+void TestProgram::installerStatus()
 {
     QFETCH(QString, status);
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
@@ -638,14 +520,14 @@ void TestUpdater::installerStatus()
     std::unique_ptr<TUpdateDownloadForm> owner(form);
     QVERIFY(QFile::exists(installerRan()));
     QTEST(form->panels[3].lblNote->text(), "note");
-    QTEST(form->SuccessfulInstalls, "installed");
-    QTEST(form->RebootNeeded, "reboot");
+    QTEST(form->downloader().SuccessfulInstalls, "installed");
+    QTEST(form->downloader().RebootNeeded, "reboot");
     QTEST(form->lblAllSuccess->text(), "outcome");
 }
 
 // An installer runs only with a matching SHA-256 published beside it and,
 // when a signature is published too, a valid one by the release key.
-void TestUpdater::integrityDecidesInstall_data()
+void TestProgram::integrityDecidesInstall_data()
 {
     QTest::addColumn<QString>("sidecar");    // "-" removes it
     QTest::addColumn<QString>("signedBy");   // key file, "" for no signature, "garbage"
@@ -667,7 +549,7 @@ void TestUpdater::integrityDecidesInstall_data()
         << "This download cannot be checked: the server offers no checksum for it. It was not installed." << false;
 }
 
-void TestUpdater::integrityDecidesInstall()
+void TestProgram::integrityDecidesInstall()
 {
     QFETCH(QString, sidecar);
     QFETCH(QString, signedBy);
@@ -689,7 +571,7 @@ void TestUpdater::integrityDecidesInstall()
     QVERIFY(requests().contains(QStringLiteral("/files/KVO_MV_Install.exe.sha256")));
     QTEST(form->panels[3].lblNote->text(), "note");
     QCOMPARE(QFile::exists(installerRan()), runs);
-    QCOMPARE(form->SuccessfulInstalls, runs ? 1 : 0);
+    QCOMPARE(form->downloader().SuccessfulInstalls, runs ? 1 : 0);
     if (!runs) {
         // Refused: removed from disk, offered again with "Restart".
         QCOMPARE(form->panels[3].btn->text(), QStringLiteral("Restart"));
@@ -698,7 +580,7 @@ void TestUpdater::integrityDecidesInstall()
 }
 
 // The check itself, on the bytes: one changed byte breaks the signature.
-void TestUpdater::signatureCheck()
+void TestProgram::signatureCheck()
 {
     const QString file = keys_.filePath(QStringLiteral("message.bin"));
     const QByteArray data = QByteArray("installer bytes ") + QByteArray(5000, '\x5a');
@@ -717,7 +599,7 @@ void TestUpdater::signatureCheck()
 }
 
 // Each run stages its downloads in a new folder of the user's own.
-void TestUpdater::stagingFolderIsPrivate()
+void TestProgram::stagingFolderIsPrivate()
 {
     const QString root = PrivateTempFolder();
     QVERIFY(!root.isEmpty());
@@ -738,7 +620,7 @@ void TestUpdater::stagingFolderIsPrivate()
 // A copied updater used to run from the shared temporary folder and take
 // whatever installer lay there under the expected name. Now the installer
 // comes from the server into the private staging folder.
-void TestUpdater::plantedInstallerNotUsed()
+void TestProgram::plantedInstallerNotUsed()
 {
     TUpdaterContext context = contextFor({4});
     const QString staging = MakeStagingFolder();
@@ -786,7 +668,7 @@ int lineCount(const QByteArray &text)
 
 // A failed download offers "Restart", a failed install "Retry"; either
 // button alone brings the product through.
-void TestUpdater::retryOneProduct_data()
+void TestProgram::retryOneProduct_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("status");
@@ -803,7 +685,7 @@ void TestUpdater::retryOneProduct_data()
                                << "Retry" << 2;
 }
 
-void TestUpdater::retryOneProduct()
+void TestProgram::retryOneProduct()
 {
     QFETCH(QString, route);
     QFETCH(QString, status);
@@ -820,20 +702,20 @@ void TestUpdater::retryOneProduct()
     QVERIFY(mv.Image->isVisible());
     QVERIFY(form->btnDownloadCall->isVisible());
     QCOMPARE(form->btnDownloadCall->text(), kRetryAll);
-    QCOMPARE(form->SuccessfulInstalls, 0);
+    QCOMPARE(form->downloader().SuccessfulInstalls, 0);
 
     QSignalSpy done(form, &TUpdateDownloadForm::workDone);
     QTest::mouseClick(mv.btn, Qt::LeftButton);
     QVERIFY(done.wait(60000));
     QCOMPARE(mv.lblNote->text(), QStringLiteral("Installed."));
-    QCOMPARE(form->SuccessfulInstalls, 1);
+    QCOMPARE(form->downloader().SuccessfulInstalls, 1);
     QCOMPARE(form->lblAllSuccess->text(), kAllUpdated);
     QCOMPARE(form->btnCancelAll->text(), QStringLiteral("Done"));
     QTEST(lineCount(readAll(installerRan())), "runs");
 }
 
 // "Cancel" during a download stops it; "Restart" fetches it again.
-void TestUpdater::restartAfterCancel()
+void TestProgram::restartAfterCancel()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stallonce"));
     auto form = std::make_unique<TUpdateDownloadForm>(context);
@@ -858,7 +740,7 @@ void TestUpdater::restartAfterCancel()
 
 // "Retry All Unsuccessful Updates" downloads what is missing and installs
 // what has not been installed; a product already installed stays done.
-void TestUpdater::retryAllUnsuccessful_data()
+void TestProgram::retryAllUnsuccessful_data()
 {
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QString>("status");
@@ -872,7 +754,7 @@ void TestUpdater::retryAllUnsuccessful_data()
         << QByteArray("/v\"ADDLOCAL=MV\"\n/v\"ADDLOCAL=MV\"\n");
 }
 
-void TestUpdater::retryAllUnsuccessful()
+void TestProgram::retryAllUnsuccessful()
 {
     QFETCH(QList<int>, numbers);
     QFETCH(QString, status);
@@ -883,7 +765,7 @@ void TestUpdater::retryAllUnsuccessful()
     TUpdateDownloadForm *form = nullptr;
     runDownloads(context, form);
     std::unique_ptr<TUpdateDownloadForm> owner(form);
-    QTEST(form->SuccessfulInstalls, "installedFirst");
+    QTEST(form->downloader().SuccessfulInstalls, "installedFirst");
     QVERIFY(form->panels[3].Image->property("error").toBool());
     QVERIFY(form->btnDownloadCall->isVisible() && form->btnDownloadCall->isEnabled());
     QCOMPARE(form->btnDownloadCall->text(), kRetryAll);
@@ -892,7 +774,7 @@ void TestUpdater::retryAllUnsuccessful()
     QTest::mouseClick(form->btnDownloadCall, Qt::LeftButton);
     QVERIFY(done.wait(60000));
     QTEST(readAll(installerRan()), "ran");
-    QCOMPARE(form->SuccessfulInstalls, int(numbers.size()));
+    QCOMPARE(form->downloader().SuccessfulInstalls, int(numbers.size()));
     QCOMPARE(form->lblAllSuccess->text(), kAllUpdated);
     for (int n : numbers) {
         QVERIFY2(!form->panels[n - 1].btn->isVisible(), qPrintable(Product(n).name));
@@ -902,7 +784,7 @@ void TestUpdater::retryAllUnsuccessful()
 
 // Status "3" brings the window back and changes nothing else: the install
 // is still waiting for its result.
-void TestUpdater::bringToFront_data()
+void TestProgram::bringToFront_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("minimized");
@@ -914,7 +796,7 @@ void TestUpdater::bringToFront_data()
     QTest::newRow("installed only") << "1Installed." << true << "Installed." << 1;
 }
 
-void TestUpdater::bringToFront()
+void TestProgram::bringToFront()
 {
     QFETCH(QString, status);
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
@@ -925,19 +807,19 @@ void TestUpdater::bringToFront()
     QVERIFY(QFile::exists(installerRan()));
     QTEST(form->isMinimized(), "minimized");
     QTEST(form->panels[3].lblNote->text(), "note");
-    QTEST(form->SuccessfulInstalls, "installed");
+    QTEST(form->downloader().SuccessfulInstalls, "installed");
     // The wait after a result has closed with the installer.
     QVERIFY(WaitFormPB() == nullptr || !WaitFormPB()->isVisible());
 }
 
-void TestUpdater::waitWindow_data()
+void TestProgram::waitWindow_data()
 {
     QTest::addColumn<bool>("closable");
     QTest::newRow("closable") << true;
     QTest::newRow("not closable") << false;
 }
 
-void TestUpdater::waitWindow()
+void TestProgram::waitWindow()
 {
     QFETCH(bool, closable);
     TWaitFormPB wait;
@@ -976,7 +858,7 @@ void TestUpdater::waitWindow()
 
 // "win2": the products come as numbers, nothing is asked and the download
 // starts at once, whatever is installed.
-void TestUpdater::win2StartsDownloading_data()
+void TestProgram::win2StartsDownloading_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("ran");
@@ -985,7 +867,7 @@ void TestUpdater::win2StartsDownloading_data()
     QTest::newRow("not a number is Terrasol") << QStringList{"win2", "x"} << QByteArray("/v\"ADDLOCAL=TS\"\n");
 }
 
-void TestUpdater::win2StartsDownloading()
+void TestProgram::win2StartsDownloading()
 {
     QFETCH(QStringList, args);
     installProgram(4, QStringLiteral("3.1.0.10"));  // current: not offered otherwise
@@ -1010,7 +892,7 @@ void TestUpdater::win2StartsDownloading()
 
 // The real program, without /v: nothing to offer ends it quietly after the
 // check has been recorded.
-void TestUpdater::programChecksSilently()
+void TestProgram::programChecksSilently()
 {
     const QString program = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/bin/KVOUpdate");
     QVERIFY(QFile::exists(program));
@@ -1033,5 +915,5 @@ void TestUpdater::programChecksSilently()
     QVERIFY(QDir(PrivateTempFolder()).entryList({QStringLiteral("staging-*")}, QDir::Dirs).isEmpty());
 }
 
-QTEST_MAIN(TestUpdater)
-#include "tst_updater.moc"
+QTEST_MAIN(TestProgram)
+#include "tst_program.moc"
