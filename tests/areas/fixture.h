@@ -12,8 +12,8 @@ class TFixture
 {
 public:
     explicit TFixture(const QString &name) : name_(name) {}
-    // tests/fixtures/areas: thirteen areas of Massachusetts, Missouri,
-    // Minnesota, Ontario, Alberta and the United Kingdom.
+    // tests/fixtures/areas: thirteen areas of Massachusetts, Minnesota,
+    // Missouri, Ontario and the United Kingdom, and the national averages.
     static TFixture Standard() { return TFixture(QStringLiteral("areas")); }
 
     QString dataDate;   // empty: the date release.csv gives
