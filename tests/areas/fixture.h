@@ -2,30 +2,36 @@
 
 #include "areas/records.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 
-// A tiny area database written straight through the record layouts.
-struct TFixtureCity
+// A small area database compiled by the data builder from the source tables
+// of tests/fixtures/<name>. A test may move its data date or change stored
+// fields of an area before writing it.
+class TFixture
 {
-    QString name;
-    int cntryIdx = 0;
-    int stateIdx = 0;
-    int countyIdx = 0;
-    int cityCode = 0;
-    int latitude = 0;
-    int longitude = 0;
-    int aveHouse = 100000;
-};
+public:
+    explicit TFixture(const QString &name) : name_(name) {}
+    // tests/fixtures/areas: thirteen areas of Massachusetts, Minnesota,
+    // Missouri, Ontario and the United Kingdom, and the national averages.
+    static TFixture Standard() { return TFixture(QStringLiteral("areas")); }
 
-struct TFixture
-{
-    QString dataDate = QStringLiteral("03/01/2024");
-    QList<TFixtureCity> cities;
-    // Display name of city i as the index sorts it.
-    static QString DisplayKey(const TFixtureCity &c);
-    static TFixture Standard();
-    // Writes every data file into dir.
+    QString dataDate;   // empty: the date release.csv gives
+
+    // Replaces one stored field of an area, named as area_records.csv names it.
+    void SetAreaField(const QString &area, const QString &field, qint64 value);
+    // Builds the database and writes its files into dir; a refused source
+    // or a failed write stops the test run.
     void Write(const QString &dir) const;
-    static TcolDataType DataFor(const TFixtureCity &c);
+    // The stored data record of the area named `area`, as built.
+    TcolDataType DataFor(const QString &area) const;
+
+private:
+    struct TChange
+    {
+        QString area, field;
+        qint64 value;
+    };
+    QString name_;
+    QList<TChange> changes_;
 };

@@ -441,7 +441,7 @@ void TestDatabase::dataDateChangeRecomputes()
     // New data: Boston's value changes and so does the data date.
     TFixture f = TFixture::Standard();
     f.dataDate = QStringLiteral("04/01/2024");
-    f.cities[0].aveHouse = 510000;
+    f.SetAreaField(QStringLiteral("Boston"), QStringLiteral("aveHouse"), 510000);
     f.Write(dir->path());
     db = TRaData::Load(dir->path());
     QCOMPARE(Load(QStringLiteral("Boston Only, User-Defined")).data.aveHouse, 510000);
@@ -516,7 +516,7 @@ void TestDatabase::readOnlyLoadRecomputesInMemory()
     db.reset();
     TFixture f = TFixture::Standard();
     f.dataDate = QStringLiteral("04/01/2024");
-    f.cities[0].aveHouse = 510000;
+    f.SetAreaField(QStringLiteral("Boston"), QStringLiteral("aveHouse"), 510000);
     f.Write(dir->path());
     const QString usr = dir->filePath(QStringLiteral("KVOMV.USR"));
     const QByteArray before = ReadDataFile(usr);
@@ -569,7 +569,7 @@ void TestDatabase::damagedRecord()
     TCityPtr p = nullptr;
     QVERIFY(db->Cities().FindArea(QStringLiteral("Boston, Massachusetts"), p, false, true));
     const std::uint32_t k = std::uint32_t(p->recNum);
-    TcolDataType d = TFixture::DataFor(TFixture::Standard().cities[0]);
+    TcolDataType d = TFixture::Standard().DataFor(QStringLiteral("Boston"));
     if (field == QLatin1String("sqftFac")) d.sqftFac = quint16(value);
     else if (field == QLatin1String("pcts0")) d.pcts[0][0] = std::int32_t(value);
     else if (field == QLatin1String("pcts3")) d.pcts[3][2] = std::int32_t(value);

@@ -162,7 +162,7 @@ void TestAreas::damagedRecordRefused()
     f.Write(data.path());
     // Boston sorts first in the index: record 1. A damaged byte makes its
     // transport share absurd.
-    TcolDataType d = TFixture::DataFor(f.cities[0]);
+    TcolDataType d = f.DataFor(QStringLiteral("Boston"));
     d.pcts[3][0] = -75962835;
     QByteArray rec;
     TCityDataFileRec::encode(rec, d, 1);

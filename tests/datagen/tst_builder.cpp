@@ -171,27 +171,41 @@ void TestBuilder::dumpShowsEveryFile()
 
 void TestBuilder::refusedSource_data()
 {
+    QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("message");
-    QTest::newRow("name too long") << "cities.csv" << "Long Beach," << QString(41, QLatin1Char('L')) + ","
+    QTest::newRow("name too long") << "mini" << "cities.csv" << "Long Beach," << QString(41, QLatin1Char('L')) + ","
                                    << "cities.csv:4: name: ";
-    QTest::newRow("state order") << "states.csv" << "New York,NY" << "Albany,NY" << "states.csv:4: name: ";
-    QTest::newRow("county order") << "counties.csv" << "Kings County" << "Zz County" << "counties.csv:3: name: ";
-    QTest::newRow("out of range") << "cities.csv" << "40.6501" << "140.6501" << "cities.csv:2: latitude: ";
-    QTest::newRow("unknown county") << "cities.csv" << ",36047," << ",36999," << "cities.csv:2: county_fips: ";
-    QTest::newRow("canada index") << "countries.csv" << "FR,FRA,France" << "FR,FRA,Bermuda" << "countries.csv:";
+    QTest::newRow("state order") << "mini" << "states.csv" << "New York,NY" << "Albany,NY" << "states.csv:4: name: ";
+    QTest::newRow("county order") << "mini" << "counties.csv" << "Kings County" << "Zz County" << "counties.csv:3: name: ";
+    QTest::newRow("out of range") << "mini" << "cities.csv" << "40.6501" << "140.6501" << "cities.csv:2: latitude: ";
+    QTest::newRow("unknown county") << "mini" << "cities.csv" << ",36047," << ",36999," << "cities.csv:2: county_fips: ";
+    QTest::newRow("canada index") << "mini" << "countries.csv" << "FR,FRA,France" << "FR,FRA,Bermuda" << "countries.csv:";
+    // The exact layout of the test databases.
+    QTest::newRow("record gap") << "engine" << "country_records.csv" << "\n61,,M061" << "\n62,,M061"
+                                << "country_records.csv:62: index: ";
+    QTest::newRow("record date") << "engine" << "country_records.csv" << "France,Euro,Euros,01/02/2024"
+                                 << "France,Euro,Euros,13/02/2024" << "country_records.csv:61: rate1_date: ";
+    QTest::newRow("state position") << "engine" << "state_records.csv" << "39,Canada National" << "2,Canada National"
+                                    << "state_records.csv:5: index: ";
+    QTest::newRow("area field") << "engine" << "area_records.csv" << "Flatville,US,MA,200000," << "Flatville,US,MA,x,"
+                                << "area_records.csv:6: aveHouse: ";
+    QTest::newRow("area without record") << "engine" << "area_records.csv" << "Paris,FR," << "Parys,FR,"
+                                         << "area_records.csv:9: name: ";
+    QTest::newRow("area code twice") << "engine" << "cities.csv" << ",0,102\n" << ",0,100\n" << "cities.csv:6: code: ";
 }
 
 void TestBuilder::refusedSource()
 {
+    QFETCH(QString, source);
     QFETCH(QString, file);
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, message);
     QTemporaryDir src;
-    const QDir fixture(sourceDir(QStringLiteral("mini")));
+    const QDir fixture(sourceDir(source));
     for (const QString &f : fixture.entryList(QDir::Files))
         QVERIFY(QFile::copy(fixture.filePath(f), src.filePath(f)));
     QFile f(src.filePath(file));

@@ -11,9 +11,9 @@ class TRaData;
 class TEngineContext;
 class TTwoCityCycle;
 
-// A tiny area database with round numbers: the United States average spends
-// exactly its earnings at every data level, so national-equivalent earnings
-// equal the earnings there.
+// The area database of tests/fixtures/engine, with round numbers: the United
+// States average spends exactly its earnings at every data level, so
+// national-equivalent earnings equal the earnings there.
 class TEngineFixture
 {
 public:

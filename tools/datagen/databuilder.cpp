@@ -56,17 +56,27 @@ QByteArray TDataBuilder::SortKey(const QString &text)
 QList<TBuiltFile> TDataBuilder::Build()
 {
     readRelease();
-    readRegionsAndCurrencies();
-    readCountries();
-    placeCountries();
-    readTaxTables();
-    readStates();
+    if (exact_) {
+        readCountryRecords();
+        readFamilyTax();
+        readStateRecords();
+    } else {
+        readRegionsAndCurrencies();
+        readCountries();
+        placeCountries();
+        readShares();
+        readFamilyTax();
+        readStates();
+    }
     readCounties();
     readCities();
-    makeAverages();
+    if (!exact_)
+        makeAverages();
     sortAreas();
-    readMetros();
+    if (!exact_)
+        readMetros();
     readLocalTaxes();
+    readAreaRecords();
     computeAreaData();
 
     QList<TBuiltFile> files;
@@ -222,8 +232,21 @@ void TDataBuilder::Write(const QList<TBuiltFile> &files, const QString &outDir)
 void TDataBuilder::readRelease()
 {
     const TSourceTable t(dir_, QStringLiteral("release.csv"), {QStringLiteral("key"), QStringLiteral("value")});
-    for (const TSourceRow &r : t.rows())
-        release_.insert(r.text(QStringLiteral("key")), r.text(QStringLiteral("value")));
+    for (const TSourceRow &r : t.rows()) {
+        const QString key = r.text(QStringLiteral("key"));
+        release_.insert(key, r.text(QStringLiteral("value")));
+        if (key == QLatin1String("layout")) {
+            if (r.text(QStringLiteral("value")) != QLatin1String("exact"))
+                r.fail(QStringLiteral("value"), QStringLiteral("the only layout is exact (leave the row out for the model)"));
+            exact_ = true;
+        }
+    }
+    if (exact_) {
+        for (const QString &key : {QStringLiteral("pad_countries"), QStringLiteral("pad_states")}) {
+            if (release_.value(key) == QLatin1String("yes"))
+                t.fail(1, key, QStringLiteral("the exact layout places every record itself"));
+        }
+    }
     const QString date = release_.value(QStringLiteral("data_date"));
     if (!isDate(date))
         t.fail(1, QStringLiteral("data_date"), QStringLiteral("needs a date mm/dd/yyyy"));
@@ -382,14 +405,7 @@ void TDataBuilder::placeCountries()
         std::stable_sort(countries_.begin(), countries_.end(),
                          [](const Country &a, const Country &b) { return SortKey(a.name) < SortKey(b.name); });
     }
-    if (countries_.size() > 255)
-        throw EBuildError(QStringLiteral("%1: %2 countries, at most 255 fit a country index").arg(file).arg(countries_.size()));
-    auto at = [&](int idx) { return idx <= countries_.size() ? countries_.at(idx - 1).name : QString(); };
-    if (at(kCanadaIdx) != QLatin1String("Canada") || at(kUsIdx) != QLatin1String("United States")) {
-        throw EBuildError(QStringLiteral("%1: \"Canada\" must be country %2 and \"United States\" country %3 in name "
-                                         "order (found \"%4\" and \"%5\")")
-                              .arg(file).arg(kCanadaIdx).arg(kUsIdx).arg(at(kCanadaIdx), at(kUsIdx)));
-    }
+    checkCountryPositions();
     countryByIso_.clear();
     QHash<int, QString> used;
     const QHash<QString, int> fixed{{QStringLiteral("US"), 193}, {QStringLiteral("CA"), 30},
@@ -426,7 +442,20 @@ void TDataBuilder::placeCountries()
     }
 }
 
-void TDataBuilder::readTaxTables()
+void TDataBuilder::checkCountryPositions() const
+{
+    const QString file = exact_ ? QStringLiteral("country_records.csv") : QStringLiteral("countries.csv");
+    if (countries_.size() > 255)
+        throw EBuildError(QStringLiteral("%1: %2 countries, at most 255 fit a country index").arg(file).arg(countries_.size()));
+    auto at = [&](int idx) { return idx <= countries_.size() ? countries_.at(idx - 1).name : QString(); };
+    if (at(kCanadaIdx) != QLatin1String("Canada") || at(kUsIdx) != QLatin1String("United States")) {
+        throw EBuildError(QStringLiteral("%1: \"Canada\" must be country %2 and \"United States\" country %3 in name "
+                                         "order (found \"%4\" and \"%5\")")
+                              .arg(file).arg(kCanadaIdx).arg(kUsIdx).arg(at(kCanadaIdx), at(kUsIdx)));
+    }
+}
+
+void TDataBuilder::readShares()
 {
     const TSourceTable shares(dir_, QStringLiteral("spending_shares.csv"),
                               {QStringLiteral("nation"), QStringLiteral("row"), QStringLiteral("level1"),
@@ -462,6 +491,10 @@ void TDataBuilder::readTaxTables()
                                       .arg(j + 1).arg(n ? "CA" : "US"));
         }
     }
+}
+
+void TDataBuilder::readFamilyTax()
+{
     QStringList cols{QStringLiteral("nation"), QStringLiteral("family_size")};
     for (int k = 1; k <= 18; ++k)
         cols << rates(k);
@@ -605,11 +638,12 @@ void TDataBuilder::padStates()
                      [](const State &a, const State &b) { return SortKey(a.name) < SortKey(b.name); });
 }
 
-int TDataBuilder::stateByAbbrev(const QString &countryIso, const QString &abbrev) const
+int TDataBuilder::stateByAbbrev(const QString &countryIso, const QString &abbrev, bool withNational) const
 {
     for (int i = 0; i < states_.size(); ++i) {
         const State &s = states_.at(i);
-        if (s.countryIso == countryIso && s.abbrev == abbrev && s.kind != QLatin1String("national"))
+        if (!s.blank && s.countryIso == countryIso && s.abbrev == abbrev
+            && (withNational || s.kind != QLatin1String("national")))
             return i + 1;
     }
     return 0;
@@ -668,7 +702,7 @@ void TDataBuilder::readCities()
             row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in countries.csv").arg(iso));
         const QString st = row.text(QStringLiteral("state"));
         if (a.countryIdx == kUsIdx || a.countryIdx == kCanadaIdx) {
-            a.stateIdx = stateByAbbrev(iso, st);
+            a.stateIdx = stateByAbbrev(iso, st, exact_);
             if (a.stateIdx == 0)
                 row.fail(QStringLiteral("state"), QStringLiteral("\"%1\" is not a state of %2").arg(st, iso));
         } else if (!st.isEmpty()) {
@@ -683,6 +717,9 @@ void TDataBuilder::readCities()
         a.lat = row.number(QStringLiteral("latitude"), -90, 90);
         a.lon = row.number(QStringLiteral("longitude"), -180, 180);
         a.population = double(row.integer(QStringLiteral("population"), 0, 2000000000));
+        if (row.has(QStringLiteral("code")) && !row.isBlank(QStringLiteral("code")))
+            a.givenCode = int(row.integer(QStringLiteral("code"), 1, 65535));
+        a.line = row.line();
         a.code = row.line();   // until codes are given: the line, for messages
         areas_.append(a);
         Country &c = countries_[a.countryIdx - 1];
@@ -756,8 +793,21 @@ void TDataBuilder::sortAreas()
     if (areas_.size() > kMaxShown || areas_.size() > TCityIndexEntry::MaxEntries)
         throw EBuildError(QStringLiteral("cities.csv: %1 areas with the averages; the index shows at most %2")
                               .arg(areas_.size()).arg(kMaxShown));
-    for (int i = 0; i < areas_.size(); ++i)
-        areas_[i].code = i + 1;
+    // An area's code is its position unless cities.csv gives one; local
+    // taxes and ZIP codes name areas by it, so it must be unique.
+    QHash<int, int> byCode;
+    for (int i = 0; i < areas_.size(); ++i) {
+        Area &a = areas_[i];
+        a.code = a.givenCode ? a.givenCode : i + 1;
+        if (byCode.contains(a.code)) {
+            // Named on the line that gives the code.
+            const Area &other = areas_.at(byCode.value(a.code));
+            const bool mine = a.givenCode != 0;
+            throw EBuildError(QStringLiteral("cities.csv:%1: code: %2 is also the code of \"%3\"")
+                                  .arg((mine ? a : other).line).arg(a.code).arg(displayName(mine ? other : a)));
+        }
+        byCode.insert(a.code, i);
+    }
 }
 
 void TDataBuilder::readMetros()
@@ -840,6 +890,218 @@ void TDataBuilder::readLocalTaxes()
 }
 
 // ---------------------------------------------------------------------------
+// The exact layout: test databases whose records are given field by field.
+
+namespace {
+
+// A blank field of a record table stores zero.
+qint64 wholeOr0(const TSourceRow &row, const QString &field, qint64 min, qint64 max)
+{
+    return row.has(field) && !row.isBlank(field) ? row.integer(field, min, max) : 0;
+}
+
+QString textOrEmpty(const TSourceRow &row, const QString &field, int maxLen)
+{
+    return row.has(field) && !row.isBlank(field) ? row.name(field, maxLen) : QString();
+}
+
+QString dateOrEmpty(const TSourceRow &row, const QString &field)
+{
+    const QString t = row.has(field) ? row.text(field) : QString();
+    if (!t.isEmpty() && !isDate(t))
+        row.fail(field, QStringLiteral("needs a date mm/dd/yyyy"));
+    return t;
+}
+
+Real48 rateOr0(const TSourceRow &row, const QString &field)
+{
+    return Real48(static_cast<long double>(
+        row.has(field) && !row.isBlank(field) ? row.number(field, 0, 1e9) : 0.0));
+}
+
+// The stored fields of a city data record, named as `movara-data dump` shows them.
+QStringList areaDataColumns()
+{
+    QStringList c{QStringLiteral("aveHouse"), QStringLiteral("allwnc_wh"), QStringLiteral("allwnc_woh"),
+                  QStringLiteral("sqftFac"), QStringLiteral("rentFac"), QStringLiteral("utilFac")};
+    for (int i = 1; i <= 4; ++i)
+        c << QStringLiteral("rent%1").arg(i);
+    c << QStringLiteral("opCost_7") << QStringLiteral("pTax_7") << QStringLiteral("reg_7") << QStringLiteral("ins_7")
+      << QStringLiteral("pTax_4") << QStringLiteral("main_4") << QStringLiteral("ins_4");
+    for (int r = 1; r <= 5; ++r) {
+        for (int j = 1; j <= 4; ++j)
+            c << QStringLiteral("pcts%1_%2").arg(r).arg(j);
+    }
+    return c;
+}
+
+} // namespace
+
+void TDataBuilder::readCountryRecords()
+{
+    const TSourceTable t(dir_, QStringLiteral("country_records.csv"),
+                         {QStringLiteral("index"), QStringLiteral("iso2"), QStringLiteral("name")});
+    QHash<int, QString> codes;
+    for (const TSourceRow &row : t.rows()) {
+        const int index = int(row.integer(QStringLiteral("index"), 1, 255));
+        if (index != countries_.size() + 1)
+            row.fail(QStringLiteral("index"), QStringLiteral("must be %1: the records are listed in file order, without gaps")
+                                                  .arg(countries_.size() + 1));
+        Country c;
+        // Countries no other table names need no code.
+        c.iso = textOrEmpty(row, QStringLiteral("iso2"), 2);
+        if (!c.iso.isEmpty()) {
+            if (countryByIso_.contains(c.iso))
+                row.fail(QStringLiteral("iso2"), QStringLiteral("%1 appears twice").arg(c.iso));
+            countryByIso_.insert(c.iso, index);
+        }
+        TCountryFileRec r;
+        r.name = c.name = row.name(QStringLiteral("name"), 24);
+        r.currency = textOrEmpty(row, QStringLiteral("currency"), 23);
+        r.currencyPlural = textOrEmpty(row, QStringLiteral("currency_plural"), 23);
+        r.rate1Date = dateOrEmpty(row, QStringLiteral("rate1_date"));
+        r.rate1 = rateOr0(row, QStringLiteral("rate1"));
+        r.rate2Date = dateOrEmpty(row, QStringLiteral("rate2_date"));
+        r.rate2 = rateOr0(row, QStringLiteral("rate2"));
+        r.baseRate = rateOr0(row, QStringLiteral("base_rate"));
+        r.maxRentSize = std::uint16_t(wholeOr0(row, QStringLiteral("max_rent_size"), 0, 65535));
+        r.famSize = std::uint8_t(wholeOr0(row, QStringLiteral("household_size"), 0, 255));
+        r.homeSize = std::uint16_t(wholeOr0(row, QStringLiteral("home_size"), 0, 65535));
+        r.autos = std::uint8_t(wholeOr0(row, QStringLiteral("autos"), 0, 255));
+        r.autoValue = std::uint16_t(wholeOr0(row, QStringLiteral("auto_value"), 0, 65535));
+        r.autoMiles = std::uint16_t(wholeOr0(row, QStringLiteral("auto_miles"), 0, 65535));
+        r.countryCode = std::uint8_t(wholeOr0(row, QStringLiteral("country_code"), 0, 255));
+        r.taxRateLow = std::uint16_t(wholeOr0(row, QStringLiteral("tax_rate_low"), 0, 65535));
+        r.taxRateHigh = std::uint16_t(wholeOr0(row, QStringLiteral("tax_rate_high"), 0, 65535));
+        r.taxRateThreshold = std::uint16_t(wholeOr0(row, QStringLiteral("tax_rate_threshold"), 0, 65535));
+        r.taxThreshold = std::int32_t(wholeOr0(row, QStringLiteral("tax_threshold"), 0, kMaxI32));
+        r.socialRate = std::uint16_t(wholeOr0(row, QStringLiteral("social_rate"), 0, 65535));
+        r.socialCeiling = std::int32_t(wholeOr0(row, QStringLiteral("social_ceiling"), 0, kMaxI32));
+        c.code = r.countryCode;
+        if (c.code != 0) {
+            if (codes.contains(c.code))
+                row.fail(QStringLiteral("country_code"), QStringLiteral("%1 is also the code of %2").arg(c.code).arg(codes.value(c.code)));
+            codes.insert(c.code, c.name);
+        }
+        c.record = r;
+        countries_.append(c);
+    }
+    checkCountryPositions();
+    const QString us = countries_.at(kUsIdx - 1).iso, canada = countries_.at(kCanadaIdx - 1).iso;
+    if (us != QLatin1String("US") || canada != QLatin1String("CA"))
+        throw EBuildError(QStringLiteral("country_records.csv: iso2: the United States needs US and Canada CA"));
+    if (countries_.at(kUsIdx - 1).code != 193 || countries_.at(kCanadaIdx - 1).code != 30)
+        throw EBuildError(QStringLiteral("country_records.csv: country_code: the United States needs 193 and Canada 30"));
+}
+
+void TDataBuilder::readStateRecords()
+{
+    QStringList cols{QStringLiteral("index"), QStringLiteral("name"), QStringLiteral("abbrev"), QStringLiteral("country"),
+                     QStringLiteral("kind"), QStringLiteral("state_code")};
+    const TSourceTable t(dir_, QStringLiteral("state_records.csv"), cols);
+    // Positions no row names stay empty records; the file always holds them all.
+    State unused;
+    unused.blank = true;
+    unused.hours = 0;
+    states_ = QList<State>(TStateFileRec::Count, unused);
+    int last = 0;
+    QHash<QString, int> abbrevs;
+    for (const TSourceRow &row : t.rows()) {
+        const int index = int(row.integer(QStringLiteral("index"), 1, TStateFileRec::Count));
+        if (index <= last)
+            row.fail(QStringLiteral("index"), QStringLiteral("%1 must come after %2").arg(index).arg(last));
+        last = index;
+        // Kept where the row puts it, in or out of name order: test
+        // databases place states as the case needs.
+        State s;
+        s.name = row.name(QStringLiteral("name"), 30);
+        s.abbrev = row.name(QStringLiteral("abbrev"), 2);
+        if (abbrevs.contains(s.abbrev.toUpper()))
+            row.fail(QStringLiteral("abbrev"), QStringLiteral("%1 is also the abbreviation of line %2").arg(s.abbrev).arg(abbrevs.value(s.abbrev.toUpper())));
+        abbrevs.insert(s.abbrev.toUpper(), row.line());
+        s.countryIso = row.text(QStringLiteral("country"));
+        s.countryIdx = countryByIso_.value(s.countryIso);
+        if (s.countryIdx == 0)
+            row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in country_records.csv").arg(s.countryIso));
+        s.kind = row.text(QStringLiteral("kind"));
+        static const QStringList kinds{QStringLiteral("state"), QStringLiteral("province"), QStringLiteral("territory"),
+                                       QStringLiteral("national"), QStringLiteral("region")};
+        if (!kinds.contains(s.kind))
+            row.fail(QStringLiteral("kind"), QStringLiteral("must be one of %1").arg(kinds.join(QLatin1String(", "))));
+        if (s.kind != QLatin1String("region") && s.countryIdx != kUsIdx && s.countryIdx != kCanadaIdx)
+            row.fail(QStringLiteral("kind"), QStringLiteral("%1 is only for the United States and Canada").arg(s.kind));
+        s.code = int(row.integer(QStringLiteral("state_code"), 1, 65535));
+        s.minWage = int(wholeOr0(row, QStringLiteral("min_wage"), 0, 65535));
+        s.hours = int(wholeOr0(row, QStringLiteral("weekly_hours"), 0, 65535));
+        for (int k = 1; k <= 18; ++k)
+            s.taxes[k - 1] = std::int16_t(wholeOr0(row, rates(k), -32768, 32767));
+        states_[index - 1] = s;
+    }
+}
+
+void TDataBuilder::readAreaRecords()
+{
+    const QString file = QStringLiteral("area_records.csv");
+    // The model's figures serve wherever the table is left out; the exact
+    // layout has no model and needs it.
+    if (!exact_ && !QFileInfo::exists(dir_ + QLatin1Char('/') + file))
+        return;
+    const QStringList fields = areaDataColumns();
+    const TSourceTable t(dir_, file, QStringList{QStringLiteral("name"), QStringLiteral("country"), QStringLiteral("state")} + fields);
+    QHash<int, int> lineOf;
+    for (const TSourceRow &row : t.rows()) {
+        Area probe;
+        probe.name = row.name(QStringLiteral("name"), CityStringLen);
+        const QString iso = row.text(QStringLiteral("country"));
+        probe.countryIdx = countryByIso_.value(iso);
+        if (probe.countryIdx == 0 || countries_.at(probe.countryIdx - 1).filler)
+            row.fail(QStringLiteral("country"), QStringLiteral("%1 is not a country of the database").arg(iso));
+        if (probe.countryIdx == kUsIdx || probe.countryIdx == kCanadaIdx) {
+            const QString st = row.text(QStringLiteral("state"));
+            probe.stateIdx = stateByAbbrev(iso, st, exact_);
+            if (probe.stateIdx == 0)
+                row.fail(QStringLiteral("state"), QStringLiteral("\"%1\" is not a state of %2").arg(st, iso));
+        }
+        const QByteArray key = SortKey(displayName(probe));
+        auto it = std::lower_bound(areas_.begin(), areas_.end(), key,
+                                   [](const Area &a, const QByteArray &k) { return a.key < k; });
+        if (it == areas_.end() || it->key != key)
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" is not an area").arg(displayName(probe)));
+        const int at = int(it - areas_.begin());
+        if (lineOf.contains(at))
+            row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" already has line %2").arg(displayName(probe)).arg(lineOf.value(at)));
+        lineOf.insert(at, row.line());
+        std::array<qint64, 37> v{};
+        for (int i = 0; i < fields.size(); ++i) {
+            // aveHouse and the shares are 32-bit fields, the rest 16-bit.
+            const bool wide = i == 0 || i >= 17;
+            v[std::size_t(i)] = wide ? row.integer(fields.at(i), std::numeric_limits<std::int32_t>::min(), kMaxI32)
+                                     : row.integer(fields.at(i), 0, 65535);
+        }
+        TcolDataType &d = it->data;
+        d = TcolDataType{};
+        d.aveHouse = std::int32_t(v[0]);
+        std::uint16_t *narrow[] = {&d.allwnc_wh, &d.allwnc_woh, &d.sqftFac, &d.rentFac, &d.utilFac,
+                                   &d.rent[0], &d.rent[1], &d.rent[2], &d.rent[3], &d.opCost_7, &d.pTax_7,
+                                   &d.reg_7, &d.ins_7, &d.pTax_4, &d.main_4, &d.ins_4};
+        for (std::size_t i = 0; i < std::size(narrow); ++i)
+            *narrow[i] = std::uint16_t(v[i + 1]);
+        for (int r = 0; r < 5; ++r) {
+            for (int j = 0; j < 4; ++j)
+                d.pcts[r][j] = std::int32_t(v[std::size_t(17 + r * 4 + j)]);
+        }
+        it->exact = true;
+    }
+    if (exact_) {
+        for (const Area &a : areas_) {
+            if (!a.exact)
+                throw EBuildError(QStringLiteral("cities.csv:%1: name: \"%2\" has no row in area_records.csv (the exact layout has no model)")
+                                      .arg(a.line).arg(displayName(a)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Cost-of-living data of every area.
 
 void TDataBuilder::computeAreaData()
@@ -850,6 +1112,8 @@ void TDataBuilder::computeAreaData()
     for (int i = 0; i < metros_.size(); ++i)
         metrosByCountry[areas_.at(metros_.at(i).area).countryIdx].append(i);
     for (Area &a : areas_) {
+        if (a.exact)
+            continue;
         const Country &c = countries_.at(a.countryIdx - 1);
         const bool northAmerica = a.countryIdx == kUsIdx || a.countryIdx == kCanadaIdx;
         const State *st = a.stateIdx ? &states_.at(a.stateIdx - 1) : nullptr;
@@ -901,6 +1165,10 @@ QByteArray TDataBuilder::countryFile() const
     QByteArray out;
     TCountryFileRec::encodeHeader(out, release_.value(QStringLiteral("data_date")));
     for (const Country &c : countries_) {
+        if (c.record) {
+            c.record->encode(out);
+            continue;
+        }
         TCountryFileRec r;
         r.name = c.name;
         r.currency = c.currencyName;
@@ -933,6 +1201,10 @@ QByteArray TDataBuilder::stateFile() const
     QByteArray out;
     for (const State &s : states_) {
         TStateFileRec r;
+        if (s.blank) {
+            r.encode(out);
+            continue;
+        }
         r.name = s.name;
         r.abbrev = s.abbrev;
         r.province = s.countryIdx == kCanadaIdx ? 1 : 0;
@@ -967,7 +1239,8 @@ QByteArray TDataBuilder::countyFile() const
 
 void TDataBuilder::cityFiles(QByteArray &idx, QByteArray &dat) const
 {
-    for (const Area &a : areas_) {
+    for (int k = 1; k <= areas_.size(); ++k) {
+        const Area &a = areas_.at(k - 1);
         TCityIndexEntry e;
         e.name = a.name;
         e.cntryIdx = std::uint8_t(a.countryIdx);
@@ -977,7 +1250,7 @@ void TDataBuilder::cityFiles(QByteArray &idx, QByteArray &dat) const
         e.latitude = std::int32_t(std::lround(a.lat * 1e6));
         e.longitude = std::int32_t(std::lround(a.lon * 1e6));
         e.encode(idx);
-        TCityDataFileRec::encode(dat, a.data, std::uint32_t(a.code));
+        TCityDataFileRec::encode(dat, a.data, std::uint32_t(k));
     }
     ScrambleCityIndex(idx);
 }

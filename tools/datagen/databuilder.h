@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class TSourceRow;
 
 // One file of the built database, its path relative to the output folder.
@@ -48,12 +50,14 @@ private:
         int code = 0;
         bool filler = false;
         double lat = 0, lon = 0, topPopulation = -1;
+        std::optional<TCountryFileRec> record;   // exact layout: stored as given
     };
     struct State
     {
         QString name, abbrev, countryIso, kind;
         int code = 0, countryIdx = 0, minWage = 0, hours = 400;
         bool hasEcon = false;
+        bool blank = false;   // an unused position of the exact layout
         TEconomics econ;
         TTaxRow taxes{};
         double lat = 0, lon = 0, topPopulation = -1;
@@ -85,6 +89,8 @@ private:
         int countryIdx = 0, stateIdx = 0, countyIdx = 0;
         double lat = 0, lon = 0, population = 0;
         int code = 0, localRate = 0, metro = -1;
+        int line = 0, givenCode = 0;
+        bool exact = false;   // data given by area_records.csv
         QByteArray key;
         TcolDataType data;
     };
@@ -93,7 +99,10 @@ private:
     void readRegionsAndCurrencies();
     void readCountries();
     void placeCountries();
+    void checkCountryPositions() const;
+    void readCountryRecords();
     void readStates();
+    void readStateRecords();
     void padStates();
     void readCounties();
     void readMetros();
@@ -101,7 +110,9 @@ private:
     void makeAverages();
     void sortAreas();
     void readLocalTaxes();
-    void readTaxTables();
+    void readAreaRecords();
+    void readShares();
+    void readFamilyTax();
     void computeAreaData();
 
     QByteArray countryFile() const;
@@ -114,9 +125,12 @@ private:
 
     void readEconomics(const TSourceRow &row, Region &r) const;
     QString displayName(const Area &a) const;
-    int stateByAbbrev(const QString &countryIso, const QString &abbrev) const;
+    // National rows answer only where withNational: in the exact layout an
+    // area may sit on one.
+    int stateByAbbrev(const QString &countryIso, const QString &abbrev, bool withNational = false) const;
 
     QString dir_;
+    bool exact_ = false;   // release.csv "layout,exact": the tables give the records
     QHash<QString, QString> release_;
     QHash<QString, Region> regions_;
     QString firstRegion_;
