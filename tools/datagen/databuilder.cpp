@@ -1,5 +1,6 @@
 #include "databuilder.h"
 
+#include "datadump.h"
 #include "sourcetable.h"
 
 #include "base/fileutil.h"
@@ -514,6 +515,26 @@ void TDataBuilder::readFamilyTax()
         throw EBuildError(QStringLiteral("family_tax.csv: family sizes 1 to 8 of US and CA are needed"));
 }
 
+// The abbreviation, country and kind of a state row, read alike from the
+// sample's states.csv and a fixture's state_records.csv.
+void TDataBuilder::readStateKind(const TSourceRow &row, State &s, QHash<QString, int> &abbrevs,
+                                 const QString &countryFile) const
+{
+    s.abbrev = row.name(QStringLiteral("abbrev"), 2);
+    if (abbrevs.contains(s.abbrev.toUpper()))
+        row.fail(QStringLiteral("abbrev"), QStringLiteral("%1 is also the abbreviation of line %2").arg(s.abbrev).arg(abbrevs.value(s.abbrev.toUpper())));
+    abbrevs.insert(s.abbrev.toUpper(), row.line());
+    s.countryIso = row.text(QStringLiteral("country"));
+    s.countryIdx = countryByIso_.value(s.countryIso);
+    if (s.countryIdx == 0)
+        row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in %2").arg(s.countryIso, countryFile));
+    s.kind = row.text(QStringLiteral("kind"));
+    static const QStringList kinds{QStringLiteral("state"), QStringLiteral("province"), QStringLiteral("territory"),
+                                   QStringLiteral("national"), QStringLiteral("region")};
+    if (!kinds.contains(s.kind))
+        row.fail(QStringLiteral("kind"), QStringLiteral("must be one of %1").arg(kinds.join(QLatin1String(", "))));
+}
+
 void TDataBuilder::readStates()
 {
     const TSourceTable t(dir_, QStringLiteral("states.csv"),
@@ -540,19 +561,7 @@ void TDataBuilder::readStates()
         if (!lastKey.isEmpty() && key <= lastKey)
             row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" is out of name order (the states are found by halving)").arg(s.name));
         lastKey = key;
-        s.abbrev = row.name(QStringLiteral("abbrev"), 2);
-        if (abbrevs.contains(s.abbrev.toUpper()))
-            row.fail(QStringLiteral("abbrev"), QStringLiteral("%1 is also the abbreviation of line %2").arg(s.abbrev).arg(abbrevs.value(s.abbrev.toUpper())));
-        abbrevs.insert(s.abbrev.toUpper(), row.line());
-        s.countryIso = row.text(QStringLiteral("country"));
-        s.countryIdx = countryByIso_.value(s.countryIso);
-        if (s.countryIdx == 0)
-            row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in countries.csv").arg(s.countryIso));
-        s.kind = row.text(QStringLiteral("kind"));
-        static const QStringList kinds{QStringLiteral("state"), QStringLiteral("province"), QStringLiteral("territory"),
-                                       QStringLiteral("national"), QStringLiteral("region")};
-        if (!kinds.contains(s.kind))
-            row.fail(QStringLiteral("kind"), QStringLiteral("must be one of %1").arg(kinds.join(QLatin1String(", "))));
+        readStateKind(row, s, abbrevs, QStringLiteral("countries.csv"));
         s.code = int(row.integer(QStringLiteral("code"), 1, 65535));
         const Country &c = countries_.at(s.countryIdx - 1);
         s.minWage = c.minWage;
@@ -919,21 +928,6 @@ Real48 rateOr0(const TSourceRow &row, const QString &field)
         row.has(field) && !row.isBlank(field) ? row.number(field, 0, 1e9) : 0.0));
 }
 
-// The stored fields of a city data record, named as `movara-data dump` shows them.
-QStringList areaDataColumns()
-{
-    QStringList c{QStringLiteral("aveHouse"), QStringLiteral("allwnc_wh"), QStringLiteral("allwnc_woh"),
-                  QStringLiteral("sqftFac"), QStringLiteral("rentFac"), QStringLiteral("utilFac")};
-    for (int i = 1; i <= 4; ++i)
-        c << QStringLiteral("rent%1").arg(i);
-    c << QStringLiteral("opCost_7") << QStringLiteral("pTax_7") << QStringLiteral("reg_7") << QStringLiteral("ins_7")
-      << QStringLiteral("pTax_4") << QStringLiteral("main_4") << QStringLiteral("ins_4");
-    for (int r = 1; r <= 5; ++r) {
-        for (int j = 1; j <= 4; ++j)
-            c << QStringLiteral("pcts%1_%2").arg(r).arg(j);
-    }
-    return c;
-}
 
 } // namespace
 
@@ -1015,19 +1009,7 @@ void TDataBuilder::readStateRecords()
         // databases place states as the case needs.
         State s;
         s.name = row.name(QStringLiteral("name"), 30);
-        s.abbrev = row.name(QStringLiteral("abbrev"), 2);
-        if (abbrevs.contains(s.abbrev.toUpper()))
-            row.fail(QStringLiteral("abbrev"), QStringLiteral("%1 is also the abbreviation of line %2").arg(s.abbrev).arg(abbrevs.value(s.abbrev.toUpper())));
-        abbrevs.insert(s.abbrev.toUpper(), row.line());
-        s.countryIso = row.text(QStringLiteral("country"));
-        s.countryIdx = countryByIso_.value(s.countryIso);
-        if (s.countryIdx == 0)
-            row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in country_records.csv").arg(s.countryIso));
-        s.kind = row.text(QStringLiteral("kind"));
-        static const QStringList kinds{QStringLiteral("state"), QStringLiteral("province"), QStringLiteral("territory"),
-                                       QStringLiteral("national"), QStringLiteral("region")};
-        if (!kinds.contains(s.kind))
-            row.fail(QStringLiteral("kind"), QStringLiteral("must be one of %1").arg(kinds.join(QLatin1String(", "))));
+        readStateKind(row, s, abbrevs, QStringLiteral("country_records.csv"));
         if (s.kind != QLatin1String("region") && s.countryIdx != kUsIdx && s.countryIdx != kCanadaIdx)
             row.fail(QStringLiteral("kind"), QStringLiteral("%1 is only for the United States and Canada").arg(s.kind));
         s.code = int(row.integer(QStringLiteral("state_code"), 1, 65535));
@@ -1046,7 +1028,7 @@ void TDataBuilder::readAreaRecords()
     // layout has no model and needs it.
     if (!exact_ && !QFileInfo::exists(dir_ + QLatin1Char('/') + file))
         return;
-    const QStringList fields = areaDataColumns();
+    const QStringList fields = TDataDump::ColDataColumns(5);
     const TSourceTable t(dir_, file, QStringList{QStringLiteral("name"), QStringLiteral("country"), QStringLiteral("state")} + fields);
     QHash<int, int> lineOf;
     for (const TSourceRow &row : t.rows()) {

@@ -101,6 +101,7 @@ private:
     void placeCountries();
     void checkCountryPositions() const;
     void readCountryRecords();
+    void readStateKind(const TSourceRow &row, State &s, QHash<QString, int> &abbrevs, const QString &countryFile) const;
     void readStates();
     void readStateRecords();
     void padStates();

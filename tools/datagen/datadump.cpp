@@ -22,20 +22,6 @@ QString real(const Real48 &r)
     return num(r.toLongDouble());
 }
 
-QStringList colColumns()
-{
-    QStringList c{QStringLiteral("aveHouse"), QStringLiteral("allwnc_wh"), QStringLiteral("allwnc_woh"),
-                  QStringLiteral("sqftFac"), QStringLiteral("rentFac"), QStringLiteral("utilFac")};
-    for (int i = 1; i <= 4; ++i)
-        c << QStringLiteral("rent%1").arg(i);
-    c << QStringLiteral("opCost_7") << QStringLiteral("pTax_7") << QStringLiteral("reg_7") << QStringLiteral("ins_7")
-      << QStringLiteral("pTax_4") << QStringLiteral("main_4") << QStringLiteral("ins_4");
-    for (int r = 1; r <= 6; ++r) {
-        for (int j = 1; j <= 4; ++j)
-            c << QStringLiteral("pcts%1_%2").arg(r).arg(j);
-    }
-    return c;
-}
 
 QStringList colValues(const TcolDataType &d)
 {
@@ -167,7 +153,7 @@ QList<TDumpTable> cityIndex(QByteArray b)
 
 QList<TDumpTable> cityData(const QByteArray &b)
 {
-    TDumpTable t{QStringLiteral("city_data"), QStringList{QStringLiteral("record")} + colColumns(), {}};
+    TDumpTable t{QStringLiteral("city_data"), QStringList{QStringLiteral("record")} + TDataDump::ColDataColumns(6), {}};
     t.columns = t.columns.mid(0, t.columns.size() - 4);   // the sixth row is not stored
     for (int k = 1; k <= b.size() / TCityDataFileRec::Size; ++k) {
         TcolDataType d;
@@ -219,7 +205,7 @@ QList<TDumpTable> userAverages(const QByteArray &b)
     TDumpTable t{QStringLiteral("averages"),
                  QStringList{QStringLiteral("record"), QStringLiteral("name"), QStringLiteral("count"),
                              QStringLiteral("areas"), QStringLiteral("country_index"),
-                             QStringLiteral("usr_state_index")} + colColumns(),
+                             QStringLiteral("usr_state_index")} + TDataDump::ColDataColumns(6),
                  {}};
     for (int i = 0; i < (b.size() - TUserAveFileRec::HeaderSize) / size; ++i) {
         const char *p = b.constData() + TUserAveFileRec::HeaderSize + i * size;
@@ -342,4 +328,19 @@ QString TDataDump::ToJson(const QList<TDumpTable> &tables)
         root.insert(t.name, rows);
     }
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+QStringList TDataDump::ColDataColumns(int shareRows)
+{
+    QStringList c{QStringLiteral("aveHouse"), QStringLiteral("allwnc_wh"), QStringLiteral("allwnc_woh"),
+                  QStringLiteral("sqftFac"), QStringLiteral("rentFac"), QStringLiteral("utilFac")};
+    for (int i = 1; i <= 4; ++i)
+        c << QStringLiteral("rent%1").arg(i);
+    c << QStringLiteral("opCost_7") << QStringLiteral("pTax_7") << QStringLiteral("reg_7") << QStringLiteral("ins_7")
+      << QStringLiteral("pTax_4") << QStringLiteral("main_4") << QStringLiteral("ins_4");
+    for (int r = 1; r <= shareRows; ++r) {
+        for (int j = 1; j <= 4; ++j)
+            c << QStringLiteral("pcts%1_%2").arg(r).arg(j);
+    }
+    return c;
 }

@@ -24,4 +24,8 @@ public:
 
     static QString ToCsv(const QList<TDumpTable> &tables);
     static QString ToJson(const QList<TDumpTable> &tables);
+    // The stored fields of a city data record as the dump names them; the
+    // source tables use the same names. shareRows: 5 as sources give them,
+    // 6 as stored (the sixth row comes from the national record).
+    static QStringList ColDataColumns(int shareRows);
 };
