@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionTab>
@@ -429,20 +430,22 @@ void TMainForm::Initialize()
     move(g.topLeft());
 
     panels_[2]->setText(QStringLiteral("File: "));
-    try {
+    bool loaded = false;
+    {
+        // The wait cursor goes however loading ends; a failed load closes the splash at once.
+        const auto finish = qScopeGuard([this, &loaded] {
+            QApplication::restoreOverrideCursor();
+            if (splash_ && !loaded)
+                splash_->forceClose();
+        });
         if (ctx_.loadDatabase)
             ctx_.loadDatabase(ctx_);
         ctx_.OpenSettings();
         SetCaption();
         panels_[0]->setText(QStringLiteral("Data as of: ") + LongDate(ctx_.dataDate, true));
         splash->setDataDate(ctx_.dataDate);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        if (splash_)
-            splash_->forceClose();
-        throw;
+        loaded = true;
     }
-    QApplication::restoreOverrideCursor();
     if (splash_)
         splash_->requestClose();
 
