@@ -220,12 +220,13 @@ void TPrintFormat::ProcessWord(const QString &w)
             i += 3;
             continue;
         }
+        if ((c == QLatin1Char('<') || c == QLatin1Char('{')) && i + 1 < n && w.at(i + 1) == c) {
+            // Doubled, the character stands for itself.
+            AddLiteral(QString(c), QString(2, c));
+            i += 2;
+            continue;
+        }
         if (c == QLatin1Char('<')) {
-            if (i + 1 < n && w.at(i + 1) == QLatin1Char('<')) {
-                AddLiteral(QStringLiteral("<"), QStringLiteral("<<"));
-                i += 2;
-                continue;
-            }
             if (tokens.WordFromVariable()) {
                 AddLiteral(QStringLiteral("<"), QStringLiteral("<<"));
                 ++i;
@@ -250,11 +251,6 @@ void TPrintFormat::ProcessWord(const QString &w)
             return;
         }
         if (c == QLatin1Char('{')) {
-            if (i + 1 < n && w.at(i + 1) == QLatin1Char('{')) {
-                AddLiteral(QStringLiteral("{"), QStringLiteral("{{"));
-                i += 2;
-                continue;
-            }
             const qsizetype j = TPrintTokenizer::CommandEnd(w, i + 1);
             const QString cmdText = w.mid(i + 1, j - i - 1);
             i = qMin(j + 1, n);
