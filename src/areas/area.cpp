@@ -4,6 +4,8 @@
 #include "base/errors.h"
 #include "base/textutil.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 QString AreaKey(const QString &text)
@@ -130,15 +132,8 @@ bool TArea::FindAreaNameUpdate(const QString &str, int &areaFound)
     if (newName.isNull())
         return false;
     InFindAreaNameUpdate = true;
-    bool found = false;
-    try {
-        found = BinFindArea(newName, areaFound, true, 0);
-    } catch (...) {
-        InFindAreaNameUpdate = false;
-        throw;
-    }
-    InFindAreaNameUpdate = false;
-    return found;
+    const auto done = qScopeGuard([this] { InFindAreaNameUpdate = false; });
+    return BinFindArea(newName, areaFound, true, 0);
 }
 
 bool TArea::BrowseGetStrObj(const TArea *, int, QString &, int &, bool, bool &)

@@ -3,6 +3,7 @@
 #include "report/reportproc.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 
 TPfReport::TPfReport(TReportProcessor &owner_, const FormatterFactory &make, std::unique_ptr<TBuffer> input)
     : owner(owner_)
@@ -66,13 +67,10 @@ void TPfReport::PrintRecorded(TPrintFormat &f, THeaderBuffer &buf, bool &printin
     f.totPages = report->totPages;
     f.pageOffset = report->pageOffset;
     f.PrintDestination = report->PrintDestination;
-    try {
+    {
+        const auto done = qScopeGuard([&printing] { printing = false; });
         f.PrintHeaderFooterBuffer(buf);
-    } catch (...) {
-        printing = false;
-        throw;
     }
-    printing = false;
     report->ApplyFont();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "report/buffers.h"
+#include "report/linecomposer.h"
+#include "report/printcommands.h"
+#include "report/printtokens.h"
 #include "report/rpttypes.h"
 
 #include <QBrush>
@@ -64,18 +67,19 @@ public:
 };
 
 // The template interpreter and typesetter of one report run: the body, the
-// page header or the page footer. Positions are device pixels.
+// page header or the page footer. Positions are device pixels. It reads
+// words (TPrintTokenizer), runs their commands (TPrintCommands) and composes
+// and prints lines (TLineComposer); the state they share lives here.
 class TPrintFormat
 {
 public:
     static constexpr int MaxTabs = 30;
     static constexpr int MaxLoops = 10;
-    static constexpr int ParamSlots = 255;
-    static constexpr int CommandCount = 45;
+    static constexpr int ParamSlots = TPrintCommands::ParamSlots;
+    static constexpr int CommandCount = TPrintCommands::Count;
     // No page is that wide: a longer line under composition comes from a
     // runaway loop, and stops the run before it eats the memory.
     static constexpr qsizetype MaxLineChars = 1000000;
-    static const char *const CommandNames[CommandCount];
 
     enum class Kind { Body, Header, Footer };
 
@@ -111,7 +115,7 @@ public:
     void ApplyFont();
     void ShadeRect(QRect r, int shade);
 
-    // State (Part of the template language; names as template authors know them).
+    // State the template commands set; names as template authors know them.
     int unitsPerInch = 300;
     int xPixelsPerInch = 300;
     int yPixelsPerInch = 300;
@@ -185,68 +189,30 @@ protected:
     Kind kind() const { return fKind; }
     TPrintFormatOwner &owner() const { return fOwner; }
 
-private:
-    friend class TPFColumns;
-
-    // Reading.
-    bool GetWord();
-    bool ReadChar();
-    void ProcessWord();
-    QString CallVariable(const QString &ref);
-    TVariable ParseVariable(const QString &ref) const;
-    void PushVariableText(const QString &text);
-
-    // Commands.
-    int CommandIndex(const QString &name) const;
-    static bool RunsAtOnce(int cmd);
-    static bool InRangeOnly(int cmd);
-    QStringList SplitParams(const QString &raw, int cmd);
-    void ExecuteAtOnce(int cmd, const QString &raw, qint64 posAfter);
-    void ExecuteDeferred(int cmd, const QStringList &p, bool measuring);
-    int StoreParams(const QString &raw);
-    QString ResolveParamVariables(const QString &raw);
-    void FreeSlot(int slot);
-    int ReadX(const QString &s, bool rel) const;
-    int ReadY(const QString &s, bool rel) const;
-    static int ReadInt(const QString &s);
-    static QColor ReadColor(const QString &s);
-    void SetTabs(const QStringList &p, bool add);
-    void ChangeUnits(int newUnits);
-    bool EvalCondition(const QString &cond);
-    void DoFont(const QStringList &p);
-
-    // Composition.
-    void PlaceWord(const QString &word);
-    int MeasureWord(const QString &word);
-    int LineStart() const;
-    void PrintLine(bool advance, bool justified);
-    void DrawRun(const QString &run, int limitRight);
-    void ClearLine();
-    void BeginFirstPage();
-    int FirstBaseline() const;
-    bool LineEmpty() const;
-    void TrimLineEnd();
-
-    // Drawing.
-    QRect BoxRect(const QStringList &p, int from) const;
-    void DrawBox(QRect r, int shade, const QString &text, bool withShade);
-    QPen BoxPen(int width) const;
-
 public:
     void PageBreak(bool mayContinueInColumn);
 
 private:
+    friend class TPFColumns;
+    friend class TPrintCommands;
+    friend class TLineComposer;
+
+    // One word: text, variables and commands; built text goes to the line.
+    void ProcessWord(const QString &w);
+    // A {command} of a word; posInWord is where the word goes on after it.
+    void ProcessCommand(const QString &cmdText, qsizetype posInWord);
+    // Plain text of a word, or recorded as written into a header or footer.
+    void AddLiteral(const QString &text, const QString &recorded);
+    QString CallVariable(const QString &ref);
+    TVariable ParseVariable(const QString &ref) const;
+    void PushVariableText(const QString &text);
+    int LineStart() const;
+
     TPrintFormatOwner &fOwner;
     Kind fKind;
-    TBuffer *curBuf = nullptr;
-    TVariableBuffer varBuf;
-    QString curWord;
-    QString newWord;
-    bool wordFromVarBuf = false;
+    TPrintTokenizer tokens;
+    TPrintCommands commands{*this};
+    TLineComposer composer{*this};
+    QString newWord;    // text of the current word, as it goes to the line
     bool wordDone = false;
-    bool lastWasLineEnd = false;
-    std::array<QString, ParamSlots + 1> cmdParams;
-    std::array<bool, ParamSlots + 1> slotUsed{};
-    bool paramOk = false;
-    double justifyCarry = 0;
 };

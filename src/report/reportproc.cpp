@@ -35,6 +35,19 @@ QString SaveError(const QString &fileName, const QString &why)
     return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, why);
 }
 
+// The formats Qt writes itself; quality -1 is the format's default.
+TReportProcessor::ImageEncoder QtImageEncoder(const char *format, int quality = -1)
+{
+    return [format, quality](const QImage &image, QByteArray &data, QString &error) {
+        QBuffer buf(&data);
+        buf.open(QIODevice::WriteOnly);
+        if (image.save(&buf, format, quality))
+            return true;
+        error = QStringLiteral("The picture could not be written.");
+        return false;
+    };
+}
+
 } // namespace
 
 TReportProcessor::TReportProcessor() = default;
@@ -107,20 +120,14 @@ int TReportProcessor::CountPages(const TPfReport::FormatterFactory &make)
 {
     const TPrintRange saved = printRange;
     printRange = {TPrintRange::MaxPage, TPrintRange::MaxPage};
-    int pages = 0;
-    try {
-        TPfReport run(*this, make, MakeInput());
-        FPformat = &run;
-        run.Run();
-        pages = run.report->absPageNum;
-        FPformat = nullptr;
-    } catch (...) {
+    const auto restore = qScopeGuard([this, saved] {
         FPformat = nullptr;
         printRange = saved;
-        throw;
-    }
-    printRange = saved;
-    return pages;
+    });
+    TPfReport run(*this, make, MakeInput());
+    FPformat = &run;
+    run.Run();
+    return run.report->absPageNum;
 }
 
 void TReportProcessor::RunReport(const TPfReport::FormatterFactory &make, int totalPages,
@@ -131,13 +138,8 @@ void TReportProcessor::RunReport(const TPfReport::FormatterFactory &make, int to
     if (prepare)
         prepare(run);
     FPformat = &run;
-    try {
-        run.Run();
-    } catch (...) {
-        FPformat = nullptr;
-        throw;
-    }
-    FPformat = nullptr;
+    const auto detach = qScopeGuard([this] { FPformat = nullptr; });
+    run.Run();
 }
 
 void TReportProcessor::ApplyZoom(QPainter &canvas) const
@@ -152,14 +154,9 @@ void TReportProcessor::PreviewReport(QPainter &canvas, int left, int top, int wi
     const auto make = CanvasFactory(canvas, page, dest);
     const int total = CalcTotalPages ? CountPages(make) : 0;
     canvas.save();
+    const auto restore = qScopeGuard([&canvas] { canvas.restore(); });
     ApplyZoom(canvas);
-    try {
-        RunReport(make, total);
-    } catch (...) {
-        canvas.restore();
-        throw;
-    }
-    canvas.restore();
+    RunReport(make, total);
 }
 
 QSize TReportProcessor::StandardPageSize(const QPaintDevice &device, TPrintDestination dest) const
@@ -213,50 +210,36 @@ QImage TReportProcessor::PrintToBitmap(int width, int height)
     return img;
 }
 
-void TReportProcessor::PrintToBitmapFile(const QString &fileName, int width, int height)
+void TReportProcessor::WriteImageFile(const QString &fileName, int width, int height, const ImageEncoder &encode)
 {
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::WriteOnly);
-    if (!PrintToBitmap(width, height).save(&buf, "BMP"))
-        throw EMyException(SaveError(fileName, QStringLiteral("The picture could not be written.")));
     QString error;
+    QByteArray data;
+    if (!encode(PrintToBitmap(width, height), data, error))
+        throw EMyException(SaveError(fileName, error));
     if (!SaveFileAtomically(fileName, data, &error))
         throw EMyException(error);
+}
+
+void TReportProcessor::PrintToBitmapFile(const QString &fileName, int width, int height)
+{
+    WriteImageFile(fileName, width, height, QtImageEncoder("BMP"));
 }
 
 void TReportProcessor::PrintToPngFile(const QString &fileName, int width, int height)
 {
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::WriteOnly);
-    if (!PrintToBitmap(width, height).save(&buf, "PNG"))
-        throw EMyException(SaveError(fileName, QStringLiteral("The picture could not be written.")));
-    QString error;
-    if (!SaveFileAtomically(fileName, data, &error))
-        throw EMyException(error);
+    WriteImageFile(fileName, width, height, QtImageEncoder("PNG"));
 }
 
 void TReportProcessor::PrintToJpegFile(const QString &fileName, int width, int height)
 {
-    QByteArray data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::WriteOnly);
-    if (!PrintToBitmap(width, height).save(&buf, "JPEG", 90))
-        throw EMyException(SaveError(fileName, QStringLiteral("The picture could not be written.")));
-    QString error;
-    if (!SaveFileAtomically(fileName, data, &error))
-        throw EMyException(error);
+    WriteImageFile(fileName, width, height, QtImageEncoder("JPEG", 90));
 }
 
 void TReportProcessor::PrintToGifFile(const QString &fileName, int width, int height)
 {
-    QString error;
-    QByteArray data;
-    if (!EncodeGif(PrintToBitmap(width, height), data, &error))
-        throw EMyException(SaveError(fileName, error));
-    if (!SaveFileAtomically(fileName, data, &error))
-        throw EMyException(error);
+    WriteImageFile(fileName, width, height, [](const QImage &image, QByteArray &data, QString &error) {
+        return EncodeGif(image, data, &error);
+    });
 }
 
 void TReportProcessor::PrintToEMF(const QString &fileName)
@@ -325,25 +308,21 @@ void TReportProcessor::PrintToPDF(const QString &fileName, const QString &author
         writer.setTitle(Title);
         writer.setCreator(producer);
         fPdf = &writer;
-        try {
-            StartPDFPage(rotation, aWidth, aHeight);
-            CalcTotalPages = true;
-            QPainter painter(&writer);
-            {
-                // A run that fails leaves the painter as it found it.
-                painter.save();
-                const auto restore = qScopeGuard([&painter] { painter.restore(); });
-                ApplyZoom(painter);
-                PrintToCanvas(painter, TPrintDestination::pdPDF);
-            }
-            painter.end();
-        } catch (...) {
+        const auto detach = qScopeGuard([this, savedCalc] {
             fPdf = nullptr;
             CalcTotalPages = savedCalc;
-            throw;
+        });
+        StartPDFPage(rotation, aWidth, aHeight);
+        CalcTotalPages = true;
+        QPainter painter(&writer);
+        {
+            // A run that fails leaves the painter as it found it.
+            painter.save();
+            const auto restore = qScopeGuard([&painter] { painter.restore(); });
+            ApplyZoom(painter);
+            PrintToCanvas(painter, TPrintDestination::pdPDF);
         }
-        fPdf = nullptr;
-        CalcTotalPages = savedCalc;
+        painter.end();
     }
     buf.close();
     data = SetPdfDocumentInfo(data, Title, author, producer, producer);

@@ -83,6 +83,8 @@ public:
     // All pages one below the other; width 0 takes the standard page size.
     QImage PrintToBitmap(int width, int height);
     // The file outputs raise EMyException naming the file when they fail.
+    // An encoder turns the picture into file bytes or says why it cannot.
+    using ImageEncoder = std::function<bool(const QImage &image, QByteArray &data, QString &error)>;
     void PrintToBitmapFile(const QString &fileName, int width, int height);
     void PrintToGifFile(const QString &fileName, int width, int height);
     void PrintToPngFile(const QString &fileName, int width, int height);
@@ -135,4 +137,8 @@ protected:
     TPfReport *FPformat = nullptr;
     QPdfWriter *fPdf = nullptr;
     QPoint fPenPos;
+
+private:
+    // Draws the report as one picture, encodes it and saves the file.
+    void WriteImageFile(const QString &fileName, int width, int height, const ImageEncoder &encode);
 };

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionTab>
@@ -430,7 +431,14 @@ void TMainForm::Initialize()
     move(g.topLeft());
 
     panels_[2]->setText(QStringLiteral("File: "));
-    try {
+    bool loaded = false;
+    {
+        // The wait cursor goes however loading ends; a failed load closes the splash at once.
+        const auto finish = qScopeGuard([this, &loaded] {
+            QApplication::restoreOverrideCursor();
+            if (splash_ && !loaded)
+                splash_->forceClose();
+        });
         if (ctx_.loadDatabase)
             ctx_.loadDatabase(ctx_);
         areaDialogs_.raData = ctx_.raData.get();
@@ -442,13 +450,8 @@ void TMainForm::Initialize()
         SetCaption();
         panels_[0]->setText(QStringLiteral("Data as of: ") + LongDate(ctx_.dataDate, true));
         splash->setDataDate(ctx_.dataDate);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        if (splash_)
-            splash_->forceClose();
-        throw;
+        loaded = true;
     }
-    QApplication::restoreOverrideCursor();
     if (splash_)
         splash_->requestClose();
 

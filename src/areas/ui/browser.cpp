@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 
@@ -205,19 +206,16 @@ int TAreaBrowser::BrowseAreas(TArea &area, const TArea &sender)
     area.FBrowseBack = false;
     forms_[&area] = &form;
     int result = MrCancel;
-    try {
+    {
+        const auto close = qScopeGuard([this, &area] {
+            forms_.erase(&area);
+            area.FBrowseOpen = false;
+            area.FBrowseSelection.clear();
+        });
         result = form.exec();
-    } catch (...) {
-        forms_.erase(&area);
-        area.FBrowseOpen = false;
-        area.FBrowseSelection.clear();
-        throw;
+        // Closing: the selection goes to the program's browse selection list.
+        ctx_.browseSelection = form.selection();
     }
-    // Closing: the selection goes to the program's browse selection list.
-    ctx_.browseSelection = form.selection();
-    forms_.erase(&area);
-    area.FBrowseOpen = false;
-    area.FBrowseSelection.clear();
     area.FBrowseBack = result == MrAgain;
     if (cities)
         RefillCityIndex(db.Cities());   // listing renumbered the index positions
@@ -295,15 +293,8 @@ int TAreaBrowser::RadiusBrowse()
     cities.Radius = radius;
     cities.RadiusArea = centre;
     cities.UseAreaRadius = true;
-    int result = MrCancel;
-    try {
-        result = BrowseAreas(cities, cities);
-    } catch (...) {
-        cities.UseAreaRadius = false;
-        throw;
-    }
-    cities.UseAreaRadius = false;
-    return result;
+    const auto radiusOff = qScopeGuard([&cities] { cities.UseAreaRadius = false; });
+    return BrowseAreas(cities, cities);
 }
 
 int TAreaBrowser::GetCityFromBrowser(TCityDataRecord &city, bool isBaseCity)
@@ -314,13 +305,10 @@ int TAreaBrowser::GetCityFromBrowser(TCityDataRecord &city, bool isBaseCity)
     cities.FBrowseReturn = db.UserAve().FBrowseReturn = true;
     cities.FBrowseResult = db.UserAve().FBrowseResult = 0;
     int result = MrCancel;
-    try {
+    {
+        const auto returnOff = qScopeGuard([&cities, &db] { cities.FBrowseReturn = db.UserAve().FBrowseReturn = false; });
         result = AreaBrowseMenu(top);
-    } catch (...) {
-        cities.FBrowseReturn = db.UserAve().FBrowseReturn = false;
-        throw;
     }
-    cities.FBrowseReturn = db.UserAve().FBrowseReturn = false;
     if (result != MrOk)
         return result;
     if (cities.FBrowseResult < 1 || cities.FBrowseResult > cities.GetAreaCount())

@@ -9,6 +9,8 @@
 #include "areas/ui/browser.h"
 #include "base/search.h"
 
+#include <QScopeGuard>
+
 TInpArea::TInpArea(const QString &areaName, TArea &area, TAreaDialogContext &ctx)
     : fName(areaName.left(8)), fArea(area), ctx_(ctx)
 {
@@ -151,13 +153,10 @@ int TInpCounty::GetAreaFromBrowser(QWidget *parent)
     counties.FBrowseReturn = true;
     counties.FBrowseResult = 0;
     int result = MrCancel;
-    try {
+    {
+        const auto returnOff = qScopeGuard([&counties] { counties.FBrowseReturn = false; });
         result = browser.AreaBrowseMenu(countyArea);
-    } catch (...) {
-        counties.FBrowseReturn = false;
-        throw;
     }
-    counties.FBrowseReturn = false;
     if (result != MrOk || counties.FBrowseResult < 1)
         return MrCancel;
     theArea = counties.FBrowseResult;

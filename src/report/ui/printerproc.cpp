@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <exception>
 
 TPfPrinter::TPfPrinter(TPrintFormatOwner &owner, QPainter &canvas_, Kind kind, QPrinter &printer)
     : TPrintFormat(owner, canvas_, kind), fPrinter(printer)
@@ -105,12 +108,9 @@ void TPrinterReportProcessor::PrintReport()
     // A template that cannot be read fails here, before a sheet is begun;
     // like any error it ends a job left open.
     if (!fStream) {
-        try {
-            MakeInput();
-        } catch (...) {
-            EndJob();
-            throw;
-        }
+        auto endJob = qScopeGuard([this] { EndJob(); });
+        MakeInput();
+        endJob.dismiss();
     }
     const bool continuing = bool(fJob);
     if (!continuing) {
@@ -128,52 +128,48 @@ void TPrinterReportProcessor::PrintReport()
     }
     QPainter &painter = *fJob;
     painter.save();
-    ApplyZoom(painter);
     std::unique_ptr<TPrintStatusForm> status;
-    try {
-        int total = 0;
-        if (CalcTotalPages)
-            total = CountPages(PrinterFactory(painter));
-        if (showStatus) {
-            status = std::make_unique<TPrintStatusForm>(Title, QApplication::activeWindow());
-            status->show();
-            QCoreApplication::processEvents();
-        }
-        TPrintStatusForm *s = status.get();
-        RunReport(PrinterFactory(painter), total, [s](TPfReport &run) {
-            run.onPageStatus = [s](int page) { if (s) s->SetPage(page); };
-            run.onPollAbort = [s]() {
-                if (!s)
-                    return false;
-                QCoreApplication::processEvents();
-                return s->cancelled();
-            };
-        });
-    } catch (const EPrintAborted &) {
+    // The painter is restored however the run ends. A failed run ends the
+    // job, a cancelled one (the status window's button) discards it, a
+    // finished one ends it when asked to.
+    bool cancelled = false;
+    const int failing = std::uncaught_exceptions();
+    const auto finish = qScopeGuard([this, &painter, &cancelled, failing] {
         painter.restore();
-        AbortJob();
-        throw;
-    } catch (...) {
-        painter.restore();
-        EndJob();
-        throw;
+        if (std::uncaught_exceptions() > failing)
+            cancelled ? AbortJob() : EndJob();
+        else if (EndPrintJob)
+            EndJob();
+    });
+    ApplyZoom(painter);
+    int total = 0;
+    if (CalcTotalPages)
+        total = CountPages(PrinterFactory(painter));
+    if (showStatus) {
+        status = std::make_unique<TPrintStatusForm>(Title, QApplication::activeWindow());
+        status->show();
+        QCoreApplication::processEvents();
     }
-    painter.restore();
-    if (EndPrintJob)
-        EndJob();
+    TPrintStatusForm *s = status.get();
+    RunReport(PrinterFactory(painter), total, [s, &cancelled](TPfReport &run) {
+        run.onPageStatus = [s](int page) { if (s) s->SetPage(page); };
+        run.onPollAbort = [s, &cancelled]() {
+            if (!s)
+                return false;
+            QCoreApplication::processEvents();
+            // The run ends at the first true: what it throws then is the cancel.
+            cancelled = cancelled || s->cancelled();
+            return cancelled;
+        };
+    });
 }
 
 void TPrinterReportProcessor::PrintPreview()
 {
     const QPageLayout::Orientation saved = fPrinter->pageLayout().orientation();
     fPrinter->setPageOrientation(Orientation);
-    try {
-        ShowPrintPreview(Title, *this);
-    } catch (...) {
-        fPrinter->setPageOrientation(saved);
-        throw;
-    }
-    fPrinter->setPageOrientation(saved);
+    const auto restore = qScopeGuard([this, saved] { fPrinter->setPageOrientation(saved); });
+    ShowPrintPreview(Title, *this);
 }
 
 int TPrinterReportProcessor::TotalPagesFunc()
