@@ -11,12 +11,12 @@
 
 // ---------------------------------------------------------------- TgcFile
 
-QString TgcFile::ResolveName(const QString &name)
+QString TgcFile::ResolveName(const QString &folder, const QString &name)
 {
     if (name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('\\'))
         || name.contains(QLatin1Char('/')))
         return FindPathCaseInsensitive(QString(), name);
-    return ProgramPath(name);
+    return ProgramPath(folder, name);
 }
 
 TgcFile::TgcFile(const QString &name, quint16 recSize, quint8 fileMode)
@@ -28,7 +28,7 @@ TgcFile::TgcFile(const QString &name, quint16 recSize, quint16 bufSize, quint8 f
     : fRecSize(recSize), fBufSize(bufSize)
 {
     Q_UNUSED(fileMode);
-    fVar.setFileName(ResolveName(name));
+    fVar.setFileName(FindPathCaseInsensitive(QString(), name));
     if (!fVar.open(QIODevice::ReadOnly))
         throw EInOutError(fVar.errorString() + QStringLiteral(": ") + fVar.fileName());
     fOpenOk = true;

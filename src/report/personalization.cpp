@@ -35,9 +35,9 @@ bool TPersonalization::IsDefaultName(const QString &fileName)
     return QFileInfo(name).fileName().toUpper() == QLatin1String("KVOMV.PRF");
 }
 
-QString TPersonalization::DefaultFile()
+QString TPersonalization::DefaultFile(const QString &programDir)
 {
-    return ProgramPath(QStringLiteral("KVOMV.PRF"));
+    return ProgramPath(programDir, QStringLiteral("KVOMV.PRF"));
 }
 
 bool TPersonalization::ReadFile(const QString &fileName)

@@ -41,5 +41,5 @@ public:
     bool Save(const QString &chosenName);
 
     static bool IsDefaultName(const QString &fileName);
-    static QString DefaultFile();
+    static QString DefaultFile(const QString &programDir);
 };

@@ -1,8 +1,14 @@
 #include "report/reportcontext.h"
 
+#include "base/progdir.h"
 #include "base/textutil.h"
 
 #include <QDateTime>
+
+QString TReportContext::ProgramDir() const
+{
+    return IncludeTrailingSlash(programDir);
+}
 
 QStringList TReportContext::NoticeLines() const
 {

@@ -26,6 +26,9 @@ public:
     virtual ~TReportContext() = default;
 
     virtual QDate DataDate() const { return fDataDate; }
+    // The program folder (ending with '/'): templates, the default
+    // personalization and pictures are found or written there.
+    virtual QString ProgramDir() const;
     virtual TArea BaseArea() const { return {}; }
     virtual TArea DestinationArea() const { return {}; }
     // EstExchgRate of a country's currency; 0 when unknown.
@@ -37,6 +40,8 @@ public:
 
     void SetDataDate(const QDate &d) { fDataDate = d; }
 
+    // The folder ProgramDir answers unless a derived context knows better.
+    QString programDir;
     TPersonalization personalization;
     // Shows a help topic by context number (the shell's help window).
     std::function<void(int)> showHelp;

@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
     }
 
     try {
-        SetProgramDir(ResolveProgramDir(ModuleFolder()));
         TAppContext ctx;
+        ctx.programDir = ResolveProgramDir(ModuleFolder());
         InitializeUnits(ctx);
         ctx.proxy = std::make_unique<TProxyConfig>();
         ctx.proxy->Load();

@@ -454,7 +454,7 @@ void TMainForm::Initialize()
 
     updatesToggle_->setText(updates::ToggleCaption(updates::StoredDisableUpdates()));
     if (UpdateCheckDue())
-        StartUpdater(false);
+        StartUpdater(ctx_.programDir, false);
 
     settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
 }
@@ -677,13 +677,13 @@ void TMainForm::ShowAbout()
 
 void TMainForm::checkForUpdates()
 {
-    if (!StartUpdater(true))
+    if (!StartUpdater(ctx_.programDir, true))
         ShowInformation(QString::fromLatin1(updates::NotInstalled));
 }
 
 void TMainForm::toggleUpdates()
 {
-    const QString caption = updates::ToggleDisableUpdates();
+    const QString caption = updates::ToggleDisableUpdates(ctx_.programDir);
     if (caption.isEmpty()) {
         ShowInformation(QString::fromLatin1(updates::NotInstalled));
         return;

@@ -95,15 +95,13 @@ void TestFiles::programPath()
     const QString dir = tmp.filePath(QStringLiteral("prog"));
     writeFile(dir + QStringLiteral("/LM/ZipData.dat"), "z");
     writeFile(dir + QStringLiteral("/KVOMV.dat"), "d");
-    SetProgramDir(dir);
-    QCOMPARE(ProgramDir(), dir + QLatin1Char('/'));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\zipdata.dat")), dir + QStringLiteral("/LM/ZipData.dat"));
-    QCOMPARE(ProgramPath(QStringLiteral("Kvomv.dat")), dir + QStringLiteral("/KVOMV.dat"));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\New File.txt")), dir + QStringLiteral("/LM/New File.txt"));
-    QCOMPARE(ProgramPath(QStringLiteral("sub\\x.dat")), dir + QStringLiteral("/sub/x.dat"));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\")), dir + QStringLiteral("/LM/"));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\"), true), dir + QStringLiteral("/LM"));
-    QCOMPARE(ProgramPath(QString(), true), dir);
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\zipdata.dat")), dir + QStringLiteral("/LM/ZipData.dat"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("Kvomv.dat")), dir + QStringLiteral("/KVOMV.dat"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\New File.txt")), dir + QStringLiteral("/LM/New File.txt"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("sub\\x.dat")), dir + QStringLiteral("/sub/x.dat"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\")), dir + QStringLiteral("/LM/"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\"), true), dir + QStringLiteral("/LM"));
+    QCOMPARE(ProgramPath(dir, QString(), true), dir);
 }
 
 void TestFiles::resolveProgramDir()
@@ -184,9 +182,8 @@ void TestFiles::getDataEmptyFile()
 
 void TestFiles::openMissingNamesFile()
 {
-    SetProgramDir(tmp.path());
     try {
-        TgcFile file(QStringLiteral("NoSuch.dat"), 10);
+        TgcFile file(TgcFile::ResolveName(tmp.path(), QStringLiteral("NoSuch.dat")), 10);
         QFAIL("no exception");
     } catch (const EInOutError &e) {
         QVERIFY2(e.message().endsWith(QStringLiteral(": ") + tmp.filePath(QStringLiteral("NoSuch.dat"))),

@@ -4,7 +4,6 @@
 #include "base/messages.h"
 #include "common/recordingmessages.h"
 #include "common/testscreen.h"
-#include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/templatefile.h"
 #include "report/ui/baseform.h"
@@ -106,7 +105,6 @@ private:
 void TestPrinter::initTestCase()
 {
     QVERIFY(dir.isValid());
-    SetProgramDir(dir.path());
     TUserMessages::install(messages);
 }
 
@@ -300,6 +298,7 @@ void TestPrinter::cancelPassesToCaller()
     // A screen's print command sees the cancel, whether printed directly or
     // from the preview (which ends quietly, as the user asked).
     TReportContext ctx;
+    ctx.programDir = dir.path();
     TTestScreen screen(nullptr, ctx);
     const QString fn = ToPdf(screen.ReportProc, QStringLiteral("screen.pdf"));
     QFile t(dir.filePath(QStringLiteral("two.prt")));
@@ -373,6 +372,7 @@ void TestPrinter::jobKeptOpen()
 void TestPrinter::screenSnapshot()
 {
     TReportContext ctx;
+    ctx.programDir = dir.path();
     TMainWindowStub mainWindow;
     TTestScreen screen(&mainWindow, ctx);
     screen.resize(400, 300);
@@ -416,6 +416,7 @@ void TestPrinter::pdfDocument()
     plain.InitProperties(QStringLiteral("Alpha"), QString(), true, false, &stream);
     plain.PrintToPDF(source, QString(), QString());
     TReportContext ctx;
+    ctx.programDir = dir.path();
     TTestScreen screen(nullptr, ctx);
     const QString fn = ToPdf(screen.ReportProc, QStringLiteral("document.pdf"));
     screen.PrintBaseViewPDF(source);

@@ -3,7 +3,6 @@
 #include "base/messages.h"
 #include "common/recordingmessages.h"
 #include "common/testscreen.h"
-#include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/reportproc.h"
 #include "report/templatefile.h"
@@ -75,13 +74,13 @@ private:
 
 void TestWindows::initTestCase()
 {
-    SetProgramDir(dir.path());
     TUserMessages::install(messages);
 }
 
 void TestWindows::personalizationIds()
 {
     TContext ctx;
+    ctx.programDir = dir.path();
     ctx.personalization.isDefault = true;
     QCOMPARE(CommonReportVariable(Var(200), ctx), QStringLiteral("MOVARA"));
     QCOMPARE(CommonReportVariable(Var(211), ctx), QStringLiteral("T"));
@@ -182,6 +181,7 @@ void TestWindows::saveRules()
 void TestWindows::dialogEdits()
 {
     TContext ctx;
+    ctx.programDir = dir.path();
     ctx.personalization.readRecent = [this] { return recent; };
     ctx.personalization.writeRecent = [this](const QString &n) { recent = n; };
     TPersonalizeForm form(ctx);
@@ -216,6 +216,7 @@ void TestWindows::dialogEdits()
 void TestWindows::commonVariables()
 {
     TContext ctx;
+    ctx.programDir = dir.path();
     ctx.SetDataDate(QDate(2024, 6, 1));
     QCOMPARE(CommonReportVariable(Var(100), ctx), QStringLiteral("T"));
     QCOMPARE(CommonReportVariable(Var(101), ctx), QStringLiteral("1.00"));
@@ -291,6 +292,7 @@ void TestWindows::previewZoomAndPages()
 void TestWindows::printDialogs()
 {
     TContext ctx;
+    ctx.programDir = dir.path();
     QPrinter printer;
     TPrintDlg dlg(printer, ctx, false, true);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Print"));
@@ -325,6 +327,7 @@ void TestWindows::clipboardLines()
     QFETCH(QChar, separator);
     QFETCH(QString, dateStart);
     TContext ctx;
+    ctx.programDir = dir.path();
     ctx.SetDataDate(QDate(2024, 6, 1));
     TTestScreen screen(nullptr, ctx);
     const QStringList lines = screen.ClipboardLines(separator);
@@ -355,6 +358,7 @@ void TestWindows::demoReport()
 {
     // The demonstration report fills three pages with its table.
     TContext ctx;
+    ctx.programDir = dir.path();
     TReportProcessor proc;
     QBuffer stream;
     stream.setData(DemoReportTemplate());

@@ -128,7 +128,7 @@ private slots:
                                              qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/mini"),
                                              programDir_.path()});
         QCOMPARE(built, 0);
-        SetProgramDir(programDir_.path());
+        ctx_.programDir = programDir_.path() + QLatin1Char('/');
         InitializeUnits(ctx_);
         main_ = std::make_unique<TMainForm>(ctx_);
         main_->Initialize();
@@ -441,6 +441,7 @@ private slots:
     void saveHookRefusalKeepsTheProgramOpen()
     {
         TAppContext ctx;
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
         InitializeUnits(ctx);
         bool allow = false;
         int asked = 0;

@@ -1,7 +1,7 @@
 #include "report/ui/baseform.h"
 
 #include "base/messages.h"
-#include "base/progdir.h"
+#include "report/templatefile.h"
 #include "base/textutil.h"
 #include "report/reportcontext.h"
 #include "base/ui/mainwindowapi.h"
@@ -74,10 +74,11 @@ void TBaseForm::CopyToClipboard(QChar separator)
 void TBaseForm::CallPrintInit(const QString &pTitle, const QString &pTxtFileName, bool pEndPrintJob,
                               bool pCalcTotalPages, bool printToGif, const QString &gifFileName)
 {
-    const QString name = pTxtFileName.left(79);
+    // Screens name their templates without a folder: they live in the program's.
+    const QString name = ResolveTemplateName(fContext.ProgramDir(), pTxtFileName.left(79));
     if (printToGif) {
         ReportProc.InitProperties(pTitle, name, pEndPrintJob, pCalcTotalPages, nullptr);
-        ReportProc.PrintToPngFile(ProgramDir() + gifFileName + QStringLiteral(".png"), 0, 0);
+        ReportProc.PrintToPngFile(fContext.ProgramDir() + gifFileName + QStringLiteral(".png"), 0, 0);
     } else {
         ReportProc.PrintInit(pTitle, name, pEndPrintJob, pCalcTotalPages);
     }
@@ -142,6 +143,7 @@ void TBaseForm::CreateFormImageFile()
 {
     QCoreApplication::processEvents();
     const QPixmap shot = grab();
-    if (!shot.save(ProgramDir() + QStringLiteral("_fi.Png"), "PNG"))
-        ShowWarning(QStringLiteral("Cannot create file \"%1\".").arg(ProgramDir() + QStringLiteral("_fi.Png")));
+    const QString file = fContext.ProgramDir() + QStringLiteral("_fi.Png");
+    if (!shot.save(file, "PNG"))
+        ShowWarning(QStringLiteral("Cannot create file \"%1\".").arg(file));
 }

@@ -136,7 +136,7 @@ void TPersonalizeForm::LoadFile(const QString &fileName)
 
 void TPersonalizeForm::DefaultClick()
 {
-    LoadFile(TPersonalization::DefaultFile());
+    LoadFile(TPersonalization::DefaultFile(fContext.ProgramDir()));
 }
 
 void TPersonalizeForm::SaveFile(const QString &fileName)

@@ -9,6 +9,11 @@ QDate TProgramReportContext::DataDate() const
     return ctx_.dataDate;
 }
 
+QString TProgramReportContext::ProgramDir() const
+{
+    return ctx_.programDir;
+}
+
 TReportContext::TArea TProgramReportContext::BaseArea() const
 {
     if (!ctx_.engine || ctx_.engine->baseCity.city.isEmpty())

@@ -12,6 +12,7 @@ public:
     explicit TProgramReportContext(TAppContext &ctx) : ctx_(ctx) {}
 
     QDate DataDate() const override;
+    QString ProgramDir() const override;
     TArea BaseArea() const override;
     TArea DestinationArea() const override;
     long double EstExchgRate(int country) const override;
