@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class TUserMessages;
+
 // Buffered sequential reader of fixed-size records.
 class TgcFile
 {
@@ -152,4 +154,5 @@ private:
 // Writes count bytes of buffer at offset of the file, creating it when
 // missing. Stream errors are shown as a warning naming the file and answer
 // false; other exceptions pass on.
-bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, qint64 offset);
+bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, qint64 offset,
+                   TUserMessages &messages);

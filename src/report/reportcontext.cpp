@@ -5,6 +5,17 @@
 
 #include <QDateTime>
 
+TReportContext::TReportContext()
+    : fOwnMessages(std::make_unique<TStderrMessages>()), fMessages(fOwnMessages.get())
+{
+}
+
+TReportContext::TReportContext(TUserMessages &messages) : fMessages(&messages)
+{
+}
+
+TReportContext::~TReportContext() = default;
+
 QString TReportContext::ProgramDir() const
 {
     return IncludeTrailingSlash(programDir);

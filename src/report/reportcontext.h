@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/messages.h"
 #include "report/personalization.h"
 #include "report/rpttypes.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // What the report engine needs of the program: the data date, the two
 // areas of the comparison, currencies, the tax residency and the
@@ -23,7 +25,15 @@ public:
         int displayCurrency = 0;  // index of the country whose currency is shown
     };
 
-    virtual ~TReportContext() = default;
+    // Without a presenter the report engine reports to standard error.
+    TReportContext();
+    explicit TReportContext(TUserMessages &messages);
+    virtual ~TReportContext();
+    TReportContext(const TReportContext &) = delete;
+    TReportContext &operator=(const TReportContext &) = delete;
+
+    // The presenter the report engine and its windows talk to the user through.
+    TUserMessages &Messages() const { return *fMessages; }
 
     virtual QDate DataDate() const { return fDataDate; }
     // The program folder (ending with '/'): templates, the default
@@ -50,6 +60,8 @@ public:
 
 private:
     QDate fDataDate;
+    std::unique_ptr<TUserMessages> fOwnMessages;
+    TUserMessages *fMessages;
 };
 
 // The report variables every screen shares (ids 100-106, 200-212, 350, 996);

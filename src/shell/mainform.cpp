@@ -123,6 +123,7 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     // locate it when it cannot be found.
     areaDialogs_.locateLibrary = [this] { return LocateLumoraLibrary(this, ctx_, lumora::FullFileList()); };
     areaDialogs_.showHelp = ShowHelpTopic;
+    areaDialogs_.messages = &ctx_.Messages();
     wireTwoCityServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
@@ -240,7 +241,7 @@ void TMainForm::createMenus()
     addItem(library, QStringLiteral("&Platform Location"), 0, [this] { platformLocation(); });
 
     QMenu *internet = top(QStringLiteral("&Internet"));
-    addItem(internet, QStringLiteral("&Visit KVO's Web Site"), 0, [] { OpenWebPage(WebAddress()); });
+    addItem(internet, QStringLiteral("&Visit KVO's Web Site"), 0, [this] { OpenWebPage(WebAddress(), ctx_.Messages()); });
     addItem(internet, QStringLiteral("&Check for Updates"), 0, [this] { checkForUpdates(); });
     updatesToggle_ = addItem(internet, QString::fromLatin1(updates::DisableCaption), 0, [this] { toggleUpdates(); });
     updatesToggle_->setObjectName(QStringLiteral("UpdatesToggle"));
@@ -261,9 +262,9 @@ void TMainForm::createMenus()
                     QStringLiteral("The user-defined average editor is not part of this version yet."));
     addItem(help, QStringLiteral("Tuto&rial"), 0, [this] { ShowHelpTopic(4335); });
     addItem(help, QStringLiteral("Online T&echnical Support"), 0,
-            [] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm")); });
+            [this] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm"), ctx_.Messages()); });
     addItem(help, QStringLiteral("&Glossary of Compensation and Benefit Terms"), 0,
-            [] { OpenWebPage(WebAddress() + QStringLiteral("/glossary")); });
+            [this] { OpenWebPage(WebAddress() + QStringLiteral("/glossary"), ctx_.Messages()); });
     addItem(help, QStringLiteral("License &Agreement"), 0, [this] { ShowHelpTopic(4015); });
     markUnavailable(addItem(help, QStringLiteral("Installation Information"), 0, {}),
                     QStringLiteral("The installation information report is not part of this version yet."));
@@ -349,7 +350,7 @@ void TMainForm::InvalidateChild()
 
 void TMainForm::ClipboardMessage()
 {
-    ShowInformation(QStringLiteral("Now use the Edit-Paste feature in a spreadsheet or word processor."));
+    ShowInformation(ctx_.Messages(), QStringLiteral("Now use the Edit-Paste feature in a spreadsheet or word processor."));
 }
 
 void TMainForm::SetCaption()
@@ -410,7 +411,7 @@ QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
 void TMainForm::Initialize()
 {
     // A read-only program folder cannot keep the user's files.
-    if (!ProgramFolderPermissionTest(ctx_.programDir, true))
+    if (!ProgramFolderPermissionTest(ctx_.programDir, &ctx_.Messages()))
         throw EStartupFailure(1);
 
     auto *splash = new TSplashForm(ctx_.dataDate, false);
@@ -424,7 +425,7 @@ void TMainForm::Initialize()
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRect full = screen ? screen->geometry() : avail;
     if (full.height() < 600)
-        ShowInformation(LowResolutionMessage());
+        ShowInformation(ctx_.Messages(), LowResolutionMessage());
     const QRect g = InitialGeometry(full.width(), avail.bottom() + 1);
     resize(g.size());
     move(g.topLeft());
@@ -470,7 +471,7 @@ void TMainForm::wireTwoCityServices()
     };
     twoCity_.showCounties = [this](QWidget *) {
         if (ctx_.raData && ctx_.engine)
-            ShowInformation(CountyMessage(ctx_.engine->baseCity, ctx_.engine->destCity, ctx_.raData->Counties(),
+            ShowInformation(ctx_.Messages(), CountyMessage(ctx_.engine->baseCity, ctx_.engine->destCity, ctx_.raData->Counties(),
                                           ctx_.raData->Countries()));
     };
     twoCity_.showHelp = ShowHelpTopic;
@@ -498,7 +499,10 @@ TChildForm *TMainForm::createScreen(int tab)
             return ChosenAreaText(areaDialogs_, chosen);
         };
     }
-    return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_, std::move(actions));
+    auto *screen = new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_,
+                                          std::move(actions));
+    screen->SetMessages(ctx_.Messages());
+    return screen;
 }
 
 void TMainForm::SwitchScreen()
@@ -678,14 +682,14 @@ void TMainForm::ShowAbout()
 void TMainForm::checkForUpdates()
 {
     if (!StartUpdater(ctx_.programDir, true))
-        ShowInformation(QString::fromLatin1(updates::NotInstalled));
+        ShowInformation(ctx_.Messages(), QString::fromLatin1(updates::NotInstalled));
 }
 
 void TMainForm::toggleUpdates()
 {
     const QString caption = updates::ToggleDisableUpdates(ctx_.programDir);
     if (caption.isEmpty()) {
-        ShowInformation(QString::fromLatin1(updates::NotInstalled));
+        ShowInformation(ctx_.Messages(), QString::fromLatin1(updates::NotInstalled));
         return;
     }
     updatesToggle_->setText(caption);
@@ -711,7 +715,7 @@ void TMainForm::loadLumora()
         if (started)
             return;
     }
-    ShowError(QStringLiteral("Unable to load KVO's Lumora"));
+    ShowError(ctx_.Messages(), QStringLiteral("Unable to load KVO's Lumora"));
 }
 
 void TMainForm::platformLocation()
@@ -723,7 +727,7 @@ void TMainForm::platformLocation()
         return;
     }
     ctx_.lumoraLocation = folder;
-    if (TUserMessages::current().ask(lumora::ChangeLocationQuestion(folder), false, TUserMessages::Answer::No)
+    if (ctx_.Messages().ask(lumora::ChangeLocationQuestion(folder), false, TUserMessages::Answer::No)
         == TUserMessages::Answer::Yes)
         ChooseLumoraFolder(this, ctx_, lumora::ShortFileList(), folder);
 }

@@ -14,15 +14,16 @@ namespace {
 void loadDatabase(TAppContext &ctx)
 {
     TDatabaseLoadOptions options;
-    options.askRestore = [](const QString &question) {
-        return TUserMessages::current().ask(question, false, TUserMessages::Answer::Yes)
-            == TUserMessages::Answer::Yes;
+    TUserMessages &messages = ctx.Messages();
+    options.messages = &messages;
+    options.askRestore = [&messages](const QString &question) {
+        return messages.ask(question, false, TUserMessages::Answer::Yes) == TUserMessages::Answer::Yes;
     };
     ctx.raData = TRaData::Load(ctx.programDir, options);
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
     ctx.engine->InstallHouseDefaultsHook();
     ctx.dataDate = ctx.raData->Countries().DataDate();
-    ctx.report->personalization.LoadAtStart();
+    ctx.report->personalization.LoadAtStart(messages);
 }
 }  // namespace
 
@@ -35,9 +36,12 @@ void InitializeUnits(TAppContext &ctx)
     // The recent-files record the personalization reads; a failure here only
     // loses the remembered file name.
     const QString dir = ctx.programDir;
-    PrepareRecentFile(dir);
+    TUserMessages &messages = ctx.Messages();
+    PrepareRecentFile(dir, messages);
     ctx.report->personalization.readRecent = [dir] { return ReadRecentFile(dir, 0); };
-    ctx.report->personalization.writeRecent = [dir](const QString &file) { WriteRecentFile(dir, 0, file); };
+    ctx.report->personalization.writeRecent = [dir, &messages](const QString &file) {
+        WriteRecentFile(dir, 0, file, messages);
+    };
     ctx.report->showHelp = ShowHelpTopic;
     ctx.loadDatabase = loadDatabase;
 }

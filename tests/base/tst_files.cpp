@@ -307,9 +307,10 @@ void TestFiles::streamMessages()
 void TestFiles::writeAtOffset()
 {
     const QString path = tmp.filePath(QStringLiteral("offset.bin"));
-    QVERIFY(WriteAtOffset(path, "AB", 2, 4));
+    TStderrMessages toStderr;
+    QVERIFY(WriteAtOffset(path, "AB", 2, 4, toStderr));
     QCOMPARE(readFile(path), QByteArray("\0\0\0\0AB", 6));
-    QVERIFY(WriteAtOffset(path, "xyz", 1, 1));
+    QVERIFY(WriteAtOffset(path, "xyz", 1, 1, toStderr));
     QCOMPARE(readFile(path), QByteArray("\0x\0\0AB", 6));
 }
 
@@ -334,10 +335,8 @@ void TestFiles::writeAtOffsetWarning()
         writeFile(folder, "not a folder");
     }
     auto messages = std::make_shared<TRecordingMessages>();
-    auto old = TUserMessages::install(messages);
     const QString path = folder + QStringLiteral("/data.bin");
-    const bool ok = WriteAtOffset(path, "AB", 2, 0);
-    TUserMessages::install(old);
+    const bool ok = WriteAtOffset(path, "AB", 2, 0, *messages);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!ok);
     QCOMPARE(messages->shown, QStringList{QStringLiteral("Error creating file: ") + path});
@@ -465,9 +464,7 @@ void TestFiles::fullDiskKeepsPrevious()
 
     // The record-file writer patches through the same save.
     auto messages = std::make_shared<TRecordingMessages>();
-    auto old = TUserMessages::install(messages);
-    const bool ok = WriteAtOffset(path, "AB", 2, 20 * 1024);
-    TUserMessages::install(old);
+    const bool ok = WriteAtOffset(path, "AB", 2, 20 * 1024, *messages);
     QVERIFY(!ok);
     QCOMPARE(messages->shown, QStringList{QStringLiteral("Error writing data to file: ") + path});
     QCOMPARE(readFile(path), previous);

@@ -33,6 +33,8 @@ TBaseForm::TBaseForm(TMainWindowApi *mainForm, TReportContext &context, QWidget 
     ReportProc.EndPrintJob = false;
     ReportProc.Orientation = QPageLayout::Portrait;
     ReportProc.Encrypted = true;
+    ReportProc.messages = &context.Messages();
+    SetMessages(context.Messages());
 }
 
 TBaseForm::~TBaseForm() = default;
@@ -89,13 +91,13 @@ void TBaseForm::PrintBaseViewPDF(const QString &fn)
     const QString name = fn.left(79);
     QPdfDocument doc;
     if (doc.load(name) != QPdfDocument::Error::None || doc.pageCount() <= 0) {
-        ShowError(QStringLiteral("Cannot print ") + name);
+        ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name);
         return;
     }
     QPrinter &printer = ReportProc.Printer();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        ShowError(QStringLiteral("Cannot print ") + name);
+        ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name);
         return;
     }
     const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -109,7 +111,7 @@ void TBaseForm::PrintBaseViewPDF(const QString &fn)
         const QImage img = doc.render(page, size * (dpi / printer.resolution()));
         if (img.isNull()) {
             painter.end();
-            ShowError(QStringLiteral("Cannot print ") + name);
+            ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name);
             return;
         }
         QImage onWhite(img.size(), QImage::Format_RGB32);
@@ -130,7 +132,7 @@ void TBaseForm::PrintScreenSnapshot()
     const QPixmap shot = top->grab();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        ShowError(QStringLiteral("Cannot print ") + title);
+        ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + title);
         return;
     }
     const QRect page = painter.viewport();
@@ -145,5 +147,5 @@ void TBaseForm::CreateFormImageFile()
     const QPixmap shot = grab();
     const QString file = fContext.ProgramDir() + QStringLiteral("_fi.Png");
     if (!shot.save(file, "PNG"))
-        ShowWarning(QStringLiteral("Cannot create file \"%1\".").arg(file));
+        ShowWarning(fContext.Messages(), QStringLiteral("Cannot create file \"%1\".").arg(file));
 }

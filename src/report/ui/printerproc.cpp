@@ -168,7 +168,7 @@ void TPrinterReportProcessor::PrintPreview()
     const QPageLayout::Orientation saved = fPrinter->pageLayout().orientation();
     fPrinter->setPageOrientation(Orientation);
     try {
-        ShowPrintPreview(Title, *this);
+        ShowPrintPreview(Title, *this, messages);
     } catch (...) {
         fPrinter->setPageOrientation(saved);
         throw;

@@ -4,6 +4,10 @@
 #include "engine/currency.h"
 #include "shell/core/appcontext.h"
 
+TProgramReportContext::TProgramReportContext(TAppContext &ctx) : TReportContext(ctx.Messages()), ctx_(ctx)
+{
+}
+
 QDate TProgramReportContext::DataDate() const
 {
     return ctx_.dataDate;

@@ -9,7 +9,7 @@ class TAppContext;
 class TProgramReportContext : public TReportContext
 {
 public:
-    explicit TProgramReportContext(TAppContext &ctx) : ctx_(ctx) {}
+    explicit TProgramReportContext(TAppContext &ctx);
 
     QDate DataDate() const override;
     QString ProgramDir() const override;
