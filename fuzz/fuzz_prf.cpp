@@ -2,6 +2,7 @@
 
 #include "fuzzsupport.h"
 
+#include "base/messages.h"
 #include "report/personalization.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     f.write(reinterpret_cast<const char *>(data), qint64(size));
     f.close();
     TPersonalization p;
-    if (p.ReadFile(path)) {
+    TStderrMessages messages;
+    if (p.ReadFile(path, messages)) {
         // What was read must write back in the current layout.
         if (p.ToBytes().size() != TPersonalization::FileSize)
             __builtin_trap();

@@ -374,7 +374,7 @@ bool TCities::AddCitiesToTable(const TBrowseSelection &selection, int areaId, IC
                 break;
         }
         if (match && !table.AddCityByIndex(i)) {
-            ShowInformation(QStringLiteral("Table has exceeded its limit of ") + QString::number(table.MaxCities())
+            ShowInformation(Owner->Messages(), QStringLiteral("Table has exceeded its limit of ") + QString::number(table.MaxCities())
                             + QStringLiteral(" cities."));
             return false;
         }

@@ -61,15 +61,15 @@ QString ReadRecentFile(const QString &dir, int index)
     return TRecentFileRec::decode(rec.constData()).name.toUpper().trimmed();
 }
 
-bool WriteRecentFile(const QString &dir, int index, const QString &name)
+bool WriteRecentFile(const QString &dir, int index, const QString &name, TUserMessages &messages)
 {
     QByteArray rec;
     TRecentFileRec{name.left(TRecentFileRec::Size - 1)}.encode(rec);
     return WriteAtOffset(DataFilePath(dir, QLatin1String(DataFile::RecentFiles)), rec.constData(),
-                         quint16(rec.size()), qint64(index) * TRecentFileRec::Size);
+                         quint16(rec.size()), qint64(index) * TRecentFileRec::Size, messages);
 }
 
-bool PrepareRecentFile(const QString &dir)
+bool PrepareRecentFile(const QString &dir, TUserMessages &messages)
 {
     const QString path = DataFilePath(dir, QLatin1String(DataFile::RecentFiles));
     const qint64 minSize = TRecentFileRec::MinCount * TRecentFileRec::Size;
@@ -86,6 +86,6 @@ bool PrepareRecentFile(const QString &dir)
         ok = SaveFileAtomically(path, out);
     }
     if (!ok)
-        ShowWarning(QStringLiteral("Error creating ") + path + QStringLiteral("."));
+        ShowWarning(messages, QStringLiteral("Error creating ") + path + QStringLiteral("."));
     return ok;
 }

@@ -7,6 +7,7 @@
 
 class TCounties;
 class TStates;
+class TUserMessages;
 
 // Local income tax rates of KVOMV.TAX: an area's own rate, else its county's.
 class TCityCountyTax
@@ -33,6 +34,7 @@ private:
 
 // KVOMVW.LRF: record 0 remembers the last personalization file.
 QString ReadRecentFile(const QString &dir, int index);
-bool WriteRecentFile(const QString &dir, int index, const QString &name);
+// Failures are shown through messages as warnings.
+bool WriteRecentFile(const QString &dir, int index, const QString &name, TUserMessages &messages);
 // Creates the file or pads it to two records; false after a warning.
-bool PrepareRecentFile(const QString &dir);
+bool PrepareRecentFile(const QString &dir, TUserMessages &messages);

@@ -201,11 +201,11 @@ bool TCountries::SaveCountryData() const
     try {
         previous = ReadDataFile(path);
     } catch (const EMovaraError &) {
-        ShowError(failed);
+        ShowError(Owner->Messages(), failed);
         return false;
     }
     if (!SaveFileAtomically(backup, previous)) {
-        ShowError(failed);
+        ShowError(Owner->Messages(), failed);
         return false;
     }
 
@@ -221,7 +221,7 @@ bool TCountries::SaveCountryData() const
         r.encode(out);
     }
     if (!SaveFileAtomically(path, out)) {
-        ShowError(failed);
+        ShowError(Owner->Messages(), failed);
         return false;
     }
     return true;

@@ -6,11 +6,14 @@
 #include "areas/datafiles.h"
 #include "areas/states.h"
 #include "areas/userave.h"
+#include "base/messages.h"
 
 #include <QFile>
 
-TRaData::TRaData(const QString &dir)
-    : FDir(dir)
+TRaData::TRaData(const QString &dir, TUserMessages *messages)
+    : FDir(dir),
+      FOwnMessages(messages ? nullptr : std::make_unique<TStderrMessages>()),
+      FMessages(messages ? messages : FOwnMessages.get())
 {
     FCountries = std::make_unique<TCountries>(dir);
     FCountries->SetOwner(this);
@@ -40,7 +43,7 @@ std::unique_ptr<TRaData> TRaData::Load(const QString &dir, const TDatabaseLoadOp
 {
     std::unique_ptr<TRaData> db;
     try {
-        db = std::make_unique<TRaData>(dir);
+        db = std::make_unique<TRaData>(dir, options.messages);
     } catch (const EMovaraError &e) {
         const QString cry = DataFilePath(dir, QLatin1String(DataFile::Countries));
         const QString bak = TCountries::BackupPath(dir);
@@ -57,7 +60,7 @@ std::unique_ptr<TRaData> TRaData::Load(const QString &dir, const TDatabaseLoadOp
         if (!options.askRestore(question))
             throw;
         TCountries::RestoreBackup(dir);
-        db = std::make_unique<TRaData>(dir);
+        db = std::make_unique<TRaData>(dir, options.messages);
     }
     db->SetHouseDefaultsHook(options.houseDefaults);
     db->SetSaveOnClose(!options.readOnly);

@@ -11,6 +11,7 @@ class TStates;
 class TCounties;
 class TUserAve;
 class TCityCountyTax;
+class TUserMessages;
 
 // Puts the housing assumptions into a freshly loaded area record (the engine
 // installs its own; until then the area gets the default assumptions).
@@ -29,6 +30,8 @@ struct TDatabaseLoadOptions
     bool readOnly = false;
     // None: a damaged country file is not restored.
     TRestoreQuestion askRestore;
+    // Where the database reports what it could not do; none: standard error.
+    TUserMessages *messages = nullptr;
 };
 
 // The area database: every collection, the national records and the local
@@ -37,7 +40,8 @@ class TRaData
 {
 public:
     // Creates countries, states, counties and cities from dir.
-    explicit TRaData(const QString &dir);
+    // Without a presenter the database reports to standard error.
+    explicit TRaData(const QString &dir, TUserMessages *messages = nullptr);
     // Saves the country table when the whole database had been loaded.
     ~TRaData();
     TRaData(const TRaData &) = delete;
@@ -56,6 +60,8 @@ public:
     // read-only users such as the command line do not).
     void SetSaveOnClose(bool save) { FSaveOnClose = save; }
     const QString &Dir() const { return FDir; }
+    // The presenter the database and its collections talk to the user through.
+    TUserMessages &Messages() const { return *FMessages; }
 
     TCountries &Countries() { return *FCountries; }
     const TCountries &Countries() const { return *FCountries; }
@@ -89,6 +95,8 @@ public:
 
 private:
     QString FDir;
+    std::unique_ptr<TUserMessages> FOwnMessages;
+    TUserMessages *FMessages;
     std::unique_ptr<TCountries> FCountries;
     std::unique_ptr<TStates> FStates;
     std::unique_ptr<TCounties> FCounties;

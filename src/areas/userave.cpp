@@ -147,7 +147,7 @@ void TUserAve::LoadUserDefs(bool writeBack)
         }
         if (!ColDataInRange(r.data, true)) {
             // Offered nowhere rather than priced from garbage.
-            ShowWarning(QStringLiteral("Data for %1 in the file %2 is damaged.").arg(r.name, path));
+            ShowWarning(Owner->Messages(), QStringLiteral("Data for %1 in the file %2 is damaged.").arg(r.name, path));
             continue;
         }
         try {
@@ -165,7 +165,7 @@ void TUserAve::LoadUserDefs(bool writeBack)
         WriteStore(path, bytes);
     } catch (const EMovaraError &e) {
         // The averages in memory are right; the next start tries again.
-        ShowWarning(e.message());
+        ShowWarning(Owner->Messages(), e.message());
     }
 }
 

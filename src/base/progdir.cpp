@@ -13,12 +13,6 @@
 #include <cstring>
 
 namespace {
-QString &programDirSlot()
-{
-    static QString dir;
-    return dir;
-}
-
 bool holdsFileCaseInsensitive(const QString &dir, const QString &name)
 {
     return QFileInfo(FindPathCaseInsensitive(dir, name)).isFile();
@@ -49,19 +43,6 @@ QString IncludeTrailingSlash(const QString &path)
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return path;
     return path + QLatin1Char('/');
-}
-
-QString ProgramDir()
-{
-    QString &dir = programDirSlot();
-    if (dir.isEmpty())
-        dir = ResolveProgramDir(ModuleFolder());
-    return dir;
-}
-
-void SetProgramDir(const QString &dir)
-{
-    programDirSlot() = IncludeTrailingSlash(QDir::fromNativeSeparators(dir));
 }
 
 QString ResolveProgramDir(const QString &exeDir, const QString &installedData)
@@ -135,9 +116,9 @@ QString FindPathCaseInsensitive(const QString &dir, const QString &relative)
     return current;
 }
 
-QString ProgramPath(const QString &name, bool removeTrailingDelim)
+QString ProgramPath(const QString &programDir, const QString &name, bool removeTrailingDelim)
 {
-    QString path = FindPathCaseInsensitive(ProgramDir(), name);
+    QString path = FindPathCaseInsensitive(IncludeTrailingSlash(QDir::fromNativeSeparators(programDir)), name);
     if (removeTrailingDelim && path.endsWith(QLatin1Char('/')) && path.size() > 1)
         path.chop(1);
     return path;

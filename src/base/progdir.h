@@ -3,10 +3,8 @@
 #include <QString>
 
 // The program folder: every data file is resolved against it and user files
-// are written there. Paths handed out always end with '/'.
-QString ProgramDir();
-// Start-up (and the tests) fix the folder; a missing trailing '/' is added.
-void SetProgramDir(const QString &dir);
+// are written there. Start-up picks it once and keeps it in the program's
+// context (tests in theirs); it is handed to whatever needs it, ending with '/'.
 
 // Picks the program folder for an executable living in exeDir:
 // $MOVARA_HOME when set; else exeDir when it holds KVOMV.CRY; else the
@@ -19,11 +17,11 @@ QString ResolveProgramDir(const QString &exeDir, const QString &installedData = 
 // ("<system message>: Could not get module filename") when it cannot be read.
 QString ModuleFolder();
 
-// The program folder followed by name. Names come in Windows form
+// The program folder programDir followed by name. Names come in Windows form
 // ("lm\zipdata.dat", "Kvomv.dat"): '\' separates folders and every part is
 // matched case-insensitively against what exists. With removeTrailingDelim a
 // trailing '/' is dropped from the result.
-QString ProgramPath(const QString &name, bool removeTrailingDelim = false);
+QString ProgramPath(const QString &programDir, const QString &name, bool removeTrailingDelim = false);
 
 // dir joined with relative ('\' or '/' separated), each existing part taken
 // with its spelling on disk whatever the case asked for; parts that do not

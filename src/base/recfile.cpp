@@ -11,12 +11,12 @@
 
 // ---------------------------------------------------------------- TgcFile
 
-QString TgcFile::ResolveName(const QString &name)
+QString TgcFile::ResolveName(const QString &folder, const QString &name)
 {
     if (name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('\\'))
         || name.contains(QLatin1Char('/')))
         return FindPathCaseInsensitive(QString(), name);
-    return ProgramPath(name);
+    return ProgramPath(folder, name);
 }
 
 TgcFile::TgcFile(const QString &name, quint16 recSize, quint8 fileMode)
@@ -28,7 +28,7 @@ TgcFile::TgcFile(const QString &name, quint16 recSize, quint16 bufSize, quint8 f
     : fRecSize(recSize), fBufSize(bufSize)
 {
     Q_UNUSED(fileMode);
-    fVar.setFileName(ResolveName(name));
+    fVar.setFileName(FindPathCaseInsensitive(QString(), name));
     if (!fVar.open(QIODevice::ReadOnly))
         throw EInOutError(fVar.errorString() + QStringLiteral(": ") + fVar.fileName());
     fOpenOk = true;
@@ -265,7 +265,8 @@ void TMyFileStream::SetSize(qint64 size)
 
 // ------------------------------------------------------------ WriteAtOffset
 
-bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, qint64 offset)
+bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, qint64 offset,
+                   TUserMessages &messages)
 {
     // The files written this way are small: patching a copy and replacing the
     // file keeps the previous one whole through a crash or a full disk.
@@ -274,24 +275,24 @@ bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, q
     if (existed) {
         QFile in(fileName);
         if (!in.open(QIODevice::ReadOnly)) {
-            ShowWarning(QStringLiteral("Error opening file: ") + fileName);
+            ShowWarning(messages, QStringLiteral("Error opening file: ") + fileName);
             return false;
         }
         bytes = in.readAll();
         if (in.error() != QFileDevice::NoError) {
-            ShowWarning(QStringLiteral("Error reading data from file: ") + fileName);
+            ShowWarning(messages, QStringLiteral("Error reading data from file: ") + fileName);
             return false;
         }
     }
     if (offset < 0) {
-        ShowWarning(QStringLiteral("Error writing data to file: ") + fileName);
+        ShowWarning(messages, QStringLiteral("Error writing data to file: ") + fileName);
         return false;
     }
     if (bytes.size() < offset + count)
         bytes.append(QByteArray(offset + count - bytes.size(), '\0'));
     std::memcpy(bytes.data() + offset, buffer, count);
     if (!SaveFileAtomically(fileName, bytes)) {
-        ShowWarning((existed ? QStringLiteral("Error writing data to file: ") : QStringLiteral("Error creating file: "))
+        ShowWarning(messages, (existed ? QStringLiteral("Error writing data to file: ") : QStringLiteral("Error creating file: "))
                     + fileName);
         return false;
     }

@@ -10,12 +10,14 @@
 #include <memory>
 #include <vector>
 
+class TUserMessages;
+
 // Buffered sequential reader of fixed-size records.
 class TgcFile
 {
 public:
-    // A name holding ':', '\' or '/' is used as given; any other name is taken
-    // in the program folder. Raises EInOutError ("<system message>: <file>")
+    // name is a path (see ResolveName for names in the program folder), its
+    // parts matched case-insensitively. Raises EInOutError ("<system message>: <file>")
     // when the file cannot be opened. fileMode 0 is read-only; the file is
     // only ever read, so other modes open it read-only as well.
     TgcFile(const QString &name, quint16 recSize, quint8 fileMode = 0);
@@ -33,8 +35,9 @@ public:
     bool EndOfFile() const { return fEof; }
     QString fileName() const { return fVar.fileName(); }
 
-    // Where a name is read from: see the constructor.
-    static QString ResolveName(const QString &name);
+    // Where a name is read from: a name holding ':', '\' or '/' is used as
+    // given; any other name is taken in folder (the program folder).
+    static QString ResolveName(const QString &folder, const QString &name);
 
 protected:
     // Refills the buffer from the file.
@@ -151,4 +154,5 @@ private:
 // Writes count bytes of buffer at offset of the file, creating it when
 // missing. Stream errors are shown as a warning naming the file and answer
 // false; other exceptions pass on.
-bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, qint64 offset);
+bool WriteAtOffset(const QString &fileName, const void *buffer, quint16 count, qint64 offset,
+                   TUserMessages &messages);

@@ -24,7 +24,7 @@ void TProxyAuthorization::ClientProxyAuthorization(const QNetworkProxy &, QAuthe
     // Without a keychain the password was never given in this run: ask for
     // it rather than report a rejection that did not happen.
     if (config_.settings().PasswordKnown)
-        ShowError(QStringLiteral("The proxy server did not authenticate this user name and password"));
+        ShowError(config_.messages(), QStringLiteral("The proxy server did not authenticate this user name and password"));
     if (!config_.AskCredentials())
         return;
     if (client)

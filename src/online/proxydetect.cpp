@@ -134,7 +134,7 @@ TDetectedProxy DetectProxyFrom(const QList<TSystemProxySource> &sources)
     return result;
 }
 
-TDetectedProxy DetectProxy(bool interactive)
+TDetectedProxy DetectProxy(TUserMessages *tellUser)
 {
     TDetectedProxy result;
     try {
@@ -144,7 +144,7 @@ TDetectedProxy DetectProxy(bool interactive)
     } catch (...) {
         // Detection is optional: keep the defaults.
     }
-    if (interactive && result.host.isEmpty())
-        ShowInformation(QStringLiteral("Unable to detect a proxy server"));
+    if (tellUser && result.host.isEmpty())
+        ShowInformation(*tellUser, QStringLiteral("Unable to detect a proxy server"));
     return result;
 }

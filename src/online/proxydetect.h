@@ -4,6 +4,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+class TUserMessages;
+
 // One place the system proxy may be configured, in the "ProxyServer" text
 // forms ("host:port" or "http=host:port;https=...").
 struct TSystemProxySource
@@ -37,6 +39,6 @@ TSystemProxySource GnomeProxySource();
 
 // Detection over ordered sources: the first with a server text wins.
 TDetectedProxy DetectProxyFrom(const QList<TSystemProxySource> &sources);
-// Detection from this system; interactive shows "Unable to detect a proxy
-// server" when no host was found.
-TDetectedProxy DetectProxy(bool interactive);
+// Detection from this system; with tellUser, "Unable to detect a proxy
+// server" is shown there when no host was found.
+TDetectedProxy DetectProxy(TUserMessages *tellUser = nullptr);

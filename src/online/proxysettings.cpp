@@ -1,5 +1,6 @@
 #include "online/proxysettings.h"
 
+#include "base/messages.h"
 #include "base/settings.h"
 #include "online/proxyauth.h"
 #include "online/proxydetect.h"
@@ -15,7 +16,9 @@ const QString kPasswordKey = QString::fromLatin1(keys::ProxyPassword);
 
 TProxyConfig::TProxyConfig(std::unique_ptr<TSecretStore> secrets)
     : secrets_(secrets ? std::move(secrets) : std::make_unique<TKeychainStore>()),
-      authorization_(std::make_unique<TProxyAuthorization>(*this))
+      authorization_(std::make_unique<TProxyAuthorization>(*this)),
+      ownMessages_(std::make_unique<TStderrMessages>()),
+      messages_(ownMessages_.get())
 {
 }
 
@@ -48,7 +51,7 @@ void TProxyConfig::Load()
             loaded.FromRegistry = true;
             s = loaded;
         } else {
-            const TDetectedProxy found = DetectProxy(false);
+            const TDetectedProxy found = DetectProxy();
             s.ProxyAddr = found.host;
             s.ProxyPort = found.port;
             s.UseProxy = found.enabled;

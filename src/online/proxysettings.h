@@ -8,6 +8,7 @@
 
 class QNetworkAccessManager;
 class TProxyAuthorization;
+class TUserMessages;
 
 // The proxy settings both executables share through Software\KVO\Platform.
 // The password is not a settings value: it lives in the system keychain.
@@ -40,6 +41,10 @@ public:
     const TProxySettings &settings() const { return settings_; }
     TSecretStore &secrets() { return *secrets_; }
     TProxyAuthorization &authorization() { return *authorization_; }
+    // Where rejections and failed detections are shown; standard error until
+    // the program hands in its presenter.
+    TUserMessages &messages() const { return *messages_; }
+    void setMessages(TUserMessages &messages) { messages_ = &messages; }
 
     // Reads the saved settings, else detects the system proxy. Called once
     // at start, before any network client is configured.
@@ -62,4 +67,6 @@ private:
     std::unique_ptr<TSecretStore> secrets_;
     std::unique_ptr<TProxyAuthorization> authorization_;
     CredentialsPrompt prompt_;
+    std::unique_ptr<TUserMessages> ownMessages_;
+    TUserMessages *messages_;
 };

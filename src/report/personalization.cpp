@@ -35,19 +35,19 @@ bool TPersonalization::IsDefaultName(const QString &fileName)
     return QFileInfo(name).fileName().toUpper() == QLatin1String("KVOMV.PRF");
 }
 
-QString TPersonalization::DefaultFile()
+QString TPersonalization::DefaultFile(const QString &programDir)
 {
-    return ProgramPath(QStringLiteral("KVOMV.PRF"));
+    return ProgramPath(programDir, QStringLiteral("KVOMV.PRF"));
 }
 
-bool TPersonalization::ReadFile(const QString &fileName)
+bool TPersonalization::ReadFile(const QString &fileName, TUserMessages &messages)
 {
     QFile f(fileName);
     QByteArray data;
     if (f.open(QIODevice::ReadOnly) && (f.size() == FileSize || f.size() == OldFileSize))
         data = f.readAll();
     if (data.size() != FileSize && data.size() != OldFileSize) {
-        TUserMessages::current().show(TUserMessages::Kind::Error, ReadError);
+        messages.show(TUserMessages::Kind::Error, ReadError);
         return false;
     }
     const int count = int(data.size() / 81);
@@ -58,7 +58,7 @@ bool TPersonalization::ReadFile(const QString &fileName)
     return true;
 }
 
-void TPersonalization::LoadAtStart()
+void TPersonalization::LoadAtStart(TUserMessages &messages)
 {
     isDefault = true;
     const QString name = readRecent ? readRecent() : QString();
@@ -66,16 +66,16 @@ void TPersonalization::LoadAtStart()
         Clear();
         return;
     }
-    if (ReadFile(name)) {
+    if (ReadFile(name, messages)) {
         isDefault = IsDefaultName(name);
         if (isDefault)
             Clear();
     }
 }
 
-bool TPersonalization::Load(const QString &fileName)
+bool TPersonalization::Load(const QString &fileName, TUserMessages &messages)
 {
-    if (!ReadFile(fileName))
+    if (!ReadFile(fileName, messages))
         return false;
     isDefault = IsDefaultName(fileName);
     if (writeRecent)
@@ -83,7 +83,7 @@ bool TPersonalization::Load(const QString &fileName)
     return true;
 }
 
-bool TPersonalization::Save(const QString &chosenName)
+bool TPersonalization::Save(const QString &chosenName, TUserMessages &messages)
 {
     QString name = chosenName.left(79);
     const qsizetype quote = name.indexOf(QLatin1Char('`'));
@@ -101,10 +101,10 @@ bool TPersonalization::Save(const QString &chosenName)
                 writeRecent(name);
             BackupCopy(name, QStringLiteral("MV"));
         } else {
-            TUserMessages::current().show(TUserMessages::Kind::Warning, error);
+            messages.show(TUserMessages::Kind::Warning, error);
         }
     } else {
-        TUserMessages::current().show(TUserMessages::Kind::Information, QStringLiteral("KVOMV.PRF is a read-only file"));
+        messages.show(TUserMessages::Kind::Information, QStringLiteral("KVOMV.PRF is a read-only file"));
     }
     if (!forced)
         isDefault = false;

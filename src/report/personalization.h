@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 
+class TUserMessages;
+
 // The personal data report headers print: eleven entries of up to 80
 // characters (first name, last name, title, company, address, city, state,
 // ZIP, phone, fax, e-mail) and whether the default personalization is in
@@ -31,15 +33,16 @@ public:
 
     // Reads a .PRF file into the record. Any error shows "Error reading
     // personal info data (for reports)." and leaves the record as it was.
-    bool ReadFile(const QString &fileName);
+    // Messages go to messages, here and below.
+    bool ReadFile(const QString &fileName, TUserMessages &messages);
     // At program start: the file last used, cleared when it is the default.
-    void LoadAtStart();
+    void LoadAtStart(TUserMessages &messages);
     // Load or Default of the dialog: reads the file and remembers it.
-    bool Load(const QString &fileName);
+    bool Load(const QString &fileName, TUserMessages &messages);
     // Save of the dialog (name as chosen). A backquote forces writing the
     // default file "KVOMV.PRF", which is otherwise refused.
-    bool Save(const QString &chosenName);
+    bool Save(const QString &chosenName, TUserMessages &messages);
 
     static bool IsDefaultName(const QString &fileName);
-    static QString DefaultFile();
+    static QString DefaultFile(const QString &programDir);
 };

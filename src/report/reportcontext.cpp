@@ -1,8 +1,25 @@
 #include "report/reportcontext.h"
 
+#include "base/progdir.h"
 #include "base/textutil.h"
 
 #include <QDateTime>
+
+TReportContext::TReportContext()
+    : fOwnMessages(std::make_unique<TStderrMessages>()), fMessages(fOwnMessages.get())
+{
+}
+
+TReportContext::TReportContext(TUserMessages &messages) : fMessages(&messages)
+{
+}
+
+TReportContext::~TReportContext() = default;
+
+QString TReportContext::ProgramDir() const
+{
+    return IncludeTrailingSlash(programDir);
+}
 
 QStringList TReportContext::NoticeLines() const
 {

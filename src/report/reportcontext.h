@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/messages.h"
 #include "report/personalization.h"
 #include "report/rpttypes.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // What the report engine needs of the program: the data date, the two
 // areas of the comparison, currencies, the tax residency and the
@@ -23,9 +25,20 @@ public:
         int displayCurrency = 0;  // index of the country whose currency is shown
     };
 
-    virtual ~TReportContext() = default;
+    // Without a presenter the report engine reports to standard error.
+    TReportContext();
+    explicit TReportContext(TUserMessages &messages);
+    virtual ~TReportContext();
+    TReportContext(const TReportContext &) = delete;
+    TReportContext &operator=(const TReportContext &) = delete;
+
+    // The presenter the report engine and its windows talk to the user through.
+    TUserMessages &Messages() const { return *fMessages; }
 
     virtual QDate DataDate() const { return fDataDate; }
+    // The program folder (ending with '/'): templates, the default
+    // personalization and pictures are found or written there.
+    virtual QString ProgramDir() const;
     virtual TArea BaseArea() const { return {}; }
     virtual TArea DestinationArea() const { return {}; }
     // EstExchgRate of a country's currency; 0 when unknown.
@@ -37,6 +50,8 @@ public:
 
     void SetDataDate(const QDate &d) { fDataDate = d; }
 
+    // The folder ProgramDir answers unless a derived context knows better.
+    QString programDir;
     TPersonalization personalization;
     // Shows a help topic by context number (the shell's help window).
     std::function<void(int)> showHelp;
@@ -45,6 +60,8 @@ public:
 
 private:
     QDate fDataDate;
+    std::unique_ptr<TUserMessages> fOwnMessages;
+    TUserMessages *fMessages;
 };
 
 // The report variables every screen shares (ids 100-106, 200-212, 350, 996);

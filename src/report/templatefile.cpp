@@ -20,11 +20,11 @@ bool AcceptableByte(unsigned char c)
 
 } // namespace
 
-QString ResolveTemplateName(const QString &name)
+QString ResolveTemplateName(const QString &programDir, const QString &name)
 {
     if (name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')))
         return name;
-    return ProgramPath(name);
+    return ProgramPath(programDir, name);
 }
 
 QByteArray ScrambleTemplateBytes(const QByteArray &plain)
@@ -53,7 +53,7 @@ QByteArray UnscrambleTemplateBytes(const QByteArray &scrambled)
 
 QByteArray ReadTemplateFile(const QString &name, bool scrambled)
 {
-    const QString path = ResolveTemplateName(name);
+    const QString &path = name;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));

@@ -4,10 +4,10 @@
 #include <QString>
 
 // Where a template name is read from: a name with a folder is used as
-// given, any other is taken from the program folder.
-QString ResolveTemplateName(const QString &name);
+// given, any other is taken from programDir.
+QString ResolveTemplateName(const QString &programDir, const QString &name);
 
-// The template's text. The scrambled form is checked and unscrambled; one
+// The template's text, read from name as given (see ResolveTemplateName). The scrambled form is checked and unscrambled; one
 // that breaks its rules raises EReportError "Invalid printer file (enc).".
 // A file that cannot be read raises EFOpenError naming it.
 QByteArray ReadTemplateFile(const QString &name, bool scrambled);

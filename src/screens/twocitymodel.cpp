@@ -39,7 +39,7 @@ bool Negative(const Real48 &r)
 } // namespace
 
 TTwoCityModel::TTwoCityModel(TEngineContext &ctx, TTwoCityShared &shared, QObject *parent)
-    : QObject(parent), ctx_(ctx), shared_(shared), cycle_(ctx, [](const QString &text) { ShowInformation(text); })
+    : QObject(parent), ctx_(ctx), shared_(shared), cycle_(ctx, [&ctx](const QString &text) { ShowInformation(ctx.db.Messages(), text); })
 {
 }
 
@@ -117,7 +117,7 @@ void TTwoCityModel::AreaChosen(int cityTag, const TCityDataRecord &city)
         ctx_.calc->DefaultAllCosts(cityTag);
     CalculateCOL(0);
     if (cityTag == 0 && (Negative(ctx_.calc->fBaseCost[CatMisc].usv) || Negative(ctx_.calc->fDestCost[CatMisc].usv)))
-        ShowInformation(kExpensiveBase);
+        ShowInformation(ctx_.db.Messages(), kExpensiveBase);
     PostAreas(false);
     PostValue(QStringLiteral("SalaryLevel"), FormatNumber(Form().earnings, 0, 0, true), true);
 }
@@ -158,7 +158,7 @@ bool TTwoCityModel::Own() const
 bool TTwoCityModel::EnterChecked(bool ok, const QString &error)
 {
     if (!ok)
-        ShowInformation(error);
+        ShowInformation(ctx_.db.Messages(), error);
     else
         emit calculated();
     return ok;
@@ -281,7 +281,7 @@ void TTwoCityModel::DefaultCell(int row, int col)
         return;
     const int cat = RowCategory(row);
     if (Own() && cat == CatHousing && HouseUserSet(col)) {
-        if (TUserMessages::current().ask(QStringLiteral("This will also default housing assumptions.  Proceed?"), false,
+        if (ctx_.db.Messages().ask(QStringLiteral("This will also default housing assumptions.  Proceed?"), false,
                                          TUserMessages::Answer::Yes)
             != TUserMessages::Answer::Yes)
             return;
@@ -311,7 +311,7 @@ void TTwoCityModel::SetFieldToDefault(int tag, bool all)
 
 void TTwoCityModel::DefaultAllFields()
 {
-    if (TUserMessages::current().ask(
+    if (ctx_.db.Messages().ask(
             QStringLiteral("Reset all inputted values to defaults (including house payment assumptions)?"), false,
             TUserMessages::Answer::Yes)
         != TUserMessages::Answer::Yes)

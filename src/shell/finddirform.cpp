@@ -18,8 +18,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TFindDirectoryForm::TFindDirectoryForm(QWidget *parent)
-    : QDialog(parent)
+TFindDirectoryForm::TFindDirectoryForm(QWidget *parent, TUserMessages *messages)
+    : QDialog(parent), messages_(messages ? *messages : toStderr_)
 {
     setObjectName(QStringLiteral("FindDirectoryForm"));
     resize(560, 440);
@@ -30,7 +30,7 @@ TFindDirectoryForm::TFindDirectoryForm(QWidget *parent)
     downloadLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     downloadLink->hide();
     connect(downloadLink, &QLabel::linkActivated, this, [this](const QString &) {
-        OpenWebPage(downloadurl);
+        OpenWebPage(downloadurl, messages_);
         reject();
     });
     layout->addWidget(downloadLink);
@@ -130,7 +130,7 @@ void TFindDirectoryForm::setup(const QString &caption, const QString &startFolde
         if (QDir(startFolder).exists())
             setFolder(startFolder);
         else
-            ShowInformation(QStringLiteral("The folder ") + startFolder + QStringLiteral(" does not exist."));
+            ShowInformation(messages_, QStringLiteral("The folder ") + startFolder + QStringLiteral(" does not exist."));
     }
 }
 
@@ -176,7 +176,7 @@ void TFindDirectoryForm::editExit()
         return;
     if (!QDir(text).exists()) {
         okToClose = false;
-        ShowError(QStringLiteral("Directory not found."));
+        ShowError(messages_, QStringLiteral("Directory not found."));
         return;
     }
     setFolder(text);
@@ -195,7 +195,7 @@ void TFindDirectoryForm::setSearchRoot(const QString &root)
 void TFindDirectoryForm::showResult(const QString &text)
 {
     messageLabel->setText(text);
-    ShowInformation(text);
+    ShowInformation(messages_, text);
 }
 
 void TFindDirectoryForm::SearchEntireDrive()
@@ -290,7 +290,7 @@ void TFindDirectoryForm::done(int r)
         const bool offered = dirList.contains(check.toUpper());
         const bool ok = offered || ((!dirOkCallBack || dirOkCallBack(chosen, fNames)) && (!allFiles || allNamesIn(chosen)));
         if (!ok) {
-            ShowError(NotFoundMes);
+            ShowError(messages_, NotFoundMes);
             return;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/messages.h"
+
 #include <QDialog>
 #include <QSet>
 #include <QStringList>
@@ -22,7 +24,8 @@ class TFindDirectoryForm : public QDialog
 public:
     using TFDdirOkFunc = std::function<bool(const QString &folder, const QStringList &names)>;
 
-    explicit TFindDirectoryForm(QWidget *parent = nullptr);
+    // Without a presenter its messages go to standard error.
+    explicit TFindDirectoryForm(QWidget *parent = nullptr, TUserMessages *messages = nullptr);
 
     void setup(const QString &caption, const QString &startFolder, const QString &downloadUrl, int attributeMask,
                TFDdirOkFunc dirOkCallBack, bool allFiles, const QString &mask, const QStringList &names);
@@ -50,6 +53,8 @@ public:
     void done(int r) override;
 
 private:
+    TStderrMessages toStderr_;
+    TUserMessages &messages_;
     void directoryChanged(const QString &path);
     void editExit();
     bool allNamesIn(const QString &dir) const;

@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     // The screens are laid out in pixels for an 8-point sans-serif face;
     // Liberation Sans has Arial's metrics, so texts fit the same everywhere.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    TUserMessages::install(std::make_shared<TMessageBoxPresenter>());
+    TMessageBoxPresenter messages;
 
     // A second copy brings the first forward and ends without a window.
     TSingleInstance instance(QApplication::applicationName() + QStringLiteral("Mutex1"));
@@ -29,10 +29,11 @@ int main(int argc, char *argv[])
     }
 
     try {
-        SetProgramDir(ResolveProgramDir(ModuleFolder()));
-        TAppContext ctx;
+        TAppContext ctx(messages);
+        ctx.programDir = ResolveProgramDir(ModuleFolder());
         InitializeUnits(ctx);
         ctx.proxy = std::make_unique<TProxyConfig>();
+        ctx.proxy->setMessages(messages);
         ctx.proxy->Load();
         InstallProxyPrompt(*ctx.proxy);
         TMainForm mainForm(ctx);

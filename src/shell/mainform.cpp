@@ -124,6 +124,7 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     // locate it when it cannot be found.
     areaDialogs_.locateLibrary = [this] { return LocateLumoraLibrary(this, ctx_, lumora::FullFileList()); };
     areaDialogs_.showHelp = ShowHelpTopic;
+    areaDialogs_.messages = &ctx_.Messages();
     wireTwoCityServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
@@ -241,7 +242,7 @@ void TMainForm::createMenus()
     addItem(library, QStringLiteral("&Platform Location"), 0, [this] { platformLocation(); });
 
     QMenu *internet = top(QStringLiteral("&Internet"));
-    addItem(internet, QStringLiteral("&Visit KVO's Web Site"), 0, [] { OpenWebPage(WebAddress()); });
+    addItem(internet, QStringLiteral("&Visit KVO's Web Site"), 0, [this] { OpenWebPage(WebAddress(), ctx_.Messages()); });
     addItem(internet, QStringLiteral("&Check for Updates"), 0, [this] { checkForUpdates(); });
     updatesToggle_ = addItem(internet, QString::fromLatin1(updates::DisableCaption), 0, [this] { toggleUpdates(); });
     updatesToggle_->setObjectName(QStringLiteral("UpdatesToggle"));
@@ -262,9 +263,9 @@ void TMainForm::createMenus()
                     QStringLiteral("The user-defined average editor is not part of this version yet."));
     addItem(help, QStringLiteral("Tuto&rial"), 0, [this] { ShowHelpTopic(4335); });
     addItem(help, QStringLiteral("Online T&echnical Support"), 0,
-            [] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm")); });
+            [this] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm"), ctx_.Messages()); });
     addItem(help, QStringLiteral("&Glossary of Compensation and Benefit Terms"), 0,
-            [] { OpenWebPage(WebAddress() + QStringLiteral("/glossary")); });
+            [this] { OpenWebPage(WebAddress() + QStringLiteral("/glossary"), ctx_.Messages()); });
     addItem(help, QStringLiteral("License &Agreement"), 0, [this] { ShowHelpTopic(4015); });
     markUnavailable(addItem(help, QStringLiteral("Installation Information"), 0, {}),
                     QStringLiteral("The installation information report is not part of this version yet."));
@@ -350,7 +351,7 @@ void TMainForm::InvalidateChild()
 
 void TMainForm::ClipboardMessage()
 {
-    ShowInformation(QStringLiteral("Now use the Edit-Paste feature in a spreadsheet or word processor."));
+    ShowInformation(ctx_.Messages(), QStringLiteral("Now use the Edit-Paste feature in a spreadsheet or word processor."));
 }
 
 void TMainForm::SetCaption()
@@ -411,7 +412,7 @@ QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
 void TMainForm::Initialize()
 {
     // A read-only program folder cannot keep the user's files.
-    if (!ProgramFolderPermissionTest(ctx_.programDir, true))
+    if (!ProgramFolderPermissionTest(ctx_.programDir, &ctx_.Messages()))
         throw EStartupFailure(1);
 
     auto *splash = new TSplashForm(ctx_.dataDate, false);
@@ -425,7 +426,7 @@ void TMainForm::Initialize()
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRect full = screen ? screen->geometry() : avail;
     if (full.height() < 600)
-        ShowInformation(LowResolutionMessage());
+        ShowInformation(ctx_.Messages(), LowResolutionMessage());
     const QRect g = InitialGeometry(full.width(), avail.bottom() + 1);
     resize(g.size());
     move(g.topLeft());
@@ -457,7 +458,7 @@ void TMainForm::Initialize()
 
     updatesToggle_->setText(updates::ToggleCaption(updates::StoredDisableUpdates()));
     if (UpdateCheckDue())
-        StartUpdater(false);
+        StartUpdater(ctx_.programDir, false);
 
     settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
 }
@@ -473,7 +474,7 @@ void TMainForm::wireTwoCityServices()
     };
     twoCity_.showCounties = [this](QWidget *) {
         if (ctx_.raData && ctx_.engine)
-            ShowInformation(CountyMessage(ctx_.engine->baseCity, ctx_.engine->destCity, ctx_.raData->Counties(),
+            ShowInformation(ctx_.Messages(), CountyMessage(ctx_.engine->baseCity, ctx_.engine->destCity, ctx_.raData->Counties(),
                                           ctx_.raData->Countries()));
     };
     twoCity_.showHelp = ShowHelpTopic;
@@ -501,7 +502,10 @@ TChildForm *TMainForm::createScreen(int tab)
             return ChosenAreaText(areaDialogs_, chosen);
         };
     }
-    return new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_, std::move(actions));
+    auto *screen = new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_,
+                                          std::move(actions));
+    screen->SetMessages(ctx_.Messages());
+    return screen;
 }
 
 void TMainForm::SwitchScreen()
@@ -680,15 +684,15 @@ void TMainForm::ShowAbout()
 
 void TMainForm::checkForUpdates()
 {
-    if (!StartUpdater(true))
-        ShowInformation(QString::fromLatin1(updates::NotInstalled));
+    if (!StartUpdater(ctx_.programDir, true))
+        ShowInformation(ctx_.Messages(), QString::fromLatin1(updates::NotInstalled));
 }
 
 void TMainForm::toggleUpdates()
 {
-    const QString caption = updates::ToggleDisableUpdates();
+    const QString caption = updates::ToggleDisableUpdates(ctx_.programDir);
     if (caption.isEmpty()) {
-        ShowInformation(QString::fromLatin1(updates::NotInstalled));
+        ShowInformation(ctx_.Messages(), QString::fromLatin1(updates::NotInstalled));
         return;
     }
     updatesToggle_->setText(caption);
@@ -714,7 +718,7 @@ void TMainForm::loadLumora()
         if (started)
             return;
     }
-    ShowError(QStringLiteral("Unable to load KVO's Lumora"));
+    ShowError(ctx_.Messages(), QStringLiteral("Unable to load KVO's Lumora"));
 }
 
 void TMainForm::platformLocation()
@@ -726,7 +730,7 @@ void TMainForm::platformLocation()
         return;
     }
     ctx_.lumoraLocation = folder;
-    if (TUserMessages::current().ask(lumora::ChangeLocationQuestion(folder), false, TUserMessages::Answer::No)
+    if (ctx_.Messages().ask(lumora::ChangeLocationQuestion(folder), false, TUserMessages::Answer::No)
         == TUserMessages::Answer::Yes)
         ChooseLumoraFolder(this, ctx_, lumora::ShortFileList(), folder);
 }

@@ -34,7 +34,7 @@ TPlaceholderScreen::TPlaceholderScreen(TMainWindowApi *mainForm, const QString &
 
 void TPlaceholderScreen::notAvailable(const QString &what)
 {
-    ShowInformation(what + QStringLiteral(" is not available on the ") + title_
+    ShowInformation(Messages(), what + QStringLiteral(" is not available on the ") + title_
                     + QStringLiteral(" screen in this version yet."));
 }
 

@@ -16,14 +16,14 @@
 #include <QWindow>
 #include <cmath>
 
-bool ProgramFolderPermissionTest(const QString &programDir, bool showMessage)
+bool ProgramFolderPermissionTest(const QString &programDir, TUserMessages *tellUser)
 {
     if (!QDir(programDir).exists())
         return true;
     QFile f(QDir(programDir).filePath(QStringLiteral("_test_.@@@")));
     const bool ok = f.open(QIODevice::ReadWrite) && (f.close(), f.remove());
-    if (!ok && showMessage)
-        ShowError(FolderPermissionMessage(programDir));
+    if (!ok && tellUser)
+        ShowError(*tellUser, FolderPermissionMessage(programDir));
     return ok;
 }
 
@@ -68,11 +68,11 @@ QString DownloadAddress()
     return server + QStringLiteral("04012017");
 }
 
-void OpenWebPage(const QString &address)
+void OpenWebPage(const QString &address, TUserMessages &messages)
 {
     const QUrl url = QUrl::fromUserInput(address);
     if (!url.isValid() || !QDesktopServices::openUrl(url))
-        ShowError(QStringLiteral("Unable to execute your web browser."));
+        ShowError(messages, QStringLiteral("Unable to execute your web browser."));
 }
 
 QMessageBox::StandardButton MessageDlg(QWidget *parent, const QString &caption, const QString &text,
@@ -109,7 +109,7 @@ QPixmap FormImage(QWidget *form)
 
 QString ChooseLumoraFolder(QWidget *parent, TAppContext &ctx, const QStringList &names, const QString &startFolder)
 {
-    TFindDirectoryForm dlg(parent);
+    TFindDirectoryForm dlg(parent, &ctx.Messages());
     dlg.setup(QStringLiteral("Enter folder containing \"") + QString::fromLatin1(lumora::LibraryName) + QStringLiteral("\""),
               startFolder, DownloadAddress(), 35, [](const QString &folder, const QStringList &n) {
                   return lumora::FolderTest(folder, n, lumora::RequiredDate());
@@ -130,7 +130,7 @@ QString LocateLumoraLibrary(QWidget *parent, TAppContext &ctx, const QStringList
         ctx.lumoraLocation = found;
         return found;
     }
-    if (TUserMessages::current().ask(lumora::NotFoundQuestion(lumora::RequiredDate()), false, TUserMessages::Answer::Yes)
+    if (ctx.Messages().ask(lumora::NotFoundQuestion(lumora::RequiredDate()), false, TUserMessages::Answer::Yes)
         != TUserMessages::Answer::Yes)
         return {};
     return ChooseLumoraFolder(parent, ctx, names, ctx.programDir);

@@ -19,7 +19,8 @@ struct EStartupFailure
 // Creates, closes and erases "_test_.@@@" in the program folder; on failure
 // shows why the program cannot run there. Skipped (true) when the folder's
 // volume is not there at all.
-bool ProgramFolderPermissionTest(const QString &programDir, bool showMessage);
+// The reason goes to tellUser when there is one.
+bool ProgramFolderPermissionTest(const QString &programDir, TUserMessages *tellUser);
 QString FolderPermissionMessage(const QString &programDir);
 QString LowResolutionMessage();
 
@@ -32,7 +33,7 @@ QString WebAddress();
 // the data-release code.
 QString DownloadAddress();
 // Opens an address in the user's web browser; tells the user when it cannot.
-void OpenWebPage(const QString &address);
+void OpenWebPage(const QString &address, TUserMessages &messages);
 
 // A standard message box whose defaultButton is the focused default.
 QMessageBox::StandardButton MessageDlg(QWidget *parent, const QString &caption, const QString &text,

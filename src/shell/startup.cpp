@@ -2,7 +2,6 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
-#include "base/progdir.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
 #include "shell/core/defaultareara.h"
@@ -15,30 +14,34 @@ namespace {
 void loadDatabase(TAppContext &ctx)
 {
     TDatabaseLoadOptions options;
-    options.askRestore = [](const QString &question) {
-        return TUserMessages::current().ask(question, false, TUserMessages::Answer::Yes)
-            == TUserMessages::Answer::Yes;
+    TUserMessages &messages = ctx.Messages();
+    options.messages = &messages;
+    options.askRestore = [&messages](const QString &question) {
+        return messages.ask(question, false, TUserMessages::Answer::Yes) == TUserMessages::Answer::Yes;
     };
-    ctx.raData = TRaData::Load(ProgramDir(), options);
+    ctx.raData = TRaData::Load(ctx.programDir, options);
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
     ctx.engine->InstallHouseDefaultsHook();
     ctx.dataDate = ctx.raData->Countries().DataDate();
-    ctx.report->personalization.LoadAtStart();
+    ctx.report->personalization.LoadAtStart(messages);
 }
 }  // namespace
 
 void InitializeUnits(TAppContext &ctx)
 {
-    ctx.programDir = ProgramDir();
     // The units' settings hooks, in their order: the two-city screen's first
     // (default areas, then the inputs and the calculator); the main window
     // adds its own when it is created.
     RegisterTwoCityHooks(ctx);
     // The recent-files record the personalization reads; a failure here only
     // loses the remembered file name.
-    PrepareRecentFile(ProgramDir());
-    ctx.report->personalization.readRecent = [] { return ReadRecentFile(ProgramDir(), 0); };
-    ctx.report->personalization.writeRecent = [](const QString &file) { WriteRecentFile(ProgramDir(), 0, file); };
+    const QString dir = ctx.programDir;
+    TUserMessages &messages = ctx.Messages();
+    PrepareRecentFile(dir, messages);
+    ctx.report->personalization.readRecent = [dir] { return ReadRecentFile(dir, 0); };
+    ctx.report->personalization.writeRecent = [dir, &messages](const QString &file) {
+        WriteRecentFile(dir, 0, file, messages);
+    };
     ctx.report->showHelp = ShowHelpTopic;
     ctx.loadDatabase = loadDatabase;
 }

@@ -531,7 +531,7 @@ void TUpdateDownloader::Install(int number)
         installer_->disconnect(this);
         installer_->deleteLater();
         installer_ = nullptr;
-        ShowError(QStringLiteral("Unable to execute installer: ") + path);
+        ShowError(context_.Messages(), QStringLiteral("Unable to execute installer: ") + path);
         InstallTimedOut = false;
         FailProduct(number, QStringLiteral("Unable to execute installer: ") + path, kRetry);
         installing_ = 0;

@@ -36,12 +36,12 @@ bool UpdateCheckDue(const QDate &today)
     return date.isValid() && today > date;
 }
 
-QString InstalledUpdater()
+QString InstalledUpdater(const QString &programDir)
 {
     // The user's "Location", else the machine's.
     QString found = updaterIn(settings::LocationFolder());
     if (found.isEmpty())
-        found = updaterIn(QDir::cleanPath(ProgramDir() + QStringLiteral("..")));
+        found = updaterIn(QDir::cleanPath(IncludeTrailingSlash(programDir) + QStringLiteral("..")));
     if (found.isEmpty()) {
         const QString beside = QDir(ModuleFolder()).filePath(QStringLiteral("KVOUpdate"));
         if (QFileInfo(beside).isFile())
@@ -72,17 +72,17 @@ QString CopyUpdaterToPrivateFolder(const QString &updater)
     return copy;
 }
 
-QString LocateUpdater()
+QString LocateUpdater(const QString &programDir)
 {
-    const QString found = InstalledUpdater();
+    const QString found = InstalledUpdater(programDir);
     if (found.isEmpty())
         return {};
     return CopyUpdaterToPrivateFolder(found);
 }
 
-bool StartUpdater(bool verbose)
+bool StartUpdater(const QString &programDir, bool verbose)
 {
-    const QString updater = LocateUpdater();
+    const QString updater = LocateUpdater(programDir);
     if (updater.isEmpty())
         return false;
     return QProcess::startDetached(updater, verbose ? QStringList{QStringLiteral("/v")} : QStringList{});

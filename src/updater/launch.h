@@ -11,7 +11,8 @@
 bool UpdateCheckDue(const QDate &today = QDate::currentDate());
 
 // The installed updater itself (not copied); empty when none is installed.
-QString InstalledUpdater();
+// programDir is the main program's folder.
+QString InstalledUpdater(const QString &programDir);
 
 // Copies updater into a new folder with an unpredictable name inside the
 // user's private temporary folder (see base/tempfolder.h), removing earlier
@@ -23,9 +24,9 @@ QString CopyUpdaterToPrivateFolder(const QString &updater);
 // then the machine's "Location", then the program folder's parent; lastly
 // beside this executable), copies it to the private temporary folder and
 // answers the copy's path; empty when none is installed.
-QString LocateUpdater();
+QString LocateUpdater(const QString &programDir);
 
 // Starts the located copy: with "/v" from the menu, without arguments for
 // the automatic check. False when there is no updater ("The update program
 // is not installed.") or it could not be started.
-bool StartUpdater(bool verbose);
+bool StartUpdater(const QString &programDir, bool verbose);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/messages.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -83,4 +85,10 @@ struct TUpdaterContext
     QString featureList;       // combined features when the library is chosen
     bool installerLeftRunning = false;  // the window closed during an install
     TProxyConfig *proxy = nullptr;      // the run's proxy settings; none: direct
+    TUserMessages *messages = nullptr;  // the run's presenter; none: standard error
+
+    TUserMessages &Messages() { return messages ? *messages : toStderr; }
+
+private:
+    TStderrMessages toStderr;
 };

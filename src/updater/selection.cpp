@@ -13,10 +13,10 @@
 #include <QFileInfo>
 
 namespace {
-void verboseMessage(const TUpdaterContext &context, const QString &text)
+void verboseMessage(TUpdaterContext &context, const QString &text)
 {
     if (context.commandLine.verbose)
-        ShowInformation(text);
+        ShowInformation(context.Messages(), text);
 }
 }  // namespace
 

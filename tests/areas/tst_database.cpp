@@ -12,6 +12,7 @@
 #include "common/tinytmpfs.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -671,15 +672,17 @@ void TestDatabase::countrySaveOnFullDisk()
     TFixture::Standard().Write(disk.path());
     const QString cry = disk.filePath(QStringLiteral("KVOMV.CRY"));
     const QByteArray previous = ReadDataFile(cry);
-    db = TRaData::Load(disk.path());
+    TRecordingMessages messages;
+    // The database reports to messages until it is gone, closing included.
+    const auto dropDatabase = qScopeGuard([this] { db.reset(); });
+    TDatabaseLoadOptions options;
+    options.messages = &messages;
+    db = TRaData::Load(disk.path(), options);
     db->Countries().Country(5)->f.famSize = 9;
     QVERIFY(disk.fill(8192));
-    auto messages = std::make_shared<TRecordingMessages>();
-    auto old = TUserMessages::install(messages);
     const bool saved = db->Countries().SaveCountryData();
-    TUserMessages::install(old);
     QVERIFY(!saved);
-    QCOMPARE(messages->shown,
+    QCOMPARE(messages.shown,
              QStringList{QStringLiteral("Error creating country data backup file.  Country data modifications cannot be saved.")});
     QCOMPARE(ReadDataFile(cry), previous);
     QVERIFY(TCountries::FileIsSound(cry));

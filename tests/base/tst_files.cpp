@@ -95,15 +95,13 @@ void TestFiles::programPath()
     const QString dir = tmp.filePath(QStringLiteral("prog"));
     writeFile(dir + QStringLiteral("/LM/ZipData.dat"), "z");
     writeFile(dir + QStringLiteral("/KVOMV.dat"), "d");
-    SetProgramDir(dir);
-    QCOMPARE(ProgramDir(), dir + QLatin1Char('/'));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\zipdata.dat")), dir + QStringLiteral("/LM/ZipData.dat"));
-    QCOMPARE(ProgramPath(QStringLiteral("Kvomv.dat")), dir + QStringLiteral("/KVOMV.dat"));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\New File.txt")), dir + QStringLiteral("/LM/New File.txt"));
-    QCOMPARE(ProgramPath(QStringLiteral("sub\\x.dat")), dir + QStringLiteral("/sub/x.dat"));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\")), dir + QStringLiteral("/LM/"));
-    QCOMPARE(ProgramPath(QStringLiteral("lm\\"), true), dir + QStringLiteral("/LM"));
-    QCOMPARE(ProgramPath(QString(), true), dir);
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\zipdata.dat")), dir + QStringLiteral("/LM/ZipData.dat"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("Kvomv.dat")), dir + QStringLiteral("/KVOMV.dat"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\New File.txt")), dir + QStringLiteral("/LM/New File.txt"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("sub\\x.dat")), dir + QStringLiteral("/sub/x.dat"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\")), dir + QStringLiteral("/LM/"));
+    QCOMPARE(ProgramPath(dir, QStringLiteral("lm\\"), true), dir + QStringLiteral("/LM"));
+    QCOMPARE(ProgramPath(dir, QString(), true), dir);
 }
 
 void TestFiles::resolveProgramDir()
@@ -184,9 +182,8 @@ void TestFiles::getDataEmptyFile()
 
 void TestFiles::openMissingNamesFile()
 {
-    SetProgramDir(tmp.path());
     try {
-        TgcFile file(QStringLiteral("NoSuch.dat"), 10);
+        TgcFile file(TgcFile::ResolveName(tmp.path(), QStringLiteral("NoSuch.dat")), 10);
         QFAIL("no exception");
     } catch (const EInOutError &e) {
         QVERIFY2(e.message().endsWith(QStringLiteral(": ") + tmp.filePath(QStringLiteral("NoSuch.dat"))),
@@ -310,9 +307,10 @@ void TestFiles::streamMessages()
 void TestFiles::writeAtOffset()
 {
     const QString path = tmp.filePath(QStringLiteral("offset.bin"));
-    QVERIFY(WriteAtOffset(path, "AB", 2, 4));
+    TStderrMessages toStderr;
+    QVERIFY(WriteAtOffset(path, "AB", 2, 4, toStderr));
     QCOMPARE(readFile(path), QByteArray("\0\0\0\0AB", 6));
-    QVERIFY(WriteAtOffset(path, "xyz", 1, 1));
+    QVERIFY(WriteAtOffset(path, "xyz", 1, 1, toStderr));
     QCOMPARE(readFile(path), QByteArray("\0x\0\0AB", 6));
 }
 
@@ -337,10 +335,8 @@ void TestFiles::writeAtOffsetWarning()
         writeFile(folder, "not a folder");
     }
     auto messages = std::make_shared<TRecordingMessages>();
-    auto old = TUserMessages::install(messages);
     const QString path = folder + QStringLiteral("/data.bin");
-    const bool ok = WriteAtOffset(path, "AB", 2, 0);
-    TUserMessages::install(old);
+    const bool ok = WriteAtOffset(path, "AB", 2, 0, *messages);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!ok);
     QCOMPARE(messages->shown, QStringList{QStringLiteral("Error creating file: ") + path});
@@ -468,9 +464,7 @@ void TestFiles::fullDiskKeepsPrevious()
 
     // The record-file writer patches through the same save.
     auto messages = std::make_shared<TRecordingMessages>();
-    auto old = TUserMessages::install(messages);
-    const bool ok = WriteAtOffset(path, "AB", 2, 20 * 1024);
-    TUserMessages::install(old);
+    const bool ok = WriteAtOffset(path, "AB", 2, 20 * 1024, *messages);
     QVERIFY(!ok);
     QCOMPARE(messages->shown, QStringList{QStringLiteral("Error writing data to file: ") + path});
     QCOMPARE(readFile(path), previous);

@@ -71,7 +71,6 @@ void TestBuilder::database()
     QFETCH(QString, which);
     QFETCH(int, minAreas);
     const QString dir = tmp_.path() + QLatin1Char('/') + which;
-    SetProgramDir(dir);
     std::unique_ptr<TRaData> db = TRaData::Load(dir);
     QVERIFY(db->LoadedCompletely());
 

@@ -110,10 +110,10 @@ void TestProxy::init()
     QFile::remove(config_.filePath(QStringLiteral("kioslaverc")));
     qunsetenv("http_proxy");
     MemoryStore::values.clear();
-    proxy_ = std::make_unique<TProxyConfig>(std::make_unique<MemoryStore>(true));
-    InstallProxyPrompt(*proxy_);
     messages_ = std::make_shared<TRecordingMessages>();
-    TUserMessages::install(messages_);
+    proxy_ = std::make_unique<TProxyConfig>(std::make_unique<MemoryStore>(true));
+    proxy_->setMessages(*messages_);
+    InstallProxyPrompt(*proxy_);
 }
 
 void TestProxy::parseServerText_data()
@@ -243,6 +243,7 @@ void TestProxy::lettersInPortReadBackAsZero()
 void TestProxy::noKeychainKeepsPasswordForRun()
 {
     proxy_ = std::make_unique<TProxyConfig>(std::make_unique<MemoryStore>(false));
+    proxy_->setMessages(*messages_);
     TProxySettings s;
     s.UseProxy = true;
     s.ProxyAddr = QStringLiteral("proxy.lan");

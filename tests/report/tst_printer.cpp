@@ -4,7 +4,6 @@
 #include "base/messages.h"
 #include "common/recordingmessages.h"
 #include "common/testscreen.h"
-#include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/templatefile.h"
 #include "report/ui/baseform.h"
@@ -106,8 +105,6 @@ private:
 void TestPrinter::initTestCase()
 {
     QVERIFY(dir.isValid());
-    SetProgramDir(dir.path());
-    TUserMessages::install(messages);
 }
 
 void TestPrinter::init()
@@ -139,6 +136,7 @@ QString TestPrinter::ToPdf(TPrinterReportProcessor &proc, const QString &name)
 void TestPrinter::multiPage()
 {
     TPrinterReportProcessor proc;
+    proc.messages = messages.get();
     const QString fn = ToPdf(proc, QStringLiteral("multi.pdf"));
     QString shownTitle;
     proc.OnNewPage = [&](TReportProcessor &) {
@@ -206,6 +204,7 @@ void TestPrinter::pageRange()
     QFETCH(QList<int>, pages);
     Load(Pages("Range", 5));
     TPrinterReportProcessor proc;
+    proc.messages = messages.get();
     proc.showStatus = false;
     const QString fn = ToPdf(proc, QStringLiteral("range.pdf"));
     proc.printRange = {from, to};
@@ -225,11 +224,12 @@ void TestPrinter::pageRange()
 void TestPrinter::previewPrintPage()
 {
     TPrinterReportProcessor proc;
+    proc.messages = messages.get();
     proc.showStatus = false;
     const QString fn = ToPdf(proc, QStringLiteral("preview.pdf"));
     proc.InitProperties(QStringLiteral("Alpha"), QString(), true, false, &stream);
     {
-        TRpcprevForm form(QStringLiteral("Alpha"), proc);
+        TRpcprevForm form(QStringLiteral("Alpha"), proc, nullptr, messages.get());
         form.PageField->setValue(2);
         form.oxButton1->click();
         QVERIFY(messages->shown.isEmpty());
@@ -255,6 +255,7 @@ void TestPrinter::cancelInStatusWindow()
 {
     QFETCH(bool, escape);
     TPrinterReportProcessor proc;
+    proc.messages = messages.get();
     const QString fn = ToPdf(proc, QStringLiteral("cancel.pdf"));
     int newPages = 0;
     int variablesAfterCancel = 0;
@@ -299,7 +300,8 @@ void TestPrinter::cancelPassesToCaller()
 {
     // A screen's print command sees the cancel, whether printed directly or
     // from the preview (which ends quietly, as the user asked).
-    TReportContext ctx;
+    TReportContext ctx(*messages);
+    ctx.programDir = dir.path();
     TTestScreen screen(nullptr, ctx);
     const QString fn = ToPdf(screen.ReportProc, QStringLiteral("screen.pdf"));
     QFile t(dir.filePath(QStringLiteral("two.prt")));
@@ -315,7 +317,7 @@ void TestPrinter::cancelPassesToCaller()
     QVERIFY(!screen.ReportProc.Printing());
     QVERIFY(!QFile::exists(fn));
     {
-        TRpcprevForm form(QStringLiteral("Two"), screen.ReportProc);
+        TRpcprevForm form(QStringLiteral("Two"), screen.ReportProc, nullptr, messages.get());
         form.oxButton1->click();
     }
     QVERIFY(messages->shown.isEmpty());
@@ -325,6 +327,7 @@ void TestPrinter::cancelPassesToCaller()
 void TestPrinter::missingTemplate()
 {
     TPrinterReportProcessor proc;
+    proc.messages = messages.get();
     proc.showStatus = false;
     const QString fn = ToPdf(proc, QStringLiteral("missing.pdf"));
     const QString none = dir.filePath(QStringLiteral("none.prt"));
@@ -345,6 +348,7 @@ void TestPrinter::jobKeptOpen()
     const QString fn = dir.filePath(QStringLiteral("job.pdf"));
     {
         TPrinterReportProcessor proc;
+        proc.messages = messages.get();
         proc.showStatus = false;
         ToPdf(proc, QStringLiteral("job.pdf"));
         proc.PrintInitStream(QStringLiteral("Alpha"), &stream, false, true);
@@ -372,7 +376,8 @@ void TestPrinter::jobKeptOpen()
 
 void TestPrinter::screenSnapshot()
 {
-    TReportContext ctx;
+    TReportContext ctx(*messages);
+    ctx.programDir = dir.path();
     TMainWindowStub mainWindow;
     TTestScreen screen(&mainWindow, ctx);
     screen.resize(400, 300);
@@ -415,7 +420,8 @@ void TestPrinter::pdfDocument()
     TReportProcessor plain;
     plain.InitProperties(QStringLiteral("Alpha"), QString(), true, false, &stream);
     plain.PrintToPDF(source, QString(), QString());
-    TReportContext ctx;
+    TReportContext ctx(*messages);
+    ctx.programDir = dir.path();
     TTestScreen screen(nullptr, ctx);
     const QString fn = ToPdf(screen.ReportProc, QStringLiteral("document.pdf"));
     screen.PrintBaseViewPDF(source);

@@ -3,7 +3,6 @@
 #include "base/messages.h"
 #include "common/recordingmessages.h"
 #include "common/testscreen.h"
-#include "base/progdir.h"
 #include "report/reportcontext.h"
 #include "report/reportproc.h"
 #include "report/templatefile.h"
@@ -30,6 +29,7 @@ namespace {
 class TContext : public TReportContext
 {
 public:
+    using TReportContext::TReportContext;
     TArea base{195, 195};
     TArea dest{33, 33};
     TArea BaseArea() const override { return base; }
@@ -75,13 +75,12 @@ private:
 
 void TestWindows::initTestCase()
 {
-    SetProgramDir(dir.path());
-    TUserMessages::install(messages);
 }
 
 void TestWindows::personalizationIds()
 {
-    TContext ctx;
+    TContext ctx(*messages);
+    ctx.programDir = dir.path();
     ctx.personalization.isDefault = true;
     QCOMPARE(CommonReportVariable(Var(200), ctx), QStringLiteral("MOVARA"));
     QCOMPARE(CommonReportVariable(Var(211), ctx), QStringLiteral("T"));
@@ -117,7 +116,7 @@ void TestWindows::personalizationFiles()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(old);
     f.close();
-    QVERIFY(p.ReadFile(oldFile));
+    QVERIFY(p.ReadFile(oldFile, *messages));
     QCOMPARE(p.entries[TPersonalization::FirstName], QStringLiteral("Jane"));
     QCOMPARE(p.entries[TPersonalization::Fax], QStringLiteral("123"));
     QCOMPARE(p.entries[TPersonalization::EMail], QStringLiteral("kept@example.com"));
@@ -130,15 +129,15 @@ void TestWindows::personalizationFiles()
     bf.close();
     messages->shown.clear();
     const auto before = p.entries;
-    QVERIFY(!p.ReadFile(bad));
+    QVERIFY(!p.ReadFile(bad, *messages));
     QCOMPARE(messages->shown, QStringList{QStringLiteral("Error reading personal info data (for reports).")});
     QCOMPARE(p.entries, before);
-    QVERIFY(!p.ReadFile(dir.filePath(QStringLiteral("missing.prf"))));
+    QVERIFY(!p.ReadFile(dir.filePath(QStringLiteral("missing.prf")), *messages));
     // At start: the default file's data are cleared, another file is kept.
     p.readRecent = [this] { return recent; };
     p.writeRecent = [this](const QString &n) { recent = n; };
     recent.clear();
-    p.LoadAtStart();
+    p.LoadAtStart(*messages);
     QVERIFY(p.isDefault);
     QCOMPARE(p.entries[0], QString());
 }
@@ -150,7 +149,7 @@ void TestWindows::saveRules()
     p.writeRecent = [this](const QString &n) { recent = n; };
     p.entries[TPersonalization::FirstName] = QStringLiteral("Ann");
     const QString mine = dir.filePath(QStringLiteral("mine.prf"));
-    QVERIFY(p.Save(mine));
+    QVERIFY(p.Save(mine, *messages));
     QCOMPARE(QFileInfo(mine).size(), 891);
     QCOMPARE(recent, mine);
     QVERIFY(!p.isDefault);
@@ -158,30 +157,31 @@ void TestWindows::saveRules()
     messages->shown.clear();
     p.isDefault = true;
     const QString def = dir.filePath(QStringLiteral("sub_kvomv.prf")).replace(QStringLiteral("sub_kvomv.prf"), QStringLiteral("KVOMV.PRF"));
-    QVERIFY(!p.Save(def));
+    QVERIFY(!p.Save(def, *messages));
     QCOMPARE(messages->shown, QStringList{QStringLiteral("KVOMV.PRF is a read-only file")});
     QVERIFY(!QFile::exists(def));
     QVERIFY(!p.isDefault);
     // A backquote forces it and leaves the flag set.
-    QVERIFY(p.Save(dir.path() + QStringLiteral("/KVOMV`.PRF")));
+    QVERIFY(p.Save(dir.path() + QStringLiteral("/KVOMV`.PRF"), *messages));
     QVERIFY(QFile::exists(def));
     QVERIFY(p.isDefault);
     // Loading the saved file back; at start a remembered default is cleared.
     TPersonalization q;
     q.readRecent = [this] { return recent; };
     recent = mine;
-    q.LoadAtStart();
+    q.LoadAtStart(*messages);
     QCOMPARE(q.entries[0], QStringLiteral("Ann"));
     QVERIFY(!q.isDefault);
     recent = def;
-    q.LoadAtStart();
+    q.LoadAtStart(*messages);
     QVERIFY(q.isDefault);
     QCOMPARE(q.entries[0], QString());
 }
 
 void TestWindows::dialogEdits()
 {
-    TContext ctx;
+    TContext ctx(*messages);
+    ctx.programDir = dir.path();
     ctx.personalization.readRecent = [this] { return recent; };
     ctx.personalization.writeRecent = [this](const QString &n) { recent = n; };
     TPersonalizeForm form(ctx);
@@ -206,7 +206,7 @@ void TestWindows::dialogEdits()
     QVERIFY(form.isVisible());
     QCOMPARE(form.focusWidget(), form.edits[1]);
     // Load of an 891-byte file fills the edits and is remembered.
-    QVERIFY(ctx.personalization.Save(dir.filePath(QStringLiteral("load.prf"))));
+    QVERIFY(ctx.personalization.Save(dir.filePath(QStringLiteral("load.prf")), *messages));
     ctx.personalization.entries[TPersonalization::LastName] = QStringLiteral("Other");
     form.LoadFile(dir.filePath(QStringLiteral("load.prf")));
     QCOMPARE(form.edits[TPersonalization::LastName]->text(), QStringLiteral("Smith"));
@@ -215,7 +215,8 @@ void TestWindows::dialogEdits()
 
 void TestWindows::commonVariables()
 {
-    TContext ctx;
+    TContext ctx(*messages);
+    ctx.programDir = dir.path();
     ctx.SetDataDate(QDate(2024, 6, 1));
     QCOMPARE(CommonReportVariable(Var(100), ctx), QStringLiteral("T"));
     QCOMPARE(CommonReportVariable(Var(101), ctx), QStringLiteral("1.00"));
@@ -246,7 +247,7 @@ void TestWindows::previewZoomAndPages()
     stream.setData("Page one\r\n{NEWPAGE(0)}\r\nPage two\r\n");
     stream.open(QIODevice::ReadOnly);
     proc.InitProperties(QStringLiteral("Preview"), QString(), true, false, &stream);
-    TRpcprevForm form(QStringLiteral("Preview"), proc);
+    TRpcprevForm form(QStringLiteral("Preview"), proc, nullptr, messages.get());
     QCOMPARE(form.windowTitle(), QStringLiteral("Print Preview: Preview"));
     QCOMPARE(form.zoom(), 40);
     QCOMPARE(proc.printRange.from, 1);
@@ -290,7 +291,8 @@ void TestWindows::previewZoomAndPages()
 
 void TestWindows::printDialogs()
 {
-    TContext ctx;
+    TContext ctx(*messages);
+    ctx.programDir = dir.path();
     QPrinter printer;
     TPrintDlg dlg(printer, ctx, false, true);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Print"));
@@ -324,7 +326,8 @@ void TestWindows::clipboardLines()
 {
     QFETCH(QChar, separator);
     QFETCH(QString, dateStart);
-    TContext ctx;
+    TContext ctx(*messages);
+    ctx.programDir = dir.path();
     ctx.SetDataDate(QDate(2024, 6, 1));
     TTestScreen screen(nullptr, ctx);
     const QStringList lines = screen.ClipboardLines(separator);
@@ -354,7 +357,8 @@ void TestWindows::clipboardLines()
 void TestWindows::demoReport()
 {
     // The demonstration report fills three pages with its table.
-    TContext ctx;
+    TContext ctx(*messages);
+    ctx.programDir = dir.path();
     TReportProcessor proc;
     QBuffer stream;
     stream.setData(DemoReportTemplate());

@@ -37,7 +37,7 @@ public:
     ~TFormFixture();
 
     TFakeMainWindow main;
-    TReportContext report;
+    TReportContext report{*messages};
     TTwoCityServices services;
     TTwoCityForm *form = nullptr;
     TCityDataRecord nextArea;

@@ -15,8 +15,9 @@ QString TScreenFixture::SampleDir()
 TScreenFixture::TScreenFixture()
     : messages(TRecordingMessages::Answering(TUserMessages::Answer::Yes))
 {
-    oldMessages = TUserMessages::install(messages);
-    db = TRaData::Load(SampleDir());
+    TDatabaseLoadOptions options;
+    options.messages = messages.get();
+    db = TRaData::Load(SampleDir(), options);
     db->SetSaveOnClose(false);
     ctx = std::make_unique<TEngineContext>(*db);
     ctx->InstallHouseDefaultsHook();
@@ -28,7 +29,6 @@ TScreenFixture::~TScreenFixture()
     model.reset();
     ctx.reset();
     db.reset();
-    TUserMessages::install(oldMessages);
 }
 
 TCityDataRecord TScreenFixture::Area(const QString &prefix, bool isBase)

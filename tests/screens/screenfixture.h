@@ -32,5 +32,4 @@ public:
     std::unique_ptr<TTwoCityShared> shared;
     std::unique_ptr<TTwoCityModel> model;
     std::shared_ptr<TRecordingMessages> messages;
-    std::shared_ptr<TUserMessages> oldMessages;
 };

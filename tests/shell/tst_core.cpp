@@ -68,14 +68,14 @@ private slots:
     void updatesToggle()
     {
         QTemporaryDir lib;
-        SetProgramDir(lib.path() + QStringLiteral("/Movara/"));
-        QDir().mkpath(ProgramDir());
+        const QString programDir = lib.path() + QStringLiteral("/Movara/");
+        QDir().mkpath(programDir);
         writeFile(lib.path() + QStringLiteral("/LM/KVOUpdate"), "updater");
         // Absent means automatic checks are on.
         QCOMPARE(updates::ToggleCaption(updates::StoredDisableUpdates()), QString::fromLatin1(updates::DisableCaption));
-        QCOMPARE(updates::ToggleDisableUpdates(), QString::fromLatin1(updates::EnableCaption));
+        QCOMPARE(updates::ToggleDisableUpdates(programDir), QString::fromLatin1(updates::EnableCaption));
         QCOMPARE(updates::StoredDisableUpdates(), QStringLiteral("true"));
-        QCOMPARE(updates::ToggleDisableUpdates(), QString::fromLatin1(updates::DisableCaption));
+        QCOMPARE(updates::ToggleDisableUpdates(programDir), QString::fromLatin1(updates::DisableCaption));
         QCOMPARE(updates::StoredDisableUpdates(), QStringLiteral("false"));
         // Anything but "false" counts as switched off.
         QCOMPARE(updates::ToggleCaption(QStringLiteral("yes")), QString::fromLatin1(updates::EnableCaption));

@@ -111,7 +111,7 @@ public:
 
 private:
     std::shared_ptr<TRecordingMessages> messages_ = std::make_shared<TRecordingMessages>();
-    TAppContext ctx_;
+    TAppContext ctx_{*messages_};
     std::unique_ptr<TMainForm> main_;
     QTemporaryDir programDir_;
 
@@ -121,14 +121,13 @@ private slots:
     void initTestCase()
     {
         QApplication::setApplicationName(QStringLiteral("Movara"));
-        TUserMessages::install(messages_);
         // The real start-up path on the tiny fixture database.
         const int built = QProcess::execute(QCoreApplication::applicationDirPath() + QStringLiteral("/movara-data"),
                                             {QStringLiteral("build"),
                                              qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/mini"),
                                              programDir_.path()});
         QCOMPARE(built, 0);
-        SetProgramDir(programDir_.path());
+        ctx_.programDir = programDir_.path() + QLatin1Char('/');
         InitializeUnits(ctx_);
         main_ = std::make_unique<TMainForm>(ctx_);
         main_->Initialize();
@@ -140,7 +139,6 @@ private slots:
     void cleanupTestCase()
     {
         main_.reset();
-        TUserMessages::install(nullptr);
     }
 
     void startsWithTabsMenusAndStatusBar()
@@ -426,7 +424,7 @@ private slots:
 
     void startupFailureNamesTheFile()
     {
-        TAppContext ctx;
+        TAppContext ctx(*messages_);
         ctx.programDir = programDir_.path() + QLatin1Char('/');
         ctx.loadDatabase = [](TAppContext &) { throw EInOutError(QStringLiteral("Error finding Kvomv.dat file.")); };
         TMainForm form(ctx);
@@ -440,7 +438,8 @@ private slots:
 
     void saveHookRefusalKeepsTheProgramOpen()
     {
-        TAppContext ctx;
+        TAppContext ctx(*messages_);
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
         InitializeUnits(ctx);
         bool allow = false;
         int asked = 0;
@@ -480,7 +479,7 @@ private slots:
         }
         // The final test accepts every folder but the stale one.
         QStringList tested;
-        TFindDirectoryForm form;
+        TFindDirectoryForm form(nullptr, messages_.get());
         form.setup(QStringLiteral("Enter folder"), QString(), QString(), 35,
                    [&](const QString &folder, const QStringList &) {
                        tested << folder;
@@ -511,7 +510,7 @@ private slots:
     void okRefusesAFolderWithoutTheFiles()
     {
         QTemporaryDir empty;
-        TFindDirectoryForm form;
+        TFindDirectoryForm form(nullptr, messages_.get());
         form.setup(QStringLiteral("Enter folder"), empty.path(), QString(), 35,
                    [](const QString &, const QStringList &) { return false; }, false, QStringLiteral("*.*"),
                    {QStringLiteral("kvo.exe")});

@@ -60,12 +60,12 @@ void TestDownloader::init()
     clearServer();
     staging_ = std::make_unique<QTemporaryDir>();
     messages_ = std::make_shared<TRecordingMessages>();
-    TUserMessages::install(messages_);
 }
 
 TUpdaterContext TestDownloader::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
 {
     TUpdaterContext context;
+    context.messages = messages_.get();
     const auto blocks = serveInstallers(numbers, route, status);
     context.folder = staging_->path() + QLatin1Char('/');
     context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
@@ -82,6 +82,7 @@ TUpdaterContext TestDownloader::contextFor(const QList<int> &numbers, const QStr
 void TestDownloader::downloadsAndInstalls()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), QStringLiteral("1Installed."));
+    context.messages = messages_.get();
     TUpdateDownloader downloader(context);
     QSignalSpy done(&downloader, &TUpdateDownloader::workDone);
     QSignalSpy current(&downloader, &TUpdateDownloader::current);
@@ -134,6 +135,7 @@ void TestDownloader::downloadsAndInstalls()
 void TestDownloader::wrongChecksumRefused()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), QStringLiteral("1Installed."));
+    context.messages = messages_.get();
     QVERIFY(WriteFileOf(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe.sha256")),
                         QByteArray(64, 'a') + "  KVO_MV_Install.exe\n"));
     TUpdateDownloader downloader(context);
@@ -172,6 +174,7 @@ void TestDownloader::cancelThenRestart()
 {
     QFETCH(bool, all);
     TUpdaterContext context = contextFor({4}, QStringLiteral("stallonce"), QStringLiteral("1Installed."));
+    context.messages = messages_.get();
     context.options.readTimeoutMs = 60000;  // the stall is ended by the user here
     TUpdateDownloader downloader(context);
     QSignalSpy done(&downloader, &TUpdateDownloader::workDone);
@@ -227,6 +230,7 @@ void TestDownloader::retryAfterFailure()
     QFETCH(QString, status);
     QFETCH(bool, retryAll);
     TUpdaterContext context = contextFor({4}, route, status);
+    context.messages = messages_.get();
     TUpdateDownloader downloader(context);
     QSignalSpy done(&downloader, &TUpdateDownloader::workDone);
     downloader.Start();

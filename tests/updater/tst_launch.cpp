@@ -62,7 +62,6 @@ void TestLaunch::locatesLibraryUpdater()
 {
     QTemporaryDir library;
     QTemporaryDir program;
-    SetProgramDir(program.path());
     QVERIFY(QDir(library.path()).mkpath(QStringLiteral("LM")));
     QFile updater(library.filePath(QStringLiteral("LM/KVOUpdate")));
     QVERIFY(updater.open(QIODevice::WriteOnly));
@@ -78,7 +77,7 @@ void TestLaunch::locatesLibraryUpdater()
         planted.write("planted");
     }
 
-    const QString copy = LocateUpdater();
+    const QString copy = LocateUpdater(program.path());
     QVERIFY(!copy.isEmpty());
     QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("KVOUpdate"));
     const QString folder = QFileInfo(copy).absolutePath();
@@ -91,7 +90,7 @@ void TestLaunch::locatesLibraryUpdater()
     QCOMPARE(copied.readAll(), QByteArray("#!/bin/sh\n# KVOFILEVERSION=1.0.0.1\n"));
 
     // A second start makes a new copy under another name and drops the first.
-    const QString again = LocateUpdater();
+    const QString again = LocateUpdater(program.path());
     QVERIFY(!again.isEmpty() && again != copy);
     QVERIFY(!QFileInfo::exists(folder));
     if (plant) {

@@ -151,7 +151,7 @@ void TestProgram::init()
     updaterDir_ = std::make_unique<QTemporaryDir>();
     productsDir_ = std::make_unique<QTemporaryDir>();
     messages_ = std::make_shared<TRecordingMessages>();
-    TUserMessages::install(messages_);
+    proxy_.setMessages(*messages_);
     proxy_.settings() = TProxySettings();
 }
 
@@ -289,6 +289,7 @@ void TestProgram::manifestLength()
     QFETCH(int, outcome);
     installProgram(4, QStringLiteral("3.1.0.9"));
     TUpdaterContext context;
+    context.messages = messages_.get();
     QCOMPARE(int(prepare(context, {"/v"}, manifest(defaultBlocks(), lines))), outcome);
     if (outcome == int(TStartOutcome::NoUpdates))
         QCOMPARE(messages_->shown, QStringList{QStringLiteral("No updates were found. All Ventrixs are current.")});
@@ -315,6 +316,7 @@ void TestProgram::installedVersion()
     auto blocks = defaultBlocks();
     blocks[3].appVer = offered;
     TUpdaterContext context;
+    context.messages = messages_.get();
     prepare(context, {}, manifest(blocks));
     QCOMPARE(context.infos[3].Updateable, updateable);
     for (int n : {1, 2, 3, 5, 6, 7})
@@ -330,6 +332,7 @@ void TestProgram::deletedProgramIsOffered()
     auto blocks = defaultBlocks();
     blocks[3].appVer = QStringLiteral("1.0.0.0");
     TUpdaterContext context;
+    context.messages = messages_.get();
     QCOMPARE(prepare(context, {}, manifest(blocks)), TStartOutcome::ShowWindow);
     QVERIFY(context.infos[3].Updateable);
 }
@@ -338,6 +341,7 @@ void TestProgram::forcedCodeOffersMovara()
 {
     installProgram(4, QStringLiteral("3.1.0.10"));
     TUpdaterContext context;
+    context.messages = messages_.get();
     QCOMPARE(prepare(context, {"/v"}, manifest(defaultBlocks())), TStartOutcome::NoUpdates);
     QCOMPARE(prepare(context, {"MV"}, manifest(defaultBlocks())), TStartOutcome::ShowWindow);
     QVERIFY(context.infos[3].Updateable);
@@ -351,6 +355,7 @@ void TestProgram::selectionWindow()
     blocks[0].size = 3 * 1048576 + 524288;  // 3.5 MB rounds to 4
     blocks[3].size = 2 * 1048576 + 524288;  // 2.5 MB rounds to 2
     TUpdaterContext context;
+    context.messages = messages_.get();
     QCOMPARE(prepare(context, {}, manifest(blocks)), TStartOutcome::ShowWindow);
     TMainForm form(context);
     QList<int> opened;
@@ -396,6 +401,7 @@ void TestProgram::unsafeAddressesRefused()
     auto blocks = defaultBlocks();
     blocks[3].downloadName = QStringLiteral("../../evil.sh");
     TUpdaterContext context;
+    context.messages = messages_.get();
     QCOMPARE(prepare(context, {"/v"}, manifest(blocks)), TStartOutcome::NoConnection);
     QCOMPARE(messages_->shown.value(0),
              QStringLiteral("A connection to KVO's server could not be established. Please try again later."));
@@ -404,6 +410,7 @@ void TestProgram::unsafeAddressesRefused()
 TUpdaterContext TestProgram::contextFor(const QList<int> &numbers, const QString &route, const QString &status)
 {
     TUpdaterContext context;
+    context.messages = messages_.get();
     context.proxy = &proxy_;
     const auto blocks = serveInstallers(numbers, route, status);
     context.folder = updaterDir_->path() + QLatin1Char('/');
@@ -426,6 +433,7 @@ void TestProgram::runDownloads(TUpdaterContext &context, TUpdateDownloadForm *&f
 void TestProgram::lumoraWithMovara()
 {
     TUpdaterContext context = contextFor({4, 7});
+    context.messages = messages_.get();
     QCOMPARE(context.featureList, QStringLiteral("MV,LM"));
     QVERIFY(!context.infos[3].Checked);
     QVERIFY(context.infos[6].Checked);
@@ -444,6 +452,7 @@ void TestProgram::lumoraWithMovara()
 void TestProgram::installerOnDiskNotDownloadedAgain()
 {
     TUpdaterContext context = contextFor({4});
+    context.messages = messages_.get();
     QVERIFY(QFile::copy(serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe")),
                         updaterDir_->filePath(QStringLiteral("KVO_MV_Install.exe"))));
     TUpdateDownloadForm *form = nullptr;
@@ -457,6 +466,7 @@ void TestProgram::installerOnDiskNotDownloadedAgain()
 void TestProgram::oneByteShort()
 {
     TUpdaterContext context = contextFor({4});
+    context.messages = messages_.get();
     context.infos[3].UpdSize += 1;
     TUpdateDownloadForm *form = nullptr;
     runDownloads(context, form);
@@ -471,6 +481,7 @@ void TestProgram::oneByteShort()
 void TestProgram::stallingServer()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
+    context.messages = messages_.get();
     context.options.readTimeoutMs = 300;
     TUpdateDownloadForm *form = nullptr;
     runDownloads(context, form);
@@ -483,6 +494,7 @@ void TestProgram::stallingServer()
 void TestProgram::quitDuringDownload()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stall"));
+    context.messages = messages_.get();
     auto form = std::make_unique<TUpdateDownloadForm>(context);
     form->show();
     QTRY_VERIFY_WITH_TIMEOUT(form->panels[3].lblNote->text().contains(QLatin1String("MB Downloaded")), 30000);
@@ -515,6 +527,7 @@ void TestProgram::installerStatus()
 {
     QFETCH(QString, status);
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
+    context.messages = messages_.get();
     TUpdateDownloadForm *form = nullptr;
     runDownloads(context, form);
     std::unique_ptr<TUpdateDownloadForm> owner(form);
@@ -555,6 +568,7 @@ void TestProgram::integrityDecidesInstall()
     QFETCH(QString, signedBy);
     QFETCH(bool, runs);
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), QStringLiteral("1Installed."));
+    context.messages = messages_.get();
     const QString installer = serverRoot_->filePath(QStringLiteral("KVO_MV_Install.exe"));
     if (sidecar == QLatin1String("-"))
         QVERIFY(QFile::remove(installer + QStringLiteral(".sha256")));
@@ -623,6 +637,7 @@ void TestProgram::stagingFolderIsPrivate()
 void TestProgram::plantedInstallerNotUsed()
 {
     TUpdaterContext context = contextFor({4});
+    context.messages = messages_.get();
     const QString staging = MakeStagingFolder();
     QVERIFY(!staging.isEmpty());
     context.folder = staging + QLatin1Char('/');
@@ -691,6 +706,7 @@ void TestProgram::retryOneProduct()
     QFETCH(QString, status);
     QFETCH(QString, button);
     TUpdaterContext context = contextFor({4}, route, status);
+    context.messages = messages_.get();
     context.options.readTimeoutMs = 300;
     TUpdateDownloadForm *form = nullptr;
     runDownloads(context, form);
@@ -718,6 +734,7 @@ void TestProgram::retryOneProduct()
 void TestProgram::restartAfterCancel()
 {
     TUpdaterContext context = contextFor({4}, QStringLiteral("stallonce"));
+    context.messages = messages_.get();
     auto form = std::make_unique<TUpdateDownloadForm>(context);
     QSignalSpy done(form.get(), &TUpdateDownloadForm::workDone);
     form->show();
@@ -759,6 +776,7 @@ void TestProgram::retryAllUnsuccessful()
     QFETCH(QList<int>, numbers);
     QFETCH(QString, status);
     TUpdaterContext context = contextFor(numbers, QStringLiteral("files"), status);
+    context.messages = messages_.get();
     // Movara's installer fails once on the server in the first row.
     context.infos[3].UpdURL.replace(QLatin1String("/files/"),
                                     numbers.size() > 1 ? QLatin1String("/failonce/") : QLatin1String("/files/"));
@@ -800,6 +818,7 @@ void TestProgram::bringToFront()
 {
     QFETCH(QString, status);
     TUpdaterContext context = contextFor({4}, QStringLiteral("files"), status);
+    context.messages = messages_.get();
     auto form = std::make_unique<TUpdateDownloadForm>(context);
     QSignalSpy done(form.get(), &TUpdateDownloadForm::workDone);
     form->showMinimized();
@@ -873,6 +892,7 @@ void TestProgram::win2StartsDownloading()
     installProgram(4, QStringLiteral("3.1.0.10"));  // current: not offered otherwise
     const auto blocks = serveInstallers({1, 4, 7}, QStringLiteral("files"), QStringLiteral("1Installed."));
     TUpdaterContext context;
+    context.messages = messages_.get();
     QCOMPARE(prepare(context, args, manifest(blocks)), TStartOutcome::ShowWindow);
     QVERIFY(messages_->shown.isEmpty());
     TMainForm selection(context);

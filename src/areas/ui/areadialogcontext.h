@@ -7,6 +7,7 @@
 #include <functional>
 
 class TRaData;
+class TUserMessages;
 class ICityTableTarget;
 
 // Modal results shared by the browse menu, the browse windows and the area
@@ -18,6 +19,10 @@ enum TBrowseResult : int { MrNone = 0, MrOk = 1, MrCancel = 2, MrBack = 3, MrAga
 struct TAreaDialogContext
 {
     TRaData *raData = nullptr;
+    // The presenter the dialogs talk to the user through; none: the area
+    // database's.
+    TUserMessages *messages = nullptr;
+    TUserMessages &Messages() const;
 
     // Receives the selection of every browse window that closes; the average
     // editor reads it after a pick.

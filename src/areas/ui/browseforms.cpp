@@ -109,8 +109,9 @@ void TBrowseMenu::showEvent(QShowEvent *event)
 
 // --- TBrowseAreaForm --------------------------------------------------------
 
-TBrowseAreaForm::TBrowseAreaForm(QWidget *parent, const std::function<void(int)> &showHelp)
-    : QDialog(parent), grid_(new TBrowseGridModel(this)), list_(new TSelectionListModel(this))
+TBrowseAreaForm::TBrowseAreaForm(QWidget *parent, const std::function<void(int)> &showHelp, TUserMessages *messages)
+    : QDialog(parent), messages_(messages ? *messages : toStderr_), grid_(new TBrowseGridModel(this)),
+      list_(new TSelectionListModel(this))
 {
     setWindowTitle(QStringLiteral("Browse Areas"));
     setObjectName(QStringLiteral("BrowseAreaForm"));
@@ -260,7 +261,7 @@ void TBrowseAreaForm::AddAreasToSelect()
                 last = e->text;
             }
         if (refused)
-            ShowWarning(QStringLiteral("A maximum of ") + QString::number(MaxSelected)
+            ShowWarning(messages_, QStringLiteral("A maximum of ") + QString::number(MaxSelected)
                         + QStringLiteral(" areas has been selected."));
         // Keep the last added area in sight: at the top when it lies above,
         // near the bottom when it lies further down than the list shows.

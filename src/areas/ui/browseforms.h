@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areas/area.h"
+#include "base/messages.h"
 
 #include <QDialog>
 #include <functional>
@@ -54,7 +55,8 @@ public:
     static constexpr int HelpContext = 10185;
     static constexpr int MaxSelected = 100;
 
-    explicit TBrowseAreaForm(QWidget *parent, const std::function<void(int)> &showHelp);
+    // Without a presenter its messages go to standard error.
+    TBrowseAreaForm(QWidget *parent, const std::function<void(int)> &showHelp, TUserMessages *messages = nullptr);
 
     void setAreas(const TBrowseSelection &areas, const QString &title, int fontSize);
     TBrowseGridModel *gridModel() const { return grid_; }
@@ -96,6 +98,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TStderrMessages toStderr_;
+    TUserMessages &messages_;
     bool PreviewKey(QObject *watched, QKeyEvent *key);
     void OkButtonClick();
     void EnableButtons();

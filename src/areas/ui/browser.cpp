@@ -182,7 +182,7 @@ int TAreaBrowser::BrowseAreas(TArea &area, const TArea &sender)
     if (areas.isEmpty()) {
         if (cities)
             RefillCityIndex(db.Cities());
-        ShowInformation(QStringLiteral("There are no entries for your selection"));
+        ShowInformation(ctx_.Messages(), QStringLiteral("There are no entries for your selection"));
         return MrAgain;
     }
 
@@ -195,7 +195,7 @@ int TAreaBrowser::BrowseAreas(TArea &area, const TArea &sender)
         else if (&area == &db.Counties())
             title = QStringLiteral("All Counties");
     }
-    TBrowseAreaForm form(TopWindow(), ctx_.showHelp);
+    TBrowseAreaForm form(TopWindow(), ctx_.showHelp, &ctx_.Messages());
     form.setAreas(areas, title + QLatin1Char(' ') + sender.BrowserCaption(), area.FBrowseFontSize);
     form.findCell = [this, &area, &form](const QString &text) { return FindCell(area, form, text); };
     form.okPressed = [this, &area, &form] { return BrowseOk(area, form); };
@@ -248,7 +248,7 @@ int TAreaBrowser::FindCell(TArea &area, const TBrowseAreaForm &form, const QStri
 int TAreaBrowser::AddToTable(TArea &area)
 {
     if (!ctx_.cityTable) {
-        ShowInformation(QStringLiteral("Adding areas to the COL table is not available in this version yet."));
+        ShowInformation(ctx_.Messages(), QStringLiteral("Adding areas to the COL table is not available in this version yet."));
         return MrAgain;
     }
     ctx_.raData->Cities().AddCitiesToTable(area.FBrowseSelection, area.AreaId(), *ctx_.cityTable);
@@ -277,7 +277,7 @@ int TAreaBrowser::GetUserDefinedAverage(TArea &area)
         db.UserAve().AddToFile(name, areaStrs, int(areaStrs.size()), -1, -1, data, usrStateIdx, cntryIdx);
         db.Cities().FBrowseResult = pos;
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(ctx_.Messages(), e.message());
         return MrAgain;
     }
     return MrOk;

@@ -9,7 +9,7 @@
 bool ChooseArea(QWidget *parent, TAreaDialogContext &ctx, int cityTag, TCityDataRecord &chosen)
 {
     if (!ctx.raData) {
-        ShowError(QStringLiteral("The area database is not loaded."));
+        ShowError(ctx.Messages(), QStringLiteral("The area database is not loaded."));
         return false;
     }
     const bool isBase = cityTag == 0;

@@ -80,14 +80,14 @@ void TGetUserDefForm::OkButtonClick()
 {
     const QString folder = ctx_.raData ? ctx_.raData->Dir() : QString();
     if (OnOpticalDisc(folder) || !FolderWritable(folder)) {
-        ShowError(QStringLiteral("To create a user-defined average, you must install this program to a disk drive.\n"
+        ShowError(ctx_.Messages(), QStringLiteral("To create a user-defined average, you must install this program to a disk drive.\n"
                                  "See the \"To Install | Install/Update Lumora\" option on the main screen of the Lumora."));
         reject();
         return;
     }
     const QString problem = NameProblem(name());
     if (!problem.isEmpty()) {
-        ShowInformation(problem);
+        ShowInformation(ctx_.Messages(), problem);
         Edit1->setFocus();
         return;
     }

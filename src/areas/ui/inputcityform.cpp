@@ -200,7 +200,7 @@ void TInputCityForm::CheckAverageBeforeClose()
     auto *city = dynamic_cast<TInpCity *>(&inpArea);
     if (!city || !city->theCity.isUserDefined() || ctx_.raData->UserAve().AllAreasExist(city->theCity))
         return;
-    const auto answer = TUserMessages::current().ask(
+    const auto answer = ctx_.Messages().ask(
         QStringLiteral("This User-Defined Average contains areas that are no longer in the database and should be "
                        "edited before use.\n\nWould you like to edit this User-Defined Average now?"),
         false, TUserMessages::Answer::Yes);
@@ -209,7 +209,7 @@ void TInputCityForm::CheckAverageBeforeClose()
     if (ctx_.editUserDefAverages)
         ctx_.editUserDefAverages(city->theCity.city.toUpper());
     else
-        ShowInformation(QStringLiteral("The User-Defined Average editor is not available in this version yet."));
+        ShowInformation(ctx_.Messages(), QStringLiteral("The User-Defined Average editor is not available in this version yet."));
 }
 
 void TInputCityForm::OkButtonClick()
@@ -221,7 +221,7 @@ void TInputCityForm::OkButtonClick()
         inpArea.Choose(row);
         CheckAverageBeforeClose();
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(ctx_.Messages(), e.message());
         return;
     }
     accept();
@@ -235,7 +235,7 @@ void TInputCityForm::ListButtonClick()
         if (result == MrOk)
             CheckAverageBeforeClose();
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(ctx_.Messages(), e.message());
         result = MrCancel;
     }
     if (result == MrOk) {
@@ -262,7 +262,7 @@ void TInputCityForm::ZipSearchButtonClick()
         city->ChooseIndex(idx);
         CheckAverageBeforeClose();
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(ctx_.Messages(), e.message());
         return;
     }
     fAreaEnteredOk = true;

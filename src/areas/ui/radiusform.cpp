@@ -114,7 +114,7 @@ void TAreaRadiusForm::ChooseCentre(const QString &firstKey)
         || chosen.isEmpty())
         return;
     if (chosen.isUserDefined()) {
-        ShowError(QStringLiteral("User-Defined Averages are not allowed here."));
+        ShowError(ctx_.Messages(), QStringLiteral("User-Defined Averages are not allowed here."));
         return;
     }
     TCityPtr node = nullptr;
@@ -145,12 +145,12 @@ bool TAreaRadiusForm::eventFilter(QObject *watched, QEvent *event)
 void TAreaRadiusForm::OkButtonClick()
 {
     if (!fArea) {
-        ShowError(QStringLiteral("No area specified."));
+        ShowError(ctx_.Messages(), QStringLiteral("No area specified."));
         AreaEdit->setFocus();
         return;
     }
     if (miles() <= 0) {
-        ShowError(QStringLiteral("Radius must be a value greater than zero."));
+        ShowError(ctx_.Messages(), QStringLiteral("Radius must be a value greater than zero."));
         MilesEdit->setFocus();
         MilesEdit->selectAll();
         return;

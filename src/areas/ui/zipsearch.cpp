@@ -121,7 +121,7 @@ TZipSearchForm::TZipSearchForm(QWidget *parent, TAreaDialogContext &ctx, const Q
         try {
             SearchButtonClick();
         } catch (const EMovaraError &e) {
-            ShowError(e.message());
+            ShowError(ctx_.Messages(), e.message());
         }
     });
     connect(OkButton, &QPushButton::clicked, this, &TZipSearchForm::accept);
@@ -139,7 +139,7 @@ void TZipSearchForm::SearchButtonClick()
 {
     const QString text = ZipEdit->text().trimmed();
     if (text.isEmpty()) {
-        ShowInformation(QStringLiteral("Please enter a Zip Code"));
+        ShowInformation(ctx_.Messages(), QStringLiteral("Please enter a Zip Code"));
         ZipEdit->setFocus();
         return;
     }
@@ -150,14 +150,14 @@ void TZipSearchForm::SearchButtonClick()
     OkButton->setEnabled(false);
     ShowResult(QString(), QString());
     if (!table_.Search(zip, FRec)) {
-        ShowInformation(QStringLiteral("ZIP Code not found."));
+        ShowInformation(ctx_.Messages(), QStringLiteral("ZIP Code not found."));
         ZipEdit->setFocus();
         return;
     }
     TRaData &db = *ctx_.raData;
     const int idx = db.Cities().FindKvoNum(FRec.kvoCityCode);
     if (idx < 0) {
-        ShowInformation(QStringLiteral("KVO Closest Matching Area is not available.  Please see Options menu."));
+        ShowInformation(ctx_.Messages(), QStringLiteral("KVO Closest Matching Area is not available.  Please see Options menu."));
         ZipEdit->setFocus();
         return;
     }
@@ -187,7 +187,7 @@ int ZipSearch(QWidget *parent, TAreaDialogContext &ctx, int &areaIndex)
             areaIndex = form.AreaIndex;
         return form.AreaIndex >= 1 ? result : QDialog::Rejected;
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(ctx.Messages(), e.message());
         return QDialog::Rejected;
     }
 }

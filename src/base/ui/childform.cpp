@@ -16,5 +16,5 @@ TChildForm::~TChildForm() = default;
 void TChildForm::SendEmail(bool exportToPdfOnly)
 {
     Q_UNUSED(exportToPdfOnly);
-    ShowInformation(QStringLiteral("E-mail not available here."));
+    ShowInformation(Messages(), QStringLiteral("E-mail not available here."));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/messages.h"
+
 #include <QWidget>
 
 class QKeyEvent;
@@ -17,6 +19,11 @@ public:
     ~TChildForm() override;
 
     int helpFileId = 10015;
+
+    // The presenter the screen talks to the user through, handed in by whoever
+    // builds it; standard error until then.
+    void SetMessages(TUserMessages &messages) { messages_ = &messages; }
+    TUserMessages &Messages() const { return *messages_; }
 
     virtual void PrintScreen() {}
     virtual void CopyToClipboard(QChar separator) { Q_UNUSED(separator); }
@@ -45,4 +52,6 @@ protected:
 
 private:
     TMainWindowApi *mainForm_;
+    TStderrMessages toStderr_;
+    TUserMessages *messages_ = &toStderr_;
 };

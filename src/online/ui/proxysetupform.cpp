@@ -100,7 +100,7 @@ void TProxySetupForm::UseProxyCBClick()
 
 void TProxySetupForm::DetectBtnClick()
 {
-    const TDetectedProxy found = DetectProxy(true);
+    const TDetectedProxy found = DetectProxy(&config_.messages());
     AddrEdit->setText(found.host);
     PortEdit->setText(found.host.isEmpty() ? QString() : QString::number(found.port));
     UseProxyCB->setChecked(!found.host.isEmpty() && found.port != 0);
@@ -111,7 +111,7 @@ void TProxySetupForm::DetectBtnClick()
 void TProxySetupForm::btnOkClick()
 {
     if (UseProxyCB->isChecked() && (AddrEdit->text().isEmpty() || PortEdit->text().isEmpty())) {
-        ShowInformation(QStringLiteral(
+        ShowInformation(config_.messages(), QStringLiteral(
             "Proxy server address and proxy port required, or unselect \"Use a proxy server\"."));
         return;
     }

@@ -1,7 +1,7 @@
 #include "report/ui/baseform.h"
 
 #include "base/messages.h"
-#include "base/progdir.h"
+#include "report/templatefile.h"
 #include "base/textutil.h"
 #include "report/reportcontext.h"
 #include "base/ui/mainwindowapi.h"
@@ -33,6 +33,8 @@ TBaseForm::TBaseForm(TMainWindowApi *mainForm, TReportContext &context, QWidget 
     ReportProc.EndPrintJob = false;
     ReportProc.Orientation = QPageLayout::Portrait;
     ReportProc.Encrypted = true;
+    ReportProc.messages = &context.Messages();
+    SetMessages(context.Messages());
 }
 
 TBaseForm::~TBaseForm() = default;
@@ -74,10 +76,11 @@ void TBaseForm::CopyToClipboard(QChar separator)
 void TBaseForm::CallPrintInit(const QString &pTitle, const QString &pTxtFileName, bool pEndPrintJob,
                               bool pCalcTotalPages, bool printToGif, const QString &gifFileName)
 {
-    const QString name = pTxtFileName.left(79);
+    // Screens name their templates without a folder: they live in the program's.
+    const QString name = ResolveTemplateName(fContext.ProgramDir(), pTxtFileName.left(79));
     if (printToGif) {
         ReportProc.InitProperties(pTitle, name, pEndPrintJob, pCalcTotalPages, nullptr);
-        ReportProc.PrintToPngFile(ProgramDir() + gifFileName + QStringLiteral(".png"), 0, 0);
+        ReportProc.PrintToPngFile(fContext.ProgramDir() + gifFileName + QStringLiteral(".png"), 0, 0);
     } else {
         ReportProc.PrintInit(pTitle, name, pEndPrintJob, pCalcTotalPages);
     }
@@ -88,13 +91,13 @@ void TBaseForm::PrintBaseViewPDF(const QString &fn)
     const QString name = fn.left(79);
     QPdfDocument doc;
     if (doc.load(name) != QPdfDocument::Error::None || doc.pageCount() <= 0) {
-        ShowError(QStringLiteral("Cannot print ") + name);
+        ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name);
         return;
     }
     QPrinter &printer = ReportProc.Printer();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        ShowError(QStringLiteral("Cannot print ") + name);
+        ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name);
         return;
     }
     const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -108,7 +111,7 @@ void TBaseForm::PrintBaseViewPDF(const QString &fn)
         const QImage img = doc.render(page, size * (dpi / printer.resolution()));
         if (img.isNull()) {
             painter.end();
-            ShowError(QStringLiteral("Cannot print ") + name);
+            ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name);
             return;
         }
         QImage onWhite(img.size(), QImage::Format_RGB32);
@@ -129,7 +132,7 @@ void TBaseForm::PrintScreenSnapshot()
     const QPixmap shot = top->grab();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        ShowError(QStringLiteral("Cannot print ") + title);
+        ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + title);
         return;
     }
     const QRect page = painter.viewport();
@@ -142,6 +145,7 @@ void TBaseForm::CreateFormImageFile()
 {
     QCoreApplication::processEvents();
     const QPixmap shot = grab();
-    if (!shot.save(ProgramDir() + QStringLiteral("_fi.Png"), "PNG"))
-        ShowWarning(QStringLiteral("Cannot create file \"%1\".").arg(ProgramDir() + QStringLiteral("_fi.Png")));
+    const QString file = fContext.ProgramDir() + QStringLiteral("_fi.Png");
+    if (!shot.save(file, "PNG"))
+        ShowWarning(fContext.Messages(), QStringLiteral("Cannot create file \"%1\".").arg(file));
 }

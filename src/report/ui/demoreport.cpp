@@ -40,6 +40,7 @@ QString DemoReportVariable(const TVariable &v, TReportContext &context)
 void PrintDemoReport(QWidget *parent, TReportContext &context)
 {
     TPrinterReportProcessor proc;
+    proc.messages = &context.Messages();
     if (!ShowGenPrintDlg(proc.Printer(), context, parent))
         return;
     QBuffer stream;
@@ -49,6 +50,6 @@ void PrintDemoReport(QWidget *parent, TReportContext &context)
     try {
         proc.PrintPreviewInit(QStringLiteral("Demonstration Report"), QString(), true, true, &stream);
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(context.Messages(), e.message());
     }
 }

@@ -128,7 +128,7 @@ void TPersonalizeForm::CollectEdits()
 
 void TPersonalizeForm::LoadFile(const QString &fileName)
 {
-    if (!fContext.personalization.Load(fileName))
+    if (!fContext.personalization.Load(fileName, fContext.Messages()))
         return;
     FillEdits();
     update();
@@ -136,13 +136,13 @@ void TPersonalizeForm::LoadFile(const QString &fileName)
 
 void TPersonalizeForm::DefaultClick()
 {
-    LoadFile(TPersonalization::DefaultFile());
+    LoadFile(TPersonalization::DefaultFile(fContext.ProgramDir()));
 }
 
 void TPersonalizeForm::SaveFile(const QString &fileName)
 {
     CollectEdits();
-    fContext.personalization.Save(fileName);
+    fContext.personalization.Save(fileName, fContext.Messages());
 }
 
 void TPersonalizeForm::ClearAllClick()
@@ -171,8 +171,8 @@ void PersonalizeReport(TReportContext &context, QWidget *parent)
     if (!form.fModified)
         return;
     context.personalization.isDefault = false;
-    if (TUserMessages::current().ask(QStringLiteral("Would you like to save changes to a file?"), false,
-                                     TUserMessages::Answer::Yes) == TUserMessages::Answer::Yes) {
+    if (context.Messages().ask(QStringLiteral("Would you like to save changes to a file?"), false,
+                               TUserMessages::Answer::Yes) == TUserMessages::Answer::Yes) {
         const QString fn = form.chooseSaveFile();
         if (!fn.isEmpty())
             form.SaveFile(fn);

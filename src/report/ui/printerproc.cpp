@@ -169,7 +169,7 @@ void TPrinterReportProcessor::PrintPreview()
     const QPageLayout::Orientation saved = fPrinter->pageLayout().orientation();
     fPrinter->setPageOrientation(Orientation);
     const auto restore = qScopeGuard([this, saved] { fPrinter->setPageOrientation(saved); });
-    ShowPrintPreview(Title, *this);
+    ShowPrintPreview(Title, *this, messages);
 }
 
 int TPrinterReportProcessor::TotalPagesFunc()

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class TUserMessages;
+
 class QLabel;
 class QPushButton;
 
@@ -71,6 +73,8 @@ public:
     void EndJob();
     // Shows no status window (tests, batch printing).
     bool showStatus = true;
+    // Where the preview reports what it could not draw; none: standard error.
+    TUserMessages *messages = nullptr;
 
 private:
     TPfReport::FormatterFactory PrinterFactory(QPainter &painter);

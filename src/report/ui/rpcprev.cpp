@@ -28,8 +28,11 @@ public:
 
 } // namespace
 
-TRpcprevForm::TRpcprevForm(const QString &title, TReportProcessor &processor, QWidget *parent)
-    : QDialog(parent), Rpc(&processor), fSavedRange(processor.printRange)
+TRpcprevForm::TRpcprevForm(const QString &title, TReportProcessor &processor, QWidget *parent,
+                           TUserMessages *messages)
+    : QDialog(parent), Rpc(&processor), fSavedRange(processor.printRange),
+      fOwnMessages(messages ? nullptr : std::make_unique<TStderrMessages>()),
+      fMessages(messages ? messages : fOwnMessages.get())
 {
     setObjectName(QStringLiteral("RpcprevForm"));
     setWindowTitle(QStringLiteral("Print Preview: ") + title);
@@ -140,7 +143,7 @@ void TRpcprevForm::DrawPage()
         Rpc->PreviewReport(painter, 0, 0, RoundEven(fPicture.width() * 100.0 / fZoom),
                            RoundEven(fPicture.height() * 100.0 / fZoom), TPrintDestination::pdOther);
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(*fMessages, e.message());
     }
     Image1->setPixmap(QPixmap::fromImage(fPicture));
 }
@@ -177,12 +180,12 @@ void TRpcprevForm::PrintPageClick()
         Rpc->PrintReport();
     } catch (const EPrintAborted &) {
     } catch (const EMovaraError &e) {
-        ShowError(e.message());
+        ShowError(*fMessages, e.message());
     }
 }
 
-void ShowPrintPreview(const QString &title, TReportProcessor &processor)
+void ShowPrintPreview(const QString &title, TReportProcessor &processor, TUserMessages *messages)
 {
-    TRpcprevForm form(title, processor, QApplication::activeWindow());
+    TRpcprevForm form(title, processor, QApplication::activeWindow(), messages);
     form.exec();
 }

@@ -5,6 +5,10 @@
 #include <QDialog>
 #include <QImage>
 
+#include <memory>
+
+class TUserMessages;
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -21,7 +25,9 @@ public:
     static constexpr int MinZoom = 20;
     static constexpr int MaxZoom = 200;
 
-    TRpcprevForm(const QString &title, TReportProcessor &processor, QWidget *parent = nullptr);
+    // Without a presenter, drawing errors go to standard error.
+    TRpcprevForm(const QString &title, TReportProcessor &processor, QWidget *parent = nullptr,
+                 TUserMessages *messages = nullptr);
     ~TRpcprevForm() override;
 
     // Applies a zoom (clamped) and redraws.
@@ -58,7 +64,9 @@ private:
     int fPage = 1;
     QImage fPicture;
     TPrintRange fSavedRange;
+    std::unique_ptr<TUserMessages> fOwnMessages;
+    TUserMessages *fMessages;
 };
 
 // The preview window, modal; the print range is put back when it closes.
-void ShowPrintPreview(const QString &title, TReportProcessor &processor);
+void ShowPrintPreview(const QString &title, TReportProcessor &processor, TUserMessages *messages);

@@ -733,7 +733,7 @@ void TTwoCityForm::GetNewCity(int cityTag)
                 chosen = engine_.db.CityRecFromIndex(idx, cityTag == 0);
                 ok = true;
             } else {
-                ShowInformation(QStringLiteral("No City Begins With These Letters: ") + text);
+                ShowInformation(context().Messages(), QStringLiteral("No City Begins With These Letters: ") + text);
             }
         }
     }
@@ -744,7 +744,7 @@ void TTwoCityForm::GetNewCity(int cityTag)
 void TTwoCityForm::GetUsrDefAve()
 {
     if (!services_.editUserDefAverages) {
-        ShowInformation(QStringLiteral("The user-defined average editor is not available in this version yet."));
+        ShowInformation(context().Messages(), QStringLiteral("The user-defined average editor is not available in this version yet."));
         return;
     }
     services_.editUserDefAverages(this);
@@ -756,7 +756,7 @@ void TTwoCityForm::ShowCounties()
     if (services_.showCounties)
         services_.showCounties(this);
     else
-        ShowInformation(QStringLiteral("The counties display is not available in this version yet."));
+        ShowInformation(context().Messages(), QStringLiteral("The counties display is not available in this version yet."));
 }
 
 void TTwoCityForm::GetTaxResidency()
@@ -802,7 +802,7 @@ bool TTwoCityForm::FormKeyPress(QKeyEvent *event)
 
 void TTwoCityForm::PrintScreen()
 {
-    ShowInformation(QStringLiteral("Printing this screen is not available in this version yet."));
+    ShowInformation(context().Messages(), QStringLiteral("Printing this screen is not available in this version yet."));
 }
 
 void TTwoCityForm::ChangeCurrency(int item)
@@ -924,7 +924,7 @@ void TTwoCityForm::CheckNegativeMisc(QWidget *fallback)
     if (!PieChartsBlocked(model_))
         return;
     PiePanel->hide();
-    ShowInformation(kNegativeMiscMessage);
+    ShowInformation(context().Messages(), kNegativeMiscMessage);
     PageControl1->setCurrentWidget(fallback);
     LastTabSheet = fallback;
 }

@@ -9,7 +9,13 @@
 #include <QFile>
 
 TAppContext::TAppContext()
-    : report(std::make_unique<TProgramReportContext>(*this))
+    : ownMessages_(std::make_unique<TStderrMessages>()), messages_(ownMessages_.get()),
+      report(std::make_unique<TProgramReportContext>(*this))
+{
+}
+
+TAppContext::TAppContext(TUserMessages &messages)
+    : messages_(&messages), report(std::make_unique<TProgramReportContext>(*this))
 {
 }
 

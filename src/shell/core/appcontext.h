@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areas/radata.h"
+#include "base/messages.h"
 #include "engine/context.h"
 #include "report/reportcontext.h"
 #include "shell/core/settingshooks.h"
@@ -17,11 +18,23 @@ class TProxyConfig;
 class TAppContext
 {
 public:
+    // Talks to the user through standard error (the tests' default).
     TAppContext();
+    // Talks to the user through messages, which outlives the context.
+    explicit TAppContext(TUserMessages &messages);
     ~TAppContext();
     TAppContext(const TAppContext &) = delete;
     TAppContext &operator=(const TAppContext &) = delete;
 
+    // The presenter every part of the program talks to the user through.
+    TUserMessages &Messages() const { return *messages_; }
+
+private:
+    // Declared first: the report context below is built on the presenter.
+    std::unique_ptr<TUserMessages> ownMessages_;
+    TUserMessages *messages_;
+
+public:
     TSettingsHooks hooks;
 
     // The area display option in force (0 US only .. 3 all areas).

@@ -4,9 +4,18 @@
 #include "engine/currency.h"
 #include "shell/core/appcontext.h"
 
+TProgramReportContext::TProgramReportContext(TAppContext &ctx) : TReportContext(ctx.Messages()), ctx_(ctx)
+{
+}
+
 QDate TProgramReportContext::DataDate() const
 {
     return ctx_.dataDate;
+}
+
+QString TProgramReportContext::ProgramDir() const
+{
+    return ctx_.programDir;
 }
 
 TReportContext::TArea TProgramReportContext::BaseArea() const

@@ -9,9 +9,10 @@ class TAppContext;
 class TProgramReportContext : public TReportContext
 {
 public:
-    explicit TProgramReportContext(TAppContext &ctx) : ctx_(ctx) {}
+    explicit TProgramReportContext(TAppContext &ctx);
 
     QDate DataDate() const override;
+    QString ProgramDir() const override;
     TArea BaseArea() const override;
     TArea DestinationArea() const override;
     long double EstExchgRate(int country) const override;

@@ -16,9 +16,9 @@ QString ToggleCaption(const QString &disableUpdates)
                                                  : QString::fromLatin1(EnableCaption);
 }
 
-QString ToggleDisableUpdates()
+QString ToggleDisableUpdates(const QString &programDir)
 {
-    if (InstalledUpdater().isEmpty())
+    if (InstalledUpdater(programDir).isEmpty())
         return {};
     const bool nowOn = !settings::AutoCheckOn();
     settings::WriteAutoCheck(nowOn);

@@ -13,7 +13,7 @@ QString StoredDisableUpdates();
 
 // Flips "DisableUpdates"; answers the new caption, or an empty string (and
 // writes nothing) when no updater is installed.
-QString ToggleDisableUpdates();
+QString ToggleDisableUpdates(const QString &programDir);
 
 inline constexpr char NotInstalled[] = "The update program is not installed.";
 inline constexpr char DisableCaption[] = "Disable Automatic Check for Updates";

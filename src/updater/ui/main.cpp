@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KVOUpdate"));
     QApplication::setApplicationDisplayName(kTitle);
-    TUserMessages::install(std::make_shared<TBoxMessages>());
+    TBoxMessages messages;
 
     const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments().mid(1));
     QString error;
@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
     if (privateFolder.isEmpty()) {
         qWarning("%s", qPrintable(error));
         if (commandLine.verbose)
-            ShowError(QStringLiteral("KVO's Update Program cannot keep its downloads private, so it does not run.\n\n")
+            ShowError(messages, QStringLiteral("KVO's Update Program cannot keep its downloads private, so it does not run.\n\n")
                       + error);
         return 0;
     }
@@ -107,6 +107,7 @@ int main(int argc, char *argv[])
     }
 
     TUpdaterContext context;
+    context.messages = &messages;
     context.commandLine = commandLine;
     context.options = OptionsFromSettings();
     // Downloads are kept and run from a folder of this run's own; an empty
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     });
 
     TProxyConfig proxy;
+    proxy.setMessages(messages);
     proxy.Load();
     InstallProxyPrompt(proxy);
     context.proxy = &proxy;

@@ -208,7 +208,7 @@ void TMainForm::ItemChanged(QListWidgetItem *item)
         return;
     const int n = item->data(kNumberRole).toInt();
     if (item->checkState() == Qt::Unchecked && (n == kTerrasol || n == kLumora)) {
-        const auto answer = TUserMessages::current().ask(
+        const auto answer = context_.Messages().ask(
             QStringLiteral("Some Ventrixs may need this to be installed to be fully functional.\r\r"
                            "Are you sure you want to uncheck this?")
                 .replace(QLatin1Char('\r'), QLatin1Char('\n')),

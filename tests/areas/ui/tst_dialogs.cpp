@@ -131,11 +131,13 @@ void TestDialogs::initTestCase()
 void TestDialogs::init()
 {
     QFile::remove(dataDir.filePath(QStringLiteral("KVOMV.USR")));
-    db = TRaData::Load(dataDir.path());
     messages = TRecordingMessages::Answering(TUserMessages::Answer::Yes);
-    TUserMessages::install(messages);
+    TDatabaseLoadOptions options;
+    options.messages = messages.get();
+    db = TRaData::Load(dataDir.path(), options);
     ctx = TAreaDialogContext();
     ctx.raData = db.get();
+    ctx.messages = messages.get();
     ctx.tempDir = tempDir.path();
     ctx.locateLibrary = [this] { return libDir.path(); };
     WriteZipTable(ZipRecords({{"10001", Code("New York City")}, {"11201", Code("Brooklyn")},
@@ -144,7 +146,6 @@ void TestDialogs::init()
 
 void TestDialogs::cleanup()
 {
-    TUserMessages::install(nullptr);
     db.reset();
 }
 
@@ -358,7 +359,7 @@ void TestDialogs::selectionStopsAtHundred()
     TBrowseSelection areas;
     for (int i = 1; i <= 150; ++i)
         areas.append({QStringLiteral("Area %1").arg(i, 3, 10, QLatin1Char('0')), i});
-    TBrowseAreaForm form(nullptr, {});
+    TBrowseAreaForm form(nullptr, {}, messages.get());
     form.setAreas(areas, QStringLiteral("All Areas In Database"), 10);
     QCOMPARE(form.TotalPanel->text(), QStringLiteral("Total Areas = 150"));
     QCOMPARE(form.gridModel()->rowCount(), 51);   // 50 rows and an empty one
@@ -380,7 +381,7 @@ void TestDialogs::selectionStopsAtHundred()
 
 void TestDialogs::duplicatesCountOnce()
 {
-    TBrowseAreaForm form(nullptr, {});
+    TBrowseAreaForm form(nullptr, {}, messages.get());
     form.setAreas({{QStringLiteral("Boston"), 1}, {QStringLiteral("albany"), 2}, {QStringLiteral("Chicago"), 3}},
                   QString(), 10);
     auto *grid = form.StringGrid1;
@@ -401,7 +402,7 @@ void TestDialogs::duplicatesCountOnce()
 
 void TestDialogs::droppingGridCellsAddsThem()
 {
-    TBrowseAreaForm form(nullptr, {});
+    TBrowseAreaForm form(nullptr, {}, messages.get());
     form.setAreas({{QStringLiteral("Boston"), 1}, {QStringLiteral("Albany"), 2}, {QStringLiteral("Chicago"), 3}},
                   QString(), 10);
     auto *grid = form.StringGrid1;
@@ -431,7 +432,7 @@ void TestDialogs::droppingGridCellsAddsThem()
 
 void TestDialogs::okWithNothingSelectedDoesNothing()
 {
-    TBrowseAreaForm form(nullptr, {});
+    TBrowseAreaForm form(nullptr, {}, messages.get());
     form.setAreas({{QStringLiteral("Boston"), 1}}, QString(), 10);
     int menus = 0;
     form.okPressed = [&menus] { ++menus; return int(MrOk); };
