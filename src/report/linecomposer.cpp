@@ -132,8 +132,8 @@ void TLineComposer::PlaceWord(const QString &w)
     if (f.lineBuf.size() > TPrintFormat::MaxLineChars)
         throw EReportError(QStringLiteral("The report template makes a line longer than %L1 characters; printing stopped.")
                                .arg(TPrintFormat::MaxLineChars));
-    f.xPos += width;
-    f.curSegSize += width;
+    f.xPos = TPrintFormat::Coord(qint64(f.xPos) + width);
+    f.curSegSize = TPrintFormat::Coord(qint64(f.curSegSize) + width);
 }
 
 void TLineComposer::BeginFirstPage()
@@ -155,7 +155,7 @@ void TLineComposer::DrawRun(const QString &run, int limitRight)
     QString t = run;
     int w = fm.horizontalAdvance(t);
     if (limitRight != INT_MAX) {
-        while (!t.isEmpty() && f.xPos + w > limitRight) {
+        while (!t.isEmpty() && qint64(f.xPos) + w > limitRight) {
             t.chop(1);
             w = fm.horizontalAdvance(t);
         }
@@ -164,7 +164,7 @@ void TLineComposer::DrawRun(const QString &run, int limitRight)
         f.ApplyFont();
         f.canvas.drawText(QPoint(f.DevX(f.xPos), f.DevY(f.yPos)), t);
     }
-    f.xPos += w;
+    f.xPos = TPrintFormat::Coord(qint64(f.xPos) + w);
 }
 
 void TLineComposer::PrintLine(bool advance, bool justified)
@@ -240,7 +240,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
             run.clear();
             carry += f.spaceSize;
             const int whole = int(carry);
-            f.xPos += whole;
+            f.xPos = TPrintFormat::Coord(qint64(f.xPos) + whole);
             carry -= whole;
             continue;
         }
@@ -264,7 +264,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
 
 void TLineComposer::AdvanceLine()
 {
-    f.yPos += f.lnsp;
+    f.yPos = TPrintFormat::Coord(qint64(f.yPos) + f.lnsp);
     TMargins &margins = f.margins;
     TMargins m{f.Px2Units(margins.left), f.Py2Units(margins.top), f.Px2Units(margins.right), f.Py2Units(margins.bottom)};
     const TMargins m0 = m;

@@ -175,7 +175,7 @@ int TPrintCommands::ReadX(const QString &s, bool rel) const
     const QString t = s.trimmed();
     const int px = f.Units2PX(ReadInt(t));
     const bool relative = rel && (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')));
-    return relative ? f.xPos + px : px;
+    return relative ? TPrintFormat::Coord(qint64(f.xPos) + px) : px;
 }
 
 int TPrintCommands::ReadY(const QString &s, bool rel) const
@@ -183,7 +183,7 @@ int TPrintCommands::ReadY(const QString &s, bool rel) const
     const QString t = s.trimmed();
     const int py = f.Units2PY(ReadInt(t));
     const bool relative = rel && (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')));
-    return relative ? f.yPos + py : py;
+    return relative ? TPrintFormat::Coord(qint64(f.yPos) + py) : py;
 }
 
 QColor TPrintCommands::ReadColor(const QString &s)

@@ -82,13 +82,13 @@ void TPrintFormat::SetResolution(int xppi, int yppi)
 
 int TPrintFormat::Units2PX(double u) const
 {
-    const int px = RoundEven(u * xPixelsPerInch / unitsPerInch);
+    const int px = RoundEven(qBound(-double(MaxCoord), u * xPixelsPerInch / unitsPerInch, double(MaxCoord)));
     return (u > 0 && px == 0) ? 1 : px;
 }
 
 int TPrintFormat::Units2PY(double u) const
 {
-    const int px = RoundEven(u * yPixelsPerInch / unitsPerInch);
+    const int px = RoundEven(qBound(-double(MaxCoord), u * yPixelsPerInch / unitsPerInch, double(MaxCoord)));
     return (u > 0 && px == 0) ? 1 : px;
 }
 

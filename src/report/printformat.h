@@ -97,6 +97,12 @@ public:
     virtual void RunBuffer(TBuffer &buffer);
 
     // Unit conversions of this formatter.
+    // Device positions stay within this many pixels of the page's origin
+    // (80,000 inches at 1,200 dpi), so that damaged templates with enormous
+    // distances cannot overflow the arithmetic of positions.
+    static constexpr int MaxCoord = 100000000;
+    static int Coord(qint64 v) { return int(qBound(qint64(-MaxCoord), v, qint64(MaxCoord))); }
+
     int Units2PX(double u) const;
     int Units2PY(double u) const;
     int Px2Units(int px) const;

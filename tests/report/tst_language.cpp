@@ -198,6 +198,14 @@ void TestLanguage::badInput_data()
     QTest::newRow("many deferred") << QByteArray("{XPOS(+1)}").repeated(400) + "end\r\n" << QStringLiteral("\"end\"");
     QTest::newRow("enormous line") << QByteArray("w ").repeated(200000) + "\r\n" << QStringLiteral("\"w");
     QTest::newRow("zero units") << QByteArray("{UNITSPERINCH(0)}{UNITSPERINCH(-3)}ok\r\n") << QStringLiteral("\"ok\"");
+    // Distances that add up past what a position can hold (found by fuzzing:
+    // the line spacing overflowed the vertical position).
+    QTest::newRow("spacing past the range") << QByteArray("{MARGINS(300,300,300,0)}{UNITSPERINCH(1)}{LNSP(1000000000)}") + QByteArray("a\r\n").repeated(40) + "end\r\n"
+                                            << QStringLiteral("\"end\"");
+    QTest::newRow("positions past the range")
+        << QByteArray("{UNITSPERINCH(1)}{YPOS(1000000000)}{YPOS(+1000000000)}{XPOS(1000000000)}{XPOS(+1000000000)}far\r\n"
+                      "{INDENT(1000000000,1000000000)}") + QByteArray("word ").repeated(30) + "\r\n"
+        << QStringLiteral("\"far\"");
 }
 
 void TestLanguage::badInput()
