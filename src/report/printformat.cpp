@@ -29,8 +29,8 @@ TPFColumns::TPFColumns(TPrintFormat &owner, int count, int space)
     : Margins(owner.margins), ColCount(count), ColSpace(space), Owner(owner)
 {
     // Every column but the last is followed by one gap.
-    const int usable = owner.PageWidth() - Margins.left - Margins.right - ColSpace * (ColCount - 1);
-    ColWidth = RoundEven(double(usable) / ColCount);
+    const qint64 usable = qint64(owner.PageWidth()) - Margins.left - Margins.right - qint64(ColSpace) * (ColCount - 1);
+    ColWidth = TPrintFormat::Coord(RoundEven(double(usable) / ColCount));
     ColTop = owner.yPos;
     TakeColumn();
 }
@@ -49,8 +49,8 @@ void TPFColumns::TakeColumn()
         Owner.PageBreak(false);
         ColTop = Owner.yPos;
     }
-    Owner.margins.left = Margins.left + (ColWidth + ColSpace) * ColIdx;
-    Owner.margins.right = Owner.PageWidth() - Owner.margins.left - ColWidth;
+    Owner.margins.left = TPrintFormat::Coord(Margins.left + (qint64(ColWidth) + ColSpace) * ColIdx);
+    Owner.margins.right = TPrintFormat::Coord(qint64(Owner.PageWidth()) - Owner.margins.left - ColWidth);
     Owner.yPos = ColTop;
     ++ColIdx;
     Owner.xPos = Owner.LineStart();

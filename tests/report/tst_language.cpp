@@ -202,6 +202,9 @@ void TestLanguage::badInput_data()
     // the line spacing overflowed the vertical position).
     QTest::newRow("spacing past the range") << QByteArray("{MARGINS(300,300,300,0)}{UNITSPERINCH(1)}{LNSP(1000000000)}") + QByteArray("a\r\n").repeated(40) + "end\r\n"
                                             << QStringLiteral("\"end\"");
+    QTest::newRow("column gaps past the range")
+        << QByteArray("{UNITSPERINCH(1)}{COLUMNS(100,1000000000)}") + QByteArray("c\r\n").repeated(5) + "{COLUMNS(1)}after\r\n"
+        << QStringLiteral("\"after\"");
     QTest::newRow("positions past the range")
         << QByteArray("{UNITSPERINCH(1)}{YPOS(1000000000)}{YPOS(+1000000000)}{XPOS(1000000000)}{XPOS(+1000000000)}far\r\n"
                       "{INDENT(1000000000,1000000000)}") + QByteArray("word ").repeated(30) + "\r\n"
