@@ -367,6 +367,15 @@ void TMainForm::setStatusText(int panel, const QString &text)
     }
 }
 
+void TMainForm::EmailFiles(const QStringList &files, TEmailForm form, bool exportOnly, bool fullPaths)
+{
+    Q_UNUSED(files);
+    Q_UNUSED(form);
+    Q_UNUSED(exportOnly);
+    Q_UNUSED(fullPaths);
+    ShowInformation(ctx_.Messages(), QStringLiteral("E-mail not available here."));
+}
+
 QString TMainForm::ScreenName() const
 {
     return TabControl1->tabText(TabControl1->currentIndex());

@@ -57,6 +57,7 @@ public:
     QString ScreenName() const override;
     void EnableAllMenuItems() override;
     void setStatusText(int panel, const QString &text) override;
+    void EmailFiles(const QStringList &files, TEmailForm form, bool exportOnly, bool fullPaths) override;
 
     // The tab-selecting command another program may send ("LRN 1").
     void HandleCopyData(const QString &text);

@@ -36,6 +36,7 @@ public:
     void EnableAllMenuItems() override {}
     QMenu *topMenu(const QString &) const override { return nullptr; }
     void setStatusText(int, const QString &) override {}
+    void EmailFiles(const QStringList &, TEmailForm, bool, bool) override {}
 };
 
 QByteArray Pages(const QByteArray &name, int count)

@@ -24,9 +24,20 @@ public:
     void EnableAllMenuItems() override {}
     QMenu *topMenu(const QString &caption) const override;
     void setStatusText(int, const QString &) override {}
+    void EmailFiles(const QStringList &files, TEmailForm form, bool exportOnly, bool fullPaths) override
+    {
+        emailed.append({files, form, exportOnly, fullPaths});
+    }
 
+    struct EmailCall {
+        QStringList files;
+        TEmailForm form;
+        bool exportOnly;
+        bool fullPaths;
+    };
     std::unique_ptr<QMenu> edit;
     int clipboardNotices = 0;
+    QList<EmailCall> emailed;
 };
 
 // The sample database, a form on it and services that never block.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/emailforms.h"
+
 #include <QString>
+#include <QStringList>
 
 class QMenu;
 
@@ -27,4 +30,9 @@ public:
     virtual QMenu *topMenu(const QString &caption) const = 0;
     // Text of a status-bar panel (0..2).
     virtual void setStatusText(int panel, const QString &text) = 0;
+    // Opens the e-mail window (or, with exportOnly, the export window) for
+    // the report files a screen has written, one name per slot of the form's
+    // variant; bare names are in the program data folder unless fullPaths.
+    // Generated files are deleted afterwards, the shipped documents never.
+    virtual void EmailFiles(const QStringList &files, TEmailForm form, bool exportOnly, bool fullPaths) = 0;
 };

@@ -1,0 +1,10 @@
+#pragma once
+
+// The variants of the e-mail and export window: each screen that sends its
+// reports names the one whose caption and attachment slots fit its files.
+enum class TEmailForm {
+    TwoCity,          // six slots: report, graph, pies, housing, list, methodology
+    ColTable,         // table report, methodology
+    PerDiem,          // per-diem report, methodology
+    InstallationInfo  // the installation information and its logs
+};
