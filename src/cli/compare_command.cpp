@@ -14,10 +14,21 @@
 #include "engine/taxes.h"
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
+#include "base/fileutil.h"
+#include "base/messages.h"
+#include "report/reportproc.h"
+#include "screens/twocityexport.h"
+#include "screens/twocityreport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QJsonArray>
+#include <cstring>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -209,6 +220,64 @@ int EqualizationOption(const QString &text)
     throw TUsageError{QStringLiteral("--tax-equalization: expected default, always or never")};
 }
 
+// --pdf and --export: the reports of the comparison, as the screen writes them.
+int WriteReports(const QCommandLineParser &p, TEngineContext &ctx, const TTwoCityCycle &cycle, QTextStream &out,
+                 QTextStream &err)
+{
+    const QString dataDir = DataDir(p);
+    TStderrMessages messages;
+    TEngineReportContext common(ctx, dataDir);
+    if (p.isSet(QStringLiteral("personalize"))) {
+        const QString prf = p.value(QStringLiteral("personalize"));
+        if (!common.personalization.ReadFile(prf, messages))
+            return 1;
+        common.personalization.isDefault = TPersonalization::IsDefaultName(prf);
+    }
+    TTwoCityReport report(TTwoCityReportInput::FromCycle(ctx, cycle), common);
+    TReportProcessor proc;
+    proc.Encrypted = true;
+    const QString producer = QStringLiteral("Movara");
+    if (p.isSet(QStringLiteral("pdf"))) {
+        const QString file = p.value(QStringLiteral("pdf"));
+        report.Install(proc);
+        WriteReportPdf(proc, dataDir, QStringLiteral("Relocation Analysis Report"), QStringLiteral("twocity.prt"), file,
+                       producer);
+        out << file << '\n';
+    }
+    if (p.isSet(QStringLiteral("export"))) {
+        const QString dir = p.value(QStringLiteral("export"));
+        const QFileInfo info(dir);
+        if (!info.isDir() || !info.isWritable()) {
+            err << "movara compare: cannot write into the export folder " << dir << '\n';
+            return 1;
+        }
+        const QString folder = IncludeTrailingSlash(dir);
+        const QString method = ProgramPath(dataDir, QString::fromLatin1(kMethodologyPdf));
+        if (!QFileInfo::exists(method)) {
+            err << "movara compare: the methodology document is missing: " << method << '\n';
+            return 1;
+        }
+        TTwoCityCharts charts = TTwoCityCharts::From(ctx, cycle.Form().own);
+        QStringList names = WriteTwoCitySet(proc, report, charts, common, folder, producer);
+        // The shipped document goes beside the others under a name of its own.
+        names[SlotMethod] = UniqueFileName(names.at(SlotMethod), folder);
+        QStringList written;
+        for (int k = 0; k < SlotMethod; ++k)
+            if (QFileInfo::exists(folder + names.at(k)))
+                written << folder + names.at(k);
+        if (!QFile::copy(method, folder + names.at(SlotMethod))) {
+            for (const QString &f : written)
+                QFile::remove(f);
+            err << "movara compare: cannot write into the export folder " << dir << '\n';
+            return 1;
+        }
+        written << folder + names.at(SlotMethod);
+        for (const QString &f : written)
+            out << f << '\n';
+    }
+    return 0;
+}
+
 bool OnOff(const QString &text)
 {
     if (text == QLatin1String("on"))
@@ -237,6 +306,9 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
                   Opt("base-currency", "Display currency of the base area and differentials.", "country"),
                   Opt("dest-currency", "Display currency of the destination.", "country"),
                   Opt("json", "One JSON object instead of the table."),
+                  Opt("pdf", "Write the cost-of-living report as a PDF file.", "file"),
+                  Opt("export", "Write the set of report PDFs into a folder.", "dir"),
+                  Opt("personalize", "Prepared-for lines from a personalization file.", "file.prf"),
                   DataOption()});
     if (!p.parse(args)) {
         err << "movara compare: " << p.errorText() << '\n';
@@ -290,10 +362,18 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
         if (p.isSet(QStringLiteral("miles")))
             check(cycle.EnterMiles(Whole(p, QStringLiteral("miles")), &error));
 
+        const bool reports = p.isSet(QStringLiteral("pdf")) || p.isSet(QStringLiteral("export"));
         if (p.isSet(QStringLiteral("json")))
             out << QJsonDocument(CompareJson(ctx)).toJson(QJsonDocument::Compact) << '\n';
-        else
+        else if (!reports)
             PrintTable(ctx, out);
+        if (reports) {
+            if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                err << "movara compare: reports need the graphical application\n";
+                return 1;
+            }
+            return WriteReports(p, ctx, cycle, out, err);
+        }
         return 0;
     } catch (const TUsageError &e) {
         err << e.message << '\n';
@@ -302,6 +382,16 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "movara: " << e.message() << '\n';
         return 1;
     }
+}
+
+bool WantsCompareReports(int argc, char *argv[])
+{
+    if (argc < 2 || std::strcmp(argv[1], "compare") != 0)
+        return false;
+    for (int k = 2; k < argc; ++k)
+        if (std::strncmp(argv[k], "--pdf", 5) == 0 || std::strncmp(argv[k], "--export", 8) == 0)
+            return true;
+    return false;
 }
 
 int RunTables(const QStringList &args, QTextStream &out, QTextStream &err)

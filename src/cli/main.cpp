@@ -5,13 +5,26 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     if (IsReportCommand(argc, argv))
         return RunReportCommand(argc, argv);
-    QCoreApplication app(argc, argv);
+    // Report files draw text: the GUI application, without a display.
+    const bool gui = WantsCompareReports(argc, argv);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QGuiApplication> guiApp;
+    if (gui)
+        guiApp = std::make_unique<QGuiApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> coreApp;
+    if (!gui)
+        coreApp = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *QCoreApplication::instance();
     QCoreApplication::setApplicationName(QStringLiteral("movara"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
 
@@ -45,6 +58,7 @@ int main(int argc, char *argv[])
         "          [--miles N] [--auto-value N] [--total-cost-equals-earnings on|off]\n"
         "          [--tax-equalization default|always|never] [--tax-residency COUNTRY]\n"
         "          [--base-currency COUNTRY] [--dest-currency COUNTRY] [--json] [--data DIR]\n"
+        "          [--pdf FILE] [--export DIR] [--personalize FILE.PRF]\n"
         "  tables --json [--data DIR]"));
     parser.addHelpOption();
     parser.addVersionOption();

@@ -1,5 +1,6 @@
 #include "screens/twocitycharts.h"
 
+#include "areas/countries.h"
 #include "areas/radata.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
@@ -37,15 +38,27 @@ int GraphLevelEarnings(const TEngineContext &ctx, int i, int country)
     return int(eng::RoundInt(St((DataLevel(i) - intercept) / slope)));
 }
 
+namespace {
+QString PluralOf(const TEngineContext &ctx, int country)
+{
+    const TCountryRec *r = ctx.db.Countries().Country(country);
+    return r ? r->f.currencyPlural : QString();
+}
+} // namespace
+
 TColGraphData BuildColGraph(const TTwoCityModel &model)
 {
-    const TEngineContext &ctx = model.Context();
+    return BuildColGraph(model.Context());
+}
+
+TColGraphData BuildColGraph(const TEngineContext &ctx)
+{
     const TCountries &countries = ctx.db.Countries();
     const int cur = ctx.baseCity.currency;
     auto F = [&](long double x) { return static_cast<long double>(FromUSDollars(countries, cur, x)); };
 
     TColGraphData g;
-    g.northAmerica = model.NorthAmericaInvolved();
+    g.northAmerica = IsNorthAmerican(ctx.baseCity.cntryIdx) || IsNorthAmerican(ctx.destCity.cntryIdx);
     g.f15080 = double(F(15080)), g.f24000 = double(F(24000)), g.f48000 = double(F(48000));
     g.f72000 = double(F(72000)), g.f108000 = double(F(108000));
     g.f55000 = double(F(55000)), g.f60000 = double(F(60000));
@@ -76,11 +89,11 @@ TColGraphData BuildColGraph(const TTwoCityModel &model)
     g.leftMax = g.f24000 + g.maxY;
     g.bottomMax = double(F(118000));
     g.title1 = QStringLiteral("Overall Renter's Cost-Of-Living Comparison");
-    g.title2 = QStringLiteral("in ") + model.CurrencyStr(0, false, true);
+    g.title2 = QStringLiteral("in ") + PluralOf(ctx, ctx.baseCity.currency);
     g.nationalText = ctx.baseCity.cntryIdx == CanadaCountryIdx ? QStringLiteral("Canadian National Average")
                                                                 : QStringLiteral("U.S. National Average");
-    g.baseText = model.AreaName(0);
-    g.destText = model.AreaName(1);
+    g.baseText = ctx.db.CityName(ctx.baseCity, false, 0);
+    g.destText = ctx.db.CityName(ctx.destCity, false, 0);
     return g;
 }
 
@@ -145,18 +158,35 @@ int LegendHit(const QRectF &hitRect, const QPointF &p)
 
 TPieData BuildPie(const TTwoCityModel &model, int col)
 {
-    const TCalcCosts &calc = *model.Context().calc;
+    return BuildPie(model.Context(), model.Own(), col);
+}
+
+TPieData BuildPie(const TEngineContext &ctx, bool own, int col)
+{
+    const TCalcCosts &calc = *ctx.calc;
     const TCostArray &a = col == 1 ? calc.fBaseCost : calc.fDestCost;
     TPieData p;
     for (int row = 0; row <= 5; ++row) {
         const long double v = a[TTwoCityModel::RowCategory(row)].v;
         if (v > 0)
-            p.slices.append({model.RowLabel(row), double(v)});
+            p.slices.append({PieRowLabel(row, own), double(v), row});
     }
-    p.title1 = model.AreaName(col - 1);
+    p.title1 = ctx.db.CityName(col == 1 ? ctx.baseCity : ctx.destCity, false, 0);
     p.title2 = QStringLiteral("Total Cost-of-Living is ") + FormatNumber(a[CatTotal].v, 0, 0, true)
-               + QStringLiteral(" in ") + model.CurrencyStr(col - 1, false, true);
+               + QStringLiteral(" in ") + PluralOf(ctx, col == 1 ? ctx.baseCity.currency : ctx.destCity.currency);
     return p;
+}
+
+QString PieRowLabel(int row, bool own)
+{
+    switch (row) {
+    case 0: return QStringLiteral("Consumables");
+    case 1: return QStringLiteral("Transportation");
+    case 2: return QStringLiteral("Health Services");
+    case 3: return own ? QStringLiteral("Housing/Util/Prop Tax") : QStringLiteral("Rent/Utilities/Insurance");
+    case 4: return QStringLiteral("Income+Payroll Taxes");
+    default: return QStringLiteral("Miscellaneous");
+    }
 }
 
 bool PieChartsBlocked(const TTwoCityModel &model)

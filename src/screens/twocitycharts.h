@@ -34,6 +34,7 @@ struct TColGraphData
     QString nationalText, baseText, destText;
 };
 TColGraphData BuildColGraph(const TTwoCityModel &model);
+TColGraphData BuildColGraph(const TEngineContext &ctx);
 // The axis label after v (the program's own label rule).
 double NextAxisLabel(double v, const TColGraphData &g);
 // Every label of an axis running from 0 to max.
@@ -58,6 +59,7 @@ struct TPieSlice
 {
     QString label;
     double value = 0;
+    int row = 0;   // grid row 0..5: the slice keeps its category's colour
 };
 struct TPieData
 {
@@ -66,6 +68,9 @@ struct TPieData
 };
 // Column 1 base, 2 destination: rows 0-5 with a positive amount.
 TPieData BuildPie(const TTwoCityModel &model, int col);
+TPieData BuildPie(const TEngineContext &ctx, bool own, int col);
+// The grid's label of rows 0..5 (the housing row follows own/rent).
+QString PieRowLabel(int row, bool own);
 // The pies cannot be drawn: a negative miscellaneous amount.
 bool PieChartsBlocked(const TTwoCityModel &model);
 extern const QString kNegativeMiscMessage;

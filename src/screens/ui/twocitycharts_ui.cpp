@@ -1,8 +1,11 @@
 #include "screens/ui/twocitycharts_ui.h"
 
 #include "base/textutil.h"
+#include "screens/twocitychartpaint.h"
 
 #include <QBarCategoryAxis>
+
+#include <algorithm>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -18,6 +21,7 @@ const QColor kNationalLine(255, 128, 128);
 const QColor kBaseLine(153, 204, 255);
 const QColor kDestLine(102, 153, 102);
 const QColor kGraphBack(255, 255, 193);
+
 
 QString Amount(double v)
 {
@@ -251,6 +255,7 @@ void TPieChartView::Rebuild(const TPieData &data, bool monetary)
     double total = 0;
     for (const TPieSlice &s : data.slices)
         total += s.value;
+    const std::array<QColor, 6> slices = TChartStyle::DefaultSlices();
     for (const TPieSlice &s : data.slices) {
         QString mark;
         if (monetary) {
@@ -262,6 +267,9 @@ void TPieChartView::Rebuild(const TPieData &data, bool monetary)
             mark += QLatin1Char('%');
         }
         QPieSlice *slice = pie_->append(s.label + QLatin1Char(' ') + mark, s.value);
+        // Each category keeps its own colour, the same in both pies and in print.
+        slice->setColor(slices.at(std::size_t(std::clamp(s.row, 0, 5))));
+        slice->setBorderColor(Qt::white);
         slice->setLabelVisible(true);
         slice->setLabelArmLengthFactor(0.12);
     }

@@ -13,6 +13,7 @@
 #include "screens/twocitycharts.h"
 #include "screens/twocityclipboard.h"
 #include "screens/twocitygrid.h"
+#include "screens/twocityreport.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityservices.h"
 #include "base/ui/mainwindowapi.h"
@@ -597,9 +598,13 @@ void TTwoCityForm::BuildMenus()
     AdjMiscMenuItem = EditMenu->addAction(QStringLiteral("&Total Cost = Earnings"), this, &TTwoCityForm::ToggleTotalCost);
     AdjMiscMenuItem->setCheckable(true);
     AdjMiscMenuItem->setChecked(true);
+    FileMenu = new QMenu(QStringLiteral("&File"), this);
+    FileMenu->addAction(QStringLiteral("Print Pre&view"), this, &TTwoCityForm::PrintPreview);
     if (mainForm()) {
         if (QMenu *edit = mainForm()->topMenu(QStringLiteral("&Edit")))
             mainForm()->InsInMainMenu(EditMenu, edit, 4);
+        if (QMenu *file = mainForm()->topMenu(QStringLiteral("&File")))
+            mainForm()->InsInMainMenu(FileMenu, file, 1);
     }
 
     CurrencyPopup = new QMenu(this);
@@ -798,11 +803,6 @@ bool TTwoCityForm::FormKeyPress(QKeyEvent *event)
         return false;   // the cell editor commits on Enter
     focusNextChild();
     return true;
-}
-
-void TTwoCityForm::PrintScreen()
-{
-    ShowInformation(context().Messages(), QStringLiteral("Printing this screen is not available in this version yet."));
 }
 
 void TTwoCityForm::ChangeCurrency(int item)

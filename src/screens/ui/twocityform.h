@@ -1,7 +1,10 @@
 #pragma once
 
 #include "report/ui/baseform.h"
+#include "screens/twocityexport.h"
 #include "screens/twocitymodel.h"
+
+#include <memory>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@ class TColGraphView;
 class TPieChartView;
 class TTwoCityGridModel;
 struct TTwoCityServices;
+class TTwoCityReport;
 
 // A whole-number input field: thousands separators, a digit limit, red when
 // the user set the value.
@@ -117,6 +121,20 @@ public:
     void Update() override;
     void Relayout() override;
     void CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &isGraph) override;
+    void SendEmail(bool exportToPdfOnly) override;
+
+    // Printing and export.
+    // The report data block is filled and the processor asks this screen.
+    TTwoCityReport &PrepareTwoCityReport();
+    // The choices of the print dialog, printed in this order.
+    void PrintTwoCityReports(bool report, bool methodology, bool housing, bool snapshot, bool userDefList);
+    // The chart page shown (the graph, else the pies): into pdfFile, or on
+    // the printer (printToGif: a picture "_f1.png" of the program folder).
+    void PrintCharts(bool printToGif, const QString &pdfFile = {});
+    // The report of the page shown in the preview window.
+    void PrintPreview();
+    // What the chart pages print, with the style the print hooks switch.
+    TTwoCityCharts &PrintedCharts() { return charts_; }
 
     TTwoCityModel &Model() { return model_; }
     TTwoCityGridModel &GridModel() { return *gridModel_; }
@@ -164,6 +182,7 @@ public:
     QButtonGroup *ValuesType = nullptr;
     QPushButton *EnlargeButton = nullptr;
     QMenu *EditMenu = nullptr;
+    QMenu *FileMenu = nullptr;
     QMenu *CurrencyPopup = nullptr;
     QMenu *GridPopup = nullptr;
     QMenu *DefValPopup = nullptr;
@@ -196,11 +215,15 @@ private:
     void ShowHelp(int topic);
     void SetFieldsEnabled(bool on);
     QPixmap PiePicture() const;
+    bool OnGraphPage() const;
+    void TakeCharts();
 
     TEngineContext &engine_;
     TTwoCityServices &services_;
     TTwoCityModel model_;
     TTwoCityGridModel *gridModel_ = nullptr;
+    TTwoCityCharts charts_;
+    std::unique_ptr<TTwoCityReport> report_;
     QList<TNumberField *> numberFields_;
     TNumberField *popupField_ = nullptr;
     int fExchangeRate = 0;

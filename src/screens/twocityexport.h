@@ -1,0 +1,76 @@
+#pragma once
+
+#include "report/reportcontext.h"
+#include "screens/twocitychartpaint.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class TEngineContext;
+class TReportProcessor;
+class TTwoCityReport;
+
+// What the chart pages print: the graph and pies of the last calculation
+// and the style the print hooks switch for a printer without colour.
+struct TTwoCityCharts
+{
+    TColGraphData graph;
+    bool barGraph = false;
+    TPieData basePie, destPie;
+    bool monetary = false;
+    TChartStyle style;
+
+    // The charts of the comparison in ctx (line graph, percentages).
+    static TTwoCityCharts From(const TEngineContext &ctx, bool own);
+};
+
+// The report engine's view of a comparison outside the program's window
+// (command line, tests): data date, currencies and tax residency come from
+// the engine context; the program folder is given.
+class TEngineReportContext : public TReportContext
+{
+public:
+    TEngineReportContext(TEngineContext &ctx, QString programDir);
+    QDate DataDate() const override;
+    QString ProgramDir() const override { return dir_; }
+    TArea BaseArea() const override;
+    TArea DestinationArea() const override;
+    long double EstExchgRate(int country) const override;
+    QString CurrencyName(int country, bool plural) const override;
+    QString TaxResidencyCountry() const override;
+
+private:
+    TEngineContext &ctx_;
+    QString dir_;
+};
+
+// The file names of the set, in slot order.
+enum TTwoCitySlot { SlotReport, SlotGraph, SlotPies, SlotHousing, SlotUserList, SlotMethod, SlotCount };
+QStringList TwoCitySetNames();
+extern const char *const kMethodologyPdf;
+extern const char *const kPdfAuthor;
+
+// Installs the chart pages' hooks: custom ids 0 (COL graph), 1 and 2 (the
+// pies); other variables are the common ones; before the body runs on a
+// printer without colour the charts switch to grays and dash styles, and
+// after it the colours come back.
+void InstallChartHooks(TReportProcessor &proc, TTwoCityCharts &charts, TReportContext &common);
+
+// Runs a template of the program folder into a PDF (8.5 x 11 inches).
+void WriteReportPdf(TReportProcessor &proc, const QString &programDir, const QString &title,
+                    const QString &templateName, const QString &pdfFile, const QString &producer);
+// Writes a chart page ("MainGr1.prt" graph, "MainGr2.prt" pies) into a PDF;
+// the chart style is the same afterwards, also when writing fails.
+void WriteChartsPdf(TReportProcessor &proc, TTwoCityCharts &charts, TReportContext &common, bool graphPage,
+                    const QString &pdfFile, const QString &producer);
+
+// The PDF set of the two-city screen written into folder under names made
+// unique there: answers the six names in slot order (bare names); slots
+// that do not apply (housing for a renter, the list without a user-defined
+// average) name files that do not exist. The methodology slot names the
+// shipped document. progress gets 20, 40, ... 100. On failure every file
+// written so far is removed and the error passes on.
+QStringList WriteTwoCitySet(TReportProcessor &proc, TTwoCityReport &report, TTwoCityCharts &charts,
+                            TReportContext &common, const QString &folder, const QString &producer,
+                            const std::function<void(int)> &progress = {});
