@@ -6,6 +6,8 @@
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityform.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,7 @@ private slots:
     void exportHandsTheSetToTheMainWindow();
     void piesTakeOneColourPerCategory();
     void cancelledPrintDialogPrintsNothing();
+    void barGraphPageToPdf();
 };
 
 void TestTwoCityReportForm::exportHandsTheSetToTheMainWindow()
@@ -84,6 +87,22 @@ void TestTwoCityReportForm::cancelledPrintDialogPrintsNothing()
     QVERIFY(seen);
     QVERIFY(f.form->PrintedCharts().style == TChartStyle());
     QVERIFY(f.messages->shown.isEmpty());
+}
+
+void TestTwoCityReportForm::barGraphPageToPdf()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    QTemporaryDir dir;
+    CopyTemplates(dir.path());
+    f.report.programDir = dir.path() + QLatin1Char('/');
+    f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
+    f.form->GraphType->button(1)->click();
+    const QString pdf = ArtifactDir(QStringLiteral("twocityreport")) + QStringLiteral("/bargraph.pdf");
+    QFile::remove(pdf);
+    f.form->PrintCharts(false, pdf);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QVERIFY(f.form->PrintedCharts().barGraph);
+    QVERIFY(f.form->PrintedCharts().style == TChartStyle());
 }
 
 QTEST_MAIN(TestTwoCityReportForm)
