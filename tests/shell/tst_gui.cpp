@@ -315,9 +315,13 @@ private slots:
 
     void defaultEmailAnswer()
     {
+        // The two-city screen writes its own reports; a placeholder screen
+        // still gives the default answer.
+        main_->tabControl()->setCurrentIndex(1);
         messages_->shown.clear();
         main_->menuItem(QStringLiteral("&E-Mail Current Screen"))->trigger();
         QCOMPARE(messages_->shown, QStringList{QStringLiteral("E-mail not available here.")});
+        main_->tabControl()->setCurrentIndex(0);
     }
 
     void laterItemsAreExplained()
