@@ -1,5 +1,7 @@
 #include "screenfixture.h"
 
+#include "common/tinytmpfs.h"
+
 #include "areas/countries.h"
 #include "areas/radata.h"
 #include "base/errors.h"
@@ -83,6 +85,7 @@ private slots:
     void reportTextHoldsGridAmounts();
     void monochromePrintKeepsColours();
     void missingTemplateWritesNoFile();
+    void fullDiskLeavesNoPartialSet();
     void longListsRunOverPages();
 };
 
@@ -301,6 +304,23 @@ void TestTwoCityReport::missingTemplateWritesNoFile()
     proc.Encrypted = true;
     QVERIFY_THROWS_EXCEPTION(EMovaraError, WriteTwoCitySet(proc, report, charts, common, out.path(), QStringLiteral("b")));
     QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestTwoCityReport::fullDiskLeavesNoPartialSet()
+{
+    TTinyTmpfs disk(64);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a small tmpfs");
+    QVERIFY(disk.fill(50 * 1024));
+    TScreenFixture f;
+    f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    TReportSetup r(f);
+    TTwoCityCharts charts = TTwoCityCharts::From(*f.ctx, false);
+    TReportProcessor proc;
+    proc.Encrypted = true;
+    QVERIFY_THROWS_EXCEPTION(EMovaraError,
+                             WriteTwoCitySet(proc, r.report, charts, r.common, disk.path(), QStringLiteral("b")));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList());
 }
 
 void TestTwoCityReport::longListsRunOverPages()
