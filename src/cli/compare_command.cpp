@@ -6,6 +6,8 @@
 #include "areas/countries.h"
 #include "areas/radata.h"
 #include "areas/states.h"
+#include "base/fileutil.h"
+#include "base/messages.h"
 #include "base/progdir.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
@@ -14,8 +16,6 @@
 #include "engine/taxes.h"
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "base/fileutil.h"
-#include "base/messages.h"
 #include "report/reportproc.h"
 #include "screens/twocityexport.h"
 #include "screens/twocityreport.h"
@@ -26,11 +26,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScopeGuard>
 #include <QJsonArray>
-#include <cstring>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cstring>
 
 namespace {
 QCommandLineOption Opt(const char *name, const char *help, const char *value = nullptr)
