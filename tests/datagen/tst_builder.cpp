@@ -33,6 +33,10 @@ private slots:
     void dumpShowsEveryFile();
     void refusedSource_data();
     void refusedSource();
+    void postalNames_data();
+    void postalNames();
+    void sampleNamesReachedEitherWay_data();
+    void sampleNamesReachedEitherWay();
     void rebuildKeepsOtherFiles();
     void killedBuildLeavesOldSet();
     void fullDiskLeavesOldSet();
@@ -182,6 +186,14 @@ void TestBuilder::refusedSource_data()
     QTest::newRow("out of range") << "mini" << "cities.csv" << "40.6501" << "140.6501" << "cities.csv:2: latitude: ";
     QTest::newRow("unknown county") << "mini" << "cities.csv" << ",36047," << ",36999," << "cities.csv:2: county_fips: ";
     QTest::newRow("canada index") << "mini" << "countries.csv" << "FR,FRA,France" << "FR,FRA,Bermuda" << "countries.csv:";
+    // Every country its own figures, never a region's.
+    QTest::newRow("country without figures") << "mini" << "country_economics.csv" << "\nFR,,110," << "\nZZ,,110,"
+                                             << "countries.csv:3: iso2: ";
+    // The program takes miscellaneous as what rows 1 to 5 leave of 1,000,000.
+    QTest::newRow("national rows above 1,000,000") << "mini" << "country_economics.csv" << ",0,15,43,60000,8,"
+                                                   << ",90,90,90,60000,8," << "country_economics.csv:4: price_level: ";
+    QTest::newRow("unknown local tax area") << "mini" << "local_taxes.csv" << "area,New York City," << "area,New Yrok City,"
+                                            << "local_taxes.csv:2: name: ";
     // The exact layout of the test databases.
     QTest::newRow("record gap") << "engine" << "country_records.csv" << "\n61,,M061" << "\n62,,M061"
                                 << "country_records.csv:62: index: ";
@@ -283,6 +295,47 @@ QStringList leftovers(const QString &parent)
 }
 
 } // namespace
+
+void TestBuilder::postalNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("postal");
+    QTest::newRow("saint") << "Saint Paul" << "St. Paul";
+    QTest::newRow("inside") << "Bay Saint Louis" << "Bay St. Louis";
+    QTest::newRow("sainte") << "Sainte Catherine" << "Ste. Catherine";
+    QTest::newRow("without period") << "St Johnsbury" << "St. Johnsbury";
+    QTest::newRow("already postal") << "St. Louis" << "St. Louis";
+    QTest::newRow("hyphenated") << "Saint-Jérôme" << "Saint-Jérôme";
+    QTest::newRow("written out by the post") << "Saint John" << "Saint John";
+    QTest::newRow("other word") << "Stamford" << "Stamford";
+}
+
+void TestBuilder::postalNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, postal);
+    QCOMPARE(TDataBuilder::PostalName(name), postal);
+}
+
+void TestBuilder::sampleNamesReachedEitherWay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("st without period") << "ST PAUL, MINNESOTA" << "St. Paul, Minnesota";
+    QTest::newRow("saint written out") << "SAINT LOUIS, MISSOURI" << "St. Louis, Missouri";
+    QTest::newRow("fort") << "FT LAUDERDALE" << "Fort Lauderdale, Florida";
+    QTest::newRow("mount") << "MT VERNON, NEW YORK" << "Mount Vernon, New York";
+}
+
+void TestBuilder::sampleNamesReachedEitherWay()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    std::unique_ptr<TRaData> db = TRaData::Load(tmp_.path() + QStringLiteral("/sample/"));
+    int idx = 0;
+    QVERIFY(db->Cities().BinFindArea(typed, idx, false, 0));
+    QCOMPARE(db->Cities().FullAreaNameStr(idx), found);
+}
 
 void TestBuilder::rebuildKeepsOtherFiles()
 {
