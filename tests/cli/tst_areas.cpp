@@ -84,6 +84,8 @@ void TestAreas::find()
 void TestAreas::areaJson()
 {
     QByteArray out;
+    QCOMPARE(Run({"area", "St. Paul, MN", "--json", "--data", dir.path()}, out), 0);   // the abbreviation expanded
+    QCOMPARE(QJsonDocument::fromJson(out).object().value("city").toString(), QStringLiteral("St. Paul"));
     QCOMPARE(Run({"area", "Boston, MA", "--json", "--data", dir.path()}, out), 0);
     const QJsonObject o = QJsonDocument::fromJson(out).object();
     QCOMPARE(o.value("city").toString(), QStringLiteral("Boston"));

@@ -66,14 +66,18 @@ void TestBuilder::database_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("minAreas");
-    QTest::newRow("sample") << QStringLiteral("sample") << 8000;
-    QTest::newRow("fixture") << QStringLiteral("mini") << 10;
+    QTest::addColumn<int>("nycTax");
+    // The sample keeps New York City's effective share of earnings; the
+    // fixture its top rate.
+    QTest::newRow("sample") << QStringLiteral("sample") << 8000 << 290;
+    QTest::newRow("fixture") << QStringLiteral("mini") << 10 << 388;
 }
 
 void TestBuilder::database()
 {
     QFETCH(QString, which);
     QFETCH(int, minAreas);
+    QFETCH(int, nycTax);
     const QString dir = tmp_.path() + QLatin1Char('/') + which;
     std::unique_ptr<TRaData> db = TRaData::Load(dir);
     QVERIFY(db->LoadedCompletely());
@@ -139,7 +143,7 @@ void TestBuilder::database()
     // Local taxes: the city's own rate, or its county's.
     TCityCountyTax &tax = db->CityCountyTax();
     QVERIFY(db->FindCity(QStringLiteral("New York City, New York"), idx, false, true));
-    QCOMPARE(tax.Tax(db->CityRecFromIndex(idx, false)), 388);
+    QCOMPARE(tax.Tax(db->CityRecFromIndex(idx, false)), nycTax);
 
     // Every ZIP code points to an existing area of its state.
     QFile zf(dir + QStringLiteral("/Lumora/lm/zipdata.dat"));
