@@ -37,6 +37,9 @@ private slots:
     void postalNames();
     void sampleNamesReachedEitherWay_data();
     void sampleNamesReachedEitherWay();
+    void sampleCountriesHaveTheirOwnRecords();
+    void validateCompares_data();
+    void validateCompares();
     void rebuildKeepsOtherFiles();
     void killedBuildLeavesOldSet();
     void fullDiskLeavesOldSet();
@@ -339,6 +342,57 @@ void TestBuilder::sampleNamesReachedEitherWay()
     int idx = 0;
     QVERIFY(db->Cities().BinFindArea(typed, idx, false, 0));
     QCOMPARE(db->Cities().FullAreaNameStr(idx), found);
+}
+
+void TestBuilder::sampleCountriesHaveTheirOwnRecords()
+{
+    std::unique_ptr<TRaData> db = TRaData::Load(tmp_.path() + QStringLiteral("/sample/"));
+    TCities &cities = db->Cities();
+    QHash<QByteArray, QString> seen;
+    int national = 0;
+    for (int i = 1; i <= cities.GetAreaCount(); ++i) {
+        const TCityDataRecord r = cities.AreaRecFromIndex(i, false);
+        if (r.stateIdx != 0 || !r.city.endsWith(QLatin1String(" Average")))
+            continue;
+        ++national;
+        // Rows 1 to 5: the sixth is the United States' everywhere.
+        const QByteArray bytes(reinterpret_cast<const char *>(&r.data.pcts), 5 * 4 * sizeof(std::int32_t));
+        QVERIFY2(!seen.contains(bytes), qPrintable(r.city + QStringLiteral(" = ") + seen.value(bytes)));
+        seen.insert(bytes, r.city);
+        for (int j = 0; j < 4; ++j) {
+            long sum = 0;
+            for (int row = 0; row < 5; ++row)
+                sum += r.data.pcts[row][j];
+            QVERIFY2(sum < 1000000, qPrintable(r.city));
+        }
+    }
+    QVERIFY(national >= 200);
+}
+
+void TestBuilder::validateCompares_data()
+{
+    QTest::addColumn<QString>("pair");
+    QTest::addColumn<int>("status");
+    // A small place away from its metro costs less than the metro.
+    QTest::newRow("within") << "\"Albany, New York\",\"Plattsburgh, New York\",0.5,0.99,BEA" << 0;
+    QTest::newRow("outside") << "\"Albany, New York\",\"Plattsburgh, New York\",1.0,2.0,BEA" << 1;
+}
+
+void TestBuilder::validateCompares()
+{
+    QFETCH(QString, pair);
+    QFETCH(int, status);
+    QTemporaryDir src;
+    QFile f(src.filePath(QStringLiteral("validation_pairs.csv")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("base,dest,low,high,source\n" + pair.toUtf8() + '\n');
+    f.close();
+    QProcess p;
+    p.start(dataTool(), {QStringLiteral("validate"), src.path(), tmp_.path() + QStringLiteral("/sample")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), status);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("| Albany, New York | Plattsburgh, New York | 0.")), qPrintable(out));
 }
 
 void TestBuilder::rebuildKeepsOtherFiles()
