@@ -34,6 +34,8 @@ QStringList AbbreviationRewrites(const QString &key)
         {"ST.", "ST"}, {"ST.", "SAINT"}, {"STE", "SAINTE"}, {"NW", "NORTHWEST"},
         {"NE", "NORTHEAST"}, {"SE", "SOUTHEAST"}, {"SW", "SOUTHWEST"},
         {"HTS", "HEIGHTS"}, {"PK", "PARK"},
+        // Tried last, so they never hide a match the pairs above find.
+        {"FT", "FORT"}, {"MT", "MOUNT"},
     };
     QStringList out;
     for (const auto &p : pairs) {

@@ -42,7 +42,7 @@ enum TAreaId : int { AreaCountries = 0, AreaStates = 1, AreaCounties = 2, AreaCi
 QString AreaKey(const QString &text);
 
 // The abbreviation rewrites tried on a failed city search, in order: each pair
-// first as listed, then reversed. Answers the rewritten key or a null string
+// first as listed, then reversed; "FT"/"FORT" and "MT"/"MOUNT" come last. Answers the rewritten key or a null string
 // when the rule does not apply.
 QString RewriteAbbreviation(const QString &key, const QString &from, const QString &to);
 QStringList AbbreviationRewrites(const QString &key);

@@ -154,7 +154,8 @@ int RunArea(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString name = parser.positionalArguments().at(1);
     auto db = OpenDatabase(parser);
     TCityPtr p = nullptr;
-    if (!db->Cities().FindArea(name, p, false, false)) {
+    if (!db->Cities().FindArea(name, p, false, false)
+        && !db->Cities().FindArea(ExpandStateAbbrev(*db, name), p, false, false)) {
         err << "No area named \"" << name << "\"\n";
         return 1;
     }

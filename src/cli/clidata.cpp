@@ -1,6 +1,7 @@
 #include "cli/clidata.h"
 
 #include "areas/radata.h"
+#include "areas/states.h"
 #include "base/progdir.h"
 
 #include <QCoreApplication>
@@ -23,4 +24,26 @@ std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser)
     TDatabaseLoadOptions options;
     options.readOnly = true;
     return TRaData::Load(DataDir(parser), options);
+}
+
+QString ExpandStateAbbrev(const TRaData &db, const QString &name)
+{
+    const qsizetype comma = name.lastIndexOf(QLatin1Char(','));
+    if (comma < 0)
+        return name;
+    // ExpandAbbrev reads the text after the first comma; only the last part
+    // can be a state.
+    const QString probe = QStringLiteral("x,") + name.mid(comma + 1);
+    const QString expanded = db.States().ExpandAbbrev(probe);
+    return expanded == probe ? name : name.left(comma + 1) + expanded.mid(2);
+}
+
+bool BinFindCity(TRaData &db, const QString &name, int &idx)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    if (db.Cities().BinFindArea(name, idx, false, 0))
+        return true;
+    const QString expanded = ExpandStateAbbrev(db, name);
+    return expanded != name && db.Cities().BinFindArea(expanded, idx, false, 0);
 }

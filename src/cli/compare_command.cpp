@@ -69,7 +69,7 @@ TCityDataRecord FindArea(TRaData &db, const QString &name, bool isBase)
 {
     TCities &cities = db.Cities();
     int idx = 0;
-    bool found = !name.trimmed().isEmpty() && cities.BinFindArea(name, idx, false, 0);
+    bool found = BinFindCity(db, name, idx);
     if (!found && !name.isEmpty()) {
         int s = 0;
         if (cities.FindSuburb(name, s, false))

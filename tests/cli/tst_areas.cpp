@@ -24,6 +24,8 @@ private slots:
     void find_data();
     void find();
     void areaJson();
+    void compareExpandsStateAbbrev_data();
+    void compareExpandsStateAbbrev();
     void dataFromMovaraHome();
     void averagesIntact();
     void damagedRecordRefused();
@@ -82,6 +84,8 @@ void TestAreas::find()
 void TestAreas::areaJson()
 {
     QByteArray out;
+    QCOMPARE(Run({"area", "St. Paul, MN", "--json", "--data", dir.path()}, out), 0);   // the abbreviation expanded
+    QCOMPARE(QJsonDocument::fromJson(out).object().value("city").toString(), QStringLiteral("St. Paul"));
     QCOMPARE(Run({"area", "Boston, MA", "--json", "--data", dir.path()}, out), 0);
     const QJsonObject o = QJsonDocument::fromJson(out).object();
     QCOMPARE(o.value("city").toString(), QStringLiteral("Boston"));
@@ -92,6 +96,28 @@ void TestAreas::areaJson()
     QCOMPARE(o.value("state").toObject().value("taxRates").toArray().size(), 18);
     QCOMPARE(o.value("localTax").toInt(), 150);
     QCOMPARE(o.value("currency").toInt(), 195);
+}
+
+void TestAreas::compareExpandsStateAbbrev_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<int>("code");
+    // "MN" is no prefix of "Minnesota": only the expanded name finds it.
+    QTest::newRow("abbreviation") << "St. Paul, MN" << 0;
+    QTest::newRow("lower case") << "st. paul, mn" << 0;
+    QTest::newRow("no such state") << "St. Paul, XX" << 1;
+}
+
+void TestAreas::compareExpandsStateAbbrev()
+{
+    QFETCH(QString, base);
+    QFETCH(int, code);
+    QByteArray out, err;
+    QCOMPARE(Run({"compare", "--base", base, "--dest", "Boston", "--json", "--data", dir.path()}, out, {}, &err), code);
+    if (code == 0)
+        QVERIFY2(out.contains("St. Paul"), out.constData());
+    else
+        QVERIFY2(err.contains("No City Begins With These Letters: " + base.toUtf8()), err.constData());
 }
 
 void TestAreas::dataFromMovaraHome()

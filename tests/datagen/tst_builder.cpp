@@ -33,6 +33,13 @@ private slots:
     void dumpShowsEveryFile();
     void refusedSource_data();
     void refusedSource();
+    void postalNames_data();
+    void postalNames();
+    void sampleNamesReachedEitherWay_data();
+    void sampleNamesReachedEitherWay();
+    void sampleCountriesHaveTheirOwnRecords();
+    void validateCompares_data();
+    void validateCompares();
     void rebuildKeepsOtherFiles();
     void killedBuildLeavesOldSet();
     void fullDiskLeavesOldSet();
@@ -62,14 +69,18 @@ void TestBuilder::database_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("minAreas");
-    QTest::newRow("sample") << QStringLiteral("sample") << 8000;
-    QTest::newRow("fixture") << QStringLiteral("mini") << 10;
+    QTest::addColumn<int>("nycTax");
+    // The sample keeps New York City's effective share of earnings; the
+    // fixture its top rate.
+    QTest::newRow("sample") << QStringLiteral("sample") << 8000 << 290;
+    QTest::newRow("fixture") << QStringLiteral("mini") << 10 << 388;
 }
 
 void TestBuilder::database()
 {
     QFETCH(QString, which);
     QFETCH(int, minAreas);
+    QFETCH(int, nycTax);
     const QString dir = tmp_.path() + QLatin1Char('/') + which;
     std::unique_ptr<TRaData> db = TRaData::Load(dir);
     QVERIFY(db->LoadedCompletely());
@@ -135,7 +146,7 @@ void TestBuilder::database()
     // Local taxes: the city's own rate, or its county's.
     TCityCountyTax &tax = db->CityCountyTax();
     QVERIFY(db->FindCity(QStringLiteral("New York City, New York"), idx, false, true));
-    QCOMPARE(tax.Tax(db->CityRecFromIndex(idx, false)), 388);
+    QCOMPARE(tax.Tax(db->CityRecFromIndex(idx, false)), nycTax);
 
     // Every ZIP code points to an existing area of its state.
     QFile zf(dir + QStringLiteral("/Lumora/lm/zipdata.dat"));
@@ -182,6 +193,14 @@ void TestBuilder::refusedSource_data()
     QTest::newRow("out of range") << "mini" << "cities.csv" << "40.6501" << "140.6501" << "cities.csv:2: latitude: ";
     QTest::newRow("unknown county") << "mini" << "cities.csv" << ",36047," << ",36999," << "cities.csv:2: county_fips: ";
     QTest::newRow("canada index") << "mini" << "countries.csv" << "FR,FRA,France" << "FR,FRA,Bermuda" << "countries.csv:";
+    // Every country its own figures, never a region's.
+    QTest::newRow("country without figures") << "mini" << "country_economics.csv" << "\nFR,,110," << "\nZZ,,110,"
+                                             << "countries.csv:3: iso2: ";
+    // The program takes miscellaneous as what rows 1 to 5 leave of 1,000,000.
+    QTest::newRow("national rows above 1,000,000") << "mini" << "country_economics.csv" << ",0,15,43,60000,8,"
+                                                   << ",90,90,90,60000,8," << "country_economics.csv:4: price_level: ";
+    QTest::newRow("unknown local tax area") << "mini" << "local_taxes.csv" << "area,New York City," << "area,New Yrok City,"
+                                            << "local_taxes.csv:2: name: ";
     // The exact layout of the test databases.
     QTest::newRow("record gap") << "engine" << "country_records.csv" << "\n61,,M061" << "\n62,,M061"
                                 << "country_records.csv:62: index: ";
@@ -283,6 +302,98 @@ QStringList leftovers(const QString &parent)
 }
 
 } // namespace
+
+void TestBuilder::postalNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("postal");
+    QTest::newRow("saint") << "Saint Paul" << "St. Paul";
+    QTest::newRow("inside") << "Bay Saint Louis" << "Bay St. Louis";
+    QTest::newRow("sainte") << "Sainte Catherine" << "Ste. Catherine";
+    QTest::newRow("without period") << "St Johnsbury" << "St. Johnsbury";
+    QTest::newRow("already postal") << "St. Louis" << "St. Louis";
+    QTest::newRow("hyphenated") << "Saint-Jérôme" << "Saint-Jérôme";
+    QTest::newRow("written out by the post") << "Saint John" << "Saint John";
+    QTest::newRow("other word") << "Stamford" << "Stamford";
+}
+
+void TestBuilder::postalNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, postal);
+    QCOMPARE(TDataBuilder::PostalName(name), postal);
+}
+
+void TestBuilder::sampleNamesReachedEitherWay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("st without period") << "ST PAUL, MINNESOTA" << "St. Paul, Minnesota";
+    QTest::newRow("saint written out") << "SAINT LOUIS, MISSOURI" << "St. Louis, Missouri";
+    QTest::newRow("fort") << "FT LAUDERDALE" << "Fort Lauderdale, Florida";
+    QTest::newRow("mount") << "MT VERNON, NEW YORK" << "Mount Vernon, New York";
+}
+
+void TestBuilder::sampleNamesReachedEitherWay()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    std::unique_ptr<TRaData> db = TRaData::Load(tmp_.path() + QStringLiteral("/sample/"));
+    int idx = 0;
+    QVERIFY(db->Cities().BinFindArea(typed, idx, false, 0));
+    QCOMPARE(db->Cities().FullAreaNameStr(idx), found);
+}
+
+void TestBuilder::sampleCountriesHaveTheirOwnRecords()
+{
+    std::unique_ptr<TRaData> db = TRaData::Load(tmp_.path() + QStringLiteral("/sample/"));
+    TCities &cities = db->Cities();
+    QHash<QByteArray, QString> seen;
+    int national = 0;
+    for (int i = 1; i <= cities.GetAreaCount(); ++i) {
+        const TCityDataRecord r = cities.AreaRecFromIndex(i, false);
+        if (r.stateIdx != 0 || !r.city.endsWith(QLatin1String(" Average")))
+            continue;
+        ++national;
+        // Rows 1 to 5: the sixth is the United States' everywhere.
+        const QByteArray bytes(reinterpret_cast<const char *>(&r.data.pcts), 5 * 4 * sizeof(std::int32_t));
+        QVERIFY2(!seen.contains(bytes), qPrintable(r.city + QStringLiteral(" = ") + seen.value(bytes)));
+        seen.insert(bytes, r.city);
+        for (int j = 0; j < 4; ++j) {
+            long sum = 0;
+            for (int row = 0; row < 5; ++row)
+                sum += r.data.pcts[row][j];
+            QVERIFY2(sum < 1000000, qPrintable(r.city));
+        }
+    }
+    QVERIFY(national >= 200);
+}
+
+void TestBuilder::validateCompares_data()
+{
+    QTest::addColumn<QString>("pair");
+    QTest::addColumn<int>("status");
+    // A small place away from its metro costs less than the metro.
+    QTest::newRow("within") << "\"Albany, New York\",\"Plattsburgh, New York\",0.5,0.99,BEA" << 0;
+    QTest::newRow("outside") << "\"Albany, New York\",\"Plattsburgh, New York\",1.0,2.0,BEA" << 1;
+}
+
+void TestBuilder::validateCompares()
+{
+    QFETCH(QString, pair);
+    QFETCH(int, status);
+    QTemporaryDir src;
+    QFile f(src.filePath(QStringLiteral("validation_pairs.csv")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("base,dest,low,high,source\n" + pair.toUtf8() + '\n');
+    f.close();
+    QProcess p;
+    p.start(dataTool(), {QStringLiteral("validate"), src.path(), tmp_.path() + QStringLiteral("/sample")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), status);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("| Albany, New York | Plattsburgh, New York | 0.")), qPrintable(out));
+}
 
 void TestBuilder::rebuildKeepsOtherFiles()
 {

@@ -60,7 +60,6 @@ TcolDataType TAreaModel::Make(const TInput &in)
     constexpr std::array<double, 4> rentShape{0.78, 0.86, 1.15, 1.45};
     for (int i = 0; i < 4; ++i)
         d.rent[i] = u16(e.rent * rentShape[i]);
-    const double p = e.price / ref.price;
     const double abs = e.price / 100;
     d.opCost_7 = u16(12000 * 0.18 * (1 + 0.5 * (abs - 1)));
     d.pTax_7 = u16(e.autoPropertyTax);
@@ -72,12 +71,22 @@ TcolDataType TAreaModel::Make(const TInput &in)
 
     const double housing = std::pow(0.5 * e.house / ref.house + 0.3 * e.rent / ref.rent
                                         + 0.2 * e.util / ref.util, 0.8);
-    const std::array<double, 5> factor{housing, 1, 1 + 0.7 * (p - 1), 1 + 0.5 * (p - 1), 1 + 0.6 * (p - 1)};
+    // The engine adds a quarter (consumables) and a fifth (health) of the
+    // record per person above the country's household size; the record
+    // describes that household, so a family of four costs what the prices say.
+    const double famGoods = 1 + 0.25 * (4 - in.famSize) / in.famSize;
+    const double famHealth = 1 + 0.2 * (4 - in.famSize) / in.famSize;
+    const std::array<double, 5> factor{housing, 1, in.goods / famGoods, in.transport,
+                                       in.services * in.healthScale / famHealth};
     const TShares &n = *in.shares;
     for (int j = 0; j < 4; ++j) {
         double national = 0;
-        for (int r = 0; r < 5; ++r) {
+        for (int r = 0; r < 5; ++r)
             national += n[r][j];
+        // Miscellaneous is the national remainder everywhere (the program
+        // copies the national row); its own price level shows in row 3.
+        const double misc = 1e6 - national;
+        for (int r = 0; r < 5; ++r) {
             double v = n[r][j] * factor[r];
             if (r == 1) {
                 if (in.bracket) {
@@ -87,13 +96,56 @@ TcolDataType TAreaModel::Make(const TInput &in)
                     v = NationalTaxShare(in.nationalTax, Levels[j]) * 1e6;
                 }
                 v = std::max(v, 0.0);
+            } else if (r == 2) {
+                v += misc * (in.services - 1);
             }
-            d.pcts[r][j] = static_cast<std::int32_t>(std::lround(v));
+            d.pcts[r][j] = static_cast<std::int32_t>(std::lround(std::max(v, 0.0)));
         }
-        // Miscellaneous is what the national household has left.
-        d.pcts[5][j] = static_cast<std::int32_t>(std::lround(1e6 - national));
+        d.pcts[5][j] = static_cast<std::int32_t>(std::lround(misc));
+        // Abroad the lowest data levels can lie below what a household of a
+        // dear country spends on the basket at all: its priced rows then
+        // share what the taxes leave, less 1 %, but never fall below half.
+        // A record that still spends more than its earnings is refused.
+        if (!in.bracket) {
+            const double room = 990000.0 - d.pcts[1][j];
+            double priced = 0;
+            for (int r : {0, 2, 3, 4})
+                priced += d.pcts[r][j];
+            if (priced > room) {
+                const double f = std::max(room / priced, 0.5);
+                for (int r : {0, 2, 3, 4})
+                    d.pcts[r][j] = static_cast<std::int32_t>(std::lround(d.pcts[r][j] * f));
+            }
+        }
     }
     return d;
+}
+
+TAreaModel::TCategoryPrices TAreaModel::CategoryPrices(double price, double rentRelative, bool northAmerica)
+{
+    double nonRent;
+    if (northAmerica) {
+        nonRent = 100 + 0.5 * (price - 100);
+    } else {
+        // Actual and imputed rents weigh about 17 % of household consumption.
+        constexpr double w = 0.17;
+        nonRent = std::max((price - w * 100 * rentRelative) / (1 - w), 0.3 * price);
+    }
+    const double p = nonRent / 100;
+    // Goods trade and vary less than local services (Balassa-Samuelson).
+    return {100 * std::pow(p, 0.7), 100 * std::pow(p, 1.3), 100 * std::pow(p, 0.85)};
+}
+
+TEconomics TAreaModel::NonMetro(const TEconomics &state)
+{
+    if (state.nonMetroPrice <= 0)
+        return state;
+    TEconomics e = state;
+    const double gap = state.nonMetroPrice / state.price;
+    e.price = state.nonMetroPrice;
+    e.rent = state.rent * std::pow(gap, 3);
+    e.house = state.house * std::pow(gap, 4);
+    return e;
 }
 
 TEconomics TAreaModel::Sized(const TEconomics &base, double population, bool northAmerica)
@@ -106,11 +158,13 @@ TEconomics TAreaModel::Sized(const TEconomics &base, double population, bool nor
     return e;
 }
 
-TEconomics TAreaModel::Blend(const TEconomics &own, const TEconomics &metro, double miles)
+TEconomics TAreaModel::Blend(const TEconomics &own, const TEconomics &metro, double miles, bool otherState)
 {
-    if (miles >= 100)
+    double w = std::clamp((60 - miles) / 45, 0.0, 1.0);
+    if (otherState)
+        w /= 2;
+    if (w <= 0)
         return own;
-    const double w = (1 - miles / 100) * (1 - miles / 100);
     auto mix = [w](double a, double b) { return w * b + (1 - w) * a; };
     TEconomics e = own;
     e.price = mix(own.price, metro.price);

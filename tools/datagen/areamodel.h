@@ -19,6 +19,8 @@ struct TEconomics
     double autoInsurance = -1; // annual, one car; -1: from the price level
     double registration = -1;
     double autoPropertyTax = 0;
+    double nonMetroPrice = 0;  // price level of a state's non-metropolitan part; 0: none
+    double healthPrivate = 40; // out-of-pocket and voluntary share of health spending, percent
 };
 
 // Effective income-tax rates at the eighteen bracket limits, hundredths of
@@ -63,14 +65,36 @@ public:
         const TTaxRow *nationalRow = nullptr;
         double localRate = 0;                     // hundredths of a percent
         TNationalTax nationalTax;
+        // Category price levels over the reference's (see CategoryPrices).
+        double goods = 1, services = 1, transport = 1;
+        // Households pay this share of the reference's health spending
+        // themselves; the rest sits in taxes and social contributions.
+        double healthScale = 1;
+        // The household the record describes: the country's usual size.
+        double famSize = 4;
     };
+
+    struct TCategoryPrices
+    {
+        double goods = 100, services = 100, transport = 100;
+    };
+    // Price levels of goods, services other than rents and transport, from
+    // an all-items level that holds rents too. North America: parities whose
+    // rents are apart (goods and other services move half as far as all
+    // items); abroad: rents taken out with their consumption weight.
+    static TCategoryPrices CategoryPrices(double price, double rentRelative, bool northAmerica);
 
     static TcolDataType Make(const TInput &in);
 
     // Moves a place's values by its population (see METHODOLOGY.md).
     static TEconomics Sized(const TEconomics &base, double population, bool northAmerica);
-    // Pulls values towards a metro d miles away.
-    static TEconomics Blend(const TEconomics &own, const TEconomics &metro, double miles);
+    // Pulls values towards a metro d miles away: its own figures within
+    // 15 miles, none beyond 60 (the commuting zone); half as much across a
+    // state line.
+    static TEconomics Blend(const TEconomics &own, const TEconomics &metro, double miles, bool otherState = false);
+    // A state's non-metropolitan part: its price parity, rents and home
+    // values moved by the price gap (rents 3 times, values 4 times as far).
+    static TEconomics NonMetro(const TEconomics &state);
     // Great-circle distance in miles between two points in degrees.
     static double Miles(double lat1, double lon1, double lat2, double lon2);
 };

@@ -49,6 +49,22 @@ bool isDate(const QString &text)
 
 } // namespace
 
+QString TDataBuilder::PostalName(const QString &name)
+{
+    // Saint John, New Brunswick is written out by Canada Post itself, unlike
+    // St. John's; no other North American place name keeps "Saint".
+    if (name == QLatin1String("Saint John"))
+        return name;
+    QStringList words = name.split(QLatin1Char(' '));
+    for (QString &w : words) {
+        if (w == QLatin1String("Saint") || w == QLatin1String("St"))
+            w = QStringLiteral("St.");
+        else if (w == QLatin1String("Sainte") || w == QLatin1String("Ste"))
+            w = QStringLiteral("Ste.");
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 QByteArray TDataBuilder::SortKey(const QString &text)
 {
     return FoldAccents(text).toUpper().toLatin1();
@@ -274,6 +290,8 @@ void TDataBuilder::readEconomics(const TSourceRow &row, Region &r) const
     e.autoInsurance = row.numberOr(QStringLiteral("auto_insurance"), e.autoInsurance, 0, 65535);
     e.registration = row.numberOr(QStringLiteral("registration"), e.registration, 0, 65535);
     e.autoPropertyTax = row.numberOr(QStringLiteral("auto_property_tax"), e.autoPropertyTax, 0, 65535);
+    e.nonMetroPrice = row.numberOr(QStringLiteral("nonmetro_price"), 0, 1, 1000);
+    e.healthPrivate = row.numberOr(QStringLiteral("health_private"), e.healthPrivate, 0, 100);
     r.famSize = int(row.numberOr(QStringLiteral("household_size"), r.famSize, 1, 255));
     r.homeSqft = int(row.numberOr(QStringLiteral("home_sqft"), r.homeSqft, 1, 65535));
     r.autos = int(row.numberOr(QStringLiteral("autos"), r.autos, 0, 255));
@@ -356,11 +374,27 @@ void TDataBuilder::readCountries()
         if (!regions_.contains(region))
             row.fail(QStringLiteral("subregion"), QStringLiteral("%1 is not in region_defaults.csv").arg(region));
         static_cast<Region &>(c) = regions_.value(region);
-        if (const TSourceRow *e = econRows.value(c.iso)) {
-            readEconomics(*e, c);
-            if (e->has(QStringLiteral("tax_code")) && !e->isBlank(QStringLiteral("tax_code")))
-                c.code = int(e->integer(QStringLiteral("tax_code"), 1, 255));
+        // Every country its own figures: a region's defaults would give
+        // neighbours byte-identical records.
+        const TSourceRow *e = econRows.value(c.iso);
+        if (!e)
+            row.fail(QStringLiteral("iso2"), QStringLiteral("%1 has no row of its own figures in country_economics.csv").arg(c.iso));
+        for (const QString &f : {QStringLiteral("price_level"), QStringLiteral("household_size")}) {
+            if (!e->has(f) || e->isBlank(f))
+                e->fail(f, QStringLiteral("%1 needs its own figure").arg(c.iso));
         }
+        readEconomics(*e, c);
+        // Without a rent survey of its own, rents follow the price level
+        // (rents vary more than prices between countries), and home values
+        // are 20 years of rent.
+        auto blank = [e](const char *f) { return !e->has(QLatin1String(f)) || e->isBlank(QLatin1String(f)); };
+        if (blank("rent_2br"))
+            c.econ.rent = std::round(1500 * std::pow(c.econ.price / 100, 1.5) / 10) * 10;
+        if (blank("house_value"))
+            c.econ.house = std::round(c.econ.rent * 12 * 20 / 1000) * 1000;
+        c.econLine = e->line();
+        if (e->has(QStringLiteral("tax_code")) && !e->isBlank(QStringLiteral("tax_code")))
+            c.code = int(e->integer(QStringLiteral("tax_code"), 1, 255));
         countryByIso_.insert(c.iso, 1);
         countries_.append(c);
     }
@@ -697,6 +731,7 @@ void TDataBuilder::readCities()
                          {QStringLiteral("name"), QStringLiteral("country"), QStringLiteral("state"),
                           QStringLiteral("county_fips"), QStringLiteral("latitude"), QStringLiteral("longitude"),
                           QStringLiteral("population")});
+    QHash<QString, std::pair<int, bool>> postalSeen;   // index, renamed
     for (const TSourceRow &row : t.rows()) {
         Area a;
         a.name = row.name(QStringLiteral("name"), CityStringLen);
@@ -714,6 +749,10 @@ void TDataBuilder::readCities()
             a.stateIdx = stateByAbbrev(iso, st, exact_);
             if (a.stateIdx == 0)
                 row.fail(QStringLiteral("state"), QStringLiteral("\"%1\" is not a state of %2").arg(st, iso));
+            // The usual postal form, so that the search's St./Saint rewrites
+            // reach every such place whichever way it is typed.
+            if (!exact_)
+                a.name = PostalName(a.name);
         } else if (!st.isEmpty()) {
             row.fail(QStringLiteral("state"), QStringLiteral("only areas of the United States and Canada carry a state"));
         }
@@ -730,7 +769,23 @@ void TDataBuilder::readCities()
             a.givenCode = int(row.integer(QStringLiteral("code"), 1, 65535));
         a.line = row.line();
         a.code = row.line();   // until codes are given: the line, for messages
-        areas_.append(a);
+        bool merged = false;
+        if (a.stateIdx && !exact_) {
+            // "Saint Charles" and "St. Charles" of one state become one name:
+            // the larger place keeps it.
+            const QString key = QString::number(a.stateIdx) + QLatin1Char(':') + QString::fromLatin1(SortKey(a.name));
+            const bool renamed = a.name != row.text(QStringLiteral("name"));
+            const auto seen = postalSeen.constFind(key);
+            if (seen != postalSeen.cend() && (renamed || seen->second)) {
+                if (areas_.at(seen->first).population < a.population)
+                    areas_[seen->first] = a;
+                merged = true;
+            } else {
+                postalSeen.insert(key, {int(areas_.size()), renamed});
+            }
+        }
+        if (!merged)
+            areas_.append(a);
         Country &c = countries_[a.countryIdx - 1];
         if (a.population > c.topPopulation) {
             c.topPopulation = a.population;
@@ -834,8 +889,8 @@ void TDataBuilder::readMetros()
         m.name = row.name(QStringLiteral("name"), CityStringLen);
         m.region = row.text(QStringLiteral("country"));
         Area probe;
-        probe.name = m.name;
         probe.countryIdx = countryByIso_.value(m.region);
+        probe.name = probe.countryIdx == kUsIdx || probe.countryIdx == kCanadaIdx ? PostalName(m.name) : m.name;
         if (probe.countryIdx == 0 || countries_.at(probe.countryIdx - 1).filler)
             row.fail(QStringLiteral("country"), QStringLiteral("%1 is not in countries.csv").arg(m.region));
         if (probe.countryIdx == kUsIdx || probe.countryIdx == kCanadaIdx) {
@@ -874,7 +929,7 @@ void TDataBuilder::readLocalTaxes()
             row.fail(QStringLiteral("state"), QStringLiteral("%1 is not a US state or Canadian province").arg(st));
         if (kind == QLatin1String("area")) {
             Area probe;
-            probe.name = name;
+            probe.name = PostalName(name);
             probe.stateIdx = stateIdx;
             probe.countryIdx = states_.at(stateIdx - 1).countryIdx;
             const QByteArray key = SortKey(displayName(probe));
@@ -1105,7 +1160,9 @@ void TDataBuilder::computeAreaData()
         else if (a.kind == Statewide)
             in.econ = st->econ;
         else if (st && st->hasEcon)
-            in.econ = TAreaModel::Sized(st->econ, a.population, true);
+            // A place starts from its state's non-metropolitan part: the
+            // state-wide row is what its large metros make it.
+            in.econ = TAreaModel::Sized(TAreaModel::NonMetro(st->econ), a.population, true);
         else
             in.econ = TAreaModel::Sized(c.econ, a.population, false);
         if (a.kind == City) {
@@ -1113,21 +1170,27 @@ void TDataBuilder::computeAreaData()
                 in.econ = metros_.at(a.metro).econ;
             } else {
                 int best = -1;
-                double bestMiles = 100;
+                double bestWeight = 0, bestMiles = 0;
+                bool bestOther = false;
                 for (int m : metrosByCountry.value(a.countryIdx)) {
                     const Area &ma = areas_.at(metros_.at(m).area);
                     const double d = TAreaModel::Miles(a.lat, a.lon, ma.lat, ma.lon);
-                    if (d < bestMiles) {
+                    const bool other = ma.stateIdx != a.stateIdx;
+                    const double w = std::clamp((60 - d) / 45, 0.0, 1.0) * (other ? 0.5 : 1.0);
+                    if (w > bestWeight) {
+                        bestWeight = w;
                         bestMiles = d;
+                        bestOther = other;
                         best = m;
                     }
                 }
                 if (best >= 0)
-                    in.econ = TAreaModel::Blend(in.econ, metros_.at(best).econ, bestMiles);
+                    in.econ = TAreaModel::Blend(in.econ, metros_.at(best).econ, bestMiles, bestOther);
             }
         }
         const bool inCanada = a.countryIdx == kCanadaIdx;
-        in.reference = inCanada ? &canada.econ : &usa.econ;
+        const Country &refCountry = inCanada ? canada : usa;
+        in.reference = &refCountry.econ;
         in.shares = &shares_[inCanada];
         in.bracket = northAmerica;
         const State &national = states_.at((inCanada ? kCanadaNationalIdx : kUsAverageIdx) - 1);
@@ -1135,7 +1198,34 @@ void TDataBuilder::computeAreaData()
         in.stateRow = st && st->kind != QLatin1String("region") ? &st->taxes : &national.taxes;
         in.localRate = a.localRate ? a.localRate : countyRate_.value(a.countyIdx);
         in.nationalTax = c.tax;
+        // Category price levels over the reference's; rents relative to the
+        // United States' (abroad) or the reference's (North America).
+        const TEconomics &ref = refCountry.econ;
+        const auto own = TAreaModel::CategoryPrices(in.econ.price, in.econ.rent / (northAmerica ? ref.rent : usa.econ.rent),
+                                                    northAmerica);
+        const auto base = TAreaModel::CategoryPrices(ref.price, northAmerica ? 1.0 : ref.rent / usa.econ.rent, true);
+        in.goods = own.goods / base.goods;
+        in.services = own.services / base.services;
+        in.transport = own.transport / base.transport;
+        in.healthScale = northAmerica ? 1.0 : in.econ.healthPrivate / usa.econ.healthPrivate;
+        // Abroad the record describes the country's usual household; the
+        // North American shares are the program's reference family's own
+        // (and Canada's must leave the United States' remainder).
+        in.famSize = northAmerica ? 4 : c.famSize;
         a.data = TAreaModel::Make(in);
+        if (a.kind == NationalAverage) {
+            // The program takes miscellaneous as 1,000,000 less rows 1 to 5
+            // of a national record: it must not go below zero.
+            for (int j = 0; j < 4; ++j) {
+                qint64 sum = 0;
+                for (int r = 0; r < 5; ++r)
+                    sum += a.data.pcts[r][j];
+                if (sum > 1000000)
+                    throw EBuildError(QStringLiteral("country_economics.csv:%1: price_level: the national record \"%2\" "
+                                                     "spends %3 millionths in rows 1 to 5 at level %4, more than 1,000,000")
+                                          .arg(c.econLine).arg(displayName(a)).arg(sum).arg(j + 1));
+            }
+        }
     }
 }
 

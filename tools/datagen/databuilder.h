@@ -34,6 +34,9 @@ public:
 
     // Accent-folded, upper-cased Latin-1 bytes: the order of every sorted file.
     static QByteArray SortKey(const QString &text);
+    // A US or Canadian place name in its postal form: "St." for Saint,
+    // "Ste." for Sainte.
+    static QString PostalName(const QString &name);
 
 private:
     struct Region
@@ -49,6 +52,7 @@ private:
         double rate = 1, baseRate = 1;
         int code = 0;
         bool filler = false;
+        int econLine = 0;   // its line of country_economics.csv
         double lat = 0, lon = 0, topPopulation = -1;
         std::optional<TCountryFileRec> record;   // exact layout: stored as given
     };

@@ -5,12 +5,15 @@
 #include "datadump.h"
 #include "report/templatefile.h"
 #include "sourcetable.h"
+#include "validation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -18,10 +21,12 @@ namespace {
 int usage()
 {
     QTextStream(stderr) << "usage: movara-data build SOURCE_DIR OUT_DIR\n"
+                           "       movara-data validate SOURCE_DIR [DATA_DIR]\n"
                            "       movara-data dump FILE [--json]\n"
                            "       movara-data scramble IN OUT\n"
                            "Builds the Movara area database (sample data) from CSV source tables, or prints\n"
-                           "a data file (KVOMV.CRY, .STS, .CTY, KVOMVDAT.IDX, KVOMV.DAT, .TAX, zipdata.dat,\n"
+                           "checks the model's cost ratios of well-known pairs against published indexes\n"
+                           "(validation_pairs.csv; exit status 1 when one falls outside), prints a data file (KVOMV.CRY, .STS, .CTY, KVOMVDAT.IDX, KVOMV.DAT, .TAX, zipdata.dat,\n"
                            "KVOMV.USR, .mvt tables) as CSV or JSON, or writes a report template in its\n"
                            "scrambled form.\n";
     return 2;
@@ -43,6 +48,24 @@ int main(int argc, char *argv[])
             TDataBuilder::Write(files, args.at(2));
             QTextStream(stdout) << "movara-data: wrote " << files.size() << " files to " << args.at(2) << " in "
                                 << timer.elapsed() << " ms\n";
+            return 0;
+        }
+        if ((args.size() == 2 || args.size() == 3) && args.at(0) == QLatin1String("validate")) {
+            QTemporaryDir tmp;
+            QString dataDir = args.size() == 3 ? args.at(2) : tmp.path() + QStringLiteral("/data");
+            if (args.size() == 2) {
+                if (!tmp.isValid())
+                    throw EBuildError(QStringLiteral("cannot create a temporary folder: ") + tmp.errorString());
+                TDataBuilder builder(args.at(1));
+                TDataBuilder::Write(builder.Build(), dataDir);
+            }
+            const QList<TValidationPair> pairs = ValidateDatabase(args.at(1), dataDir + QLatin1Char('/'));
+            QTextStream(stdout) << ValidationTable(pairs);
+            const auto outside = std::count_if(pairs.begin(), pairs.end(), [](const TValidationPair &p) { return !p.within(); });
+            if (outside) {
+                err << "movara-data: " << outside << " of " << pairs.size() << " pairs outside their published range\n";
+                return 1;
+            }
             return 0;
         }
         if (args.size() == 3 && args.at(0) == QLatin1String("scramble")) {

@@ -1,5 +1,6 @@
 #include "areas/ui/zipsearch.h"
 
+#include "areas/postalcode.h"
 #include "areas/radata.h"
 #include "areas/states.h"
 #include "areas/ui/areadialogcontext.h"
@@ -39,18 +40,49 @@ TZipCodeFileRec TZipTable::Record(int i)
     return TZipCodeFileRec::decode(buf);
 }
 
+int TZipTable::Find(const QByteArray &key, bool closest)
+{
+    return BinarySearch(0, RecordCount() - 1, [&](int i) {
+        const QByteArray z = Record(i).zip.toLatin1();
+        return z < key ? -1 : (z > key ? 1 : 0);
+    }, closest);
+}
+
 bool TZipTable::Search(const QString &zip, TZipCodeFileRec &rec)
 {
-    const QByteArray key = zip.toLatin1();
-    const int found = BinarySearch(0, RecordCount() - 1, [&](int i) {
-        rec = Record(i);
-        const QByteArray z = rec.zip.toLatin1();
-        return z < key ? -1 : (z > key ? 1 : 0);
-    }, true);
-    if (found < 0)
+    const TPostalCode code = ClassifyPostalCode(zip);
+    if (code.kind == TPostalKind::Unknown || RecordCount() == 0)
         return false;
-    rec = Record(found);
-    return true;
+    // The code as typed, then the part the table keeps (ZIP, FSA, outward code).
+    for (const QString &k : {zip, code.key}) {
+        const int exact = Find(k.toLatin1(), false);
+        if (exact >= 0) {
+            rec = Record(exact);
+            return true;
+        }
+    }
+    // Between two records: the one the halving stopped at, else its
+    // neighbour, and only when it is of the same kind and district.
+    const QByteArray key = zip.toLatin1();
+    const int probed = Find(key, true);
+    int lower = 0, upper = RecordCount();
+    while (lower < upper) {
+        const int mid = (lower + upper) / 2;
+        if (Record(mid).zip.toLatin1() < key)
+            lower = mid + 1;
+        else
+            upper = mid;
+    }
+    for (int i : {probed, lower - 1, lower}) {
+        if (i < 0 || i >= RecordCount())
+            continue;
+        const TZipCodeFileRec r = Record(i);
+        if (PostalNeighbour(code, r.zip)) {
+            rec = r;
+            return true;
+        }
+    }
+    return false;
 }
 
 TZipSearchForm::TZipSearchForm(QWidget *parent, TAreaDialogContext &ctx, const QString &tablePath)

@@ -24,11 +24,16 @@ public:
     int RecordCount() const { return int(file_.size() / TZipCodeFileRec::Size); }
     // Raises the read error naming the table.
     TZipCodeFileRec Record(int i);
-    // Halving search for zip (blanks already removed): the equal record, or
-    // the one probed last when none is equal. False only for an empty table.
+    // Halving search for zip (blanks already removed): the equal record (the
+    // code as typed, or its ZIP, FSA or outward part), else the one probed
+    // last, or its neighbour, when it is a code of the same kind and postal
+    // district. False when no record may answer: an empty table, a code of a
+    // kind the table does not hold, or text that is no postal code at all.
     bool Search(const QString &zip, TZipCodeFileRec &rec);
 
 private:
+    int Find(const QByteArray &key, bool closest);
+
     QFile file_;
 };
 

@@ -617,6 +617,15 @@ void TestDialogs::zipSearch_data()
     QTest::newRow("hidden by option") << "K1A 0B1" << int(US_ONLY) << "K1A0B1" << ""
                                       << "KVO Closest Matching Area is not available.  Please see Options menu." << false;
     QTest::newRow("empty") << "   " << int(ALL_AREAS) << "" << "" << "Please enter a Zip Code" << false;
+    // Codes of a kind or district the table does not hold never answer a
+    // distant area.
+    QTest::newRow("uk code, no uk records") << "SW1A 1AA" << int(ALL_AREAS) << "" << ""
+                                            << "ZIP Code not found." << false;
+    QTest::newRow("canadian code of another province") << "V6B 1A1" << int(ALL_AREAS) << "" << ""
+                                                       << "ZIP Code not found." << false;
+    QTest::newRow("not a postal code") << "HELLO" << int(ALL_AREAS) << "" << "" << "ZIP Code not found." << false;
+    QTest::newRow("canadian code of the same district") << "K1A 0B2" << int(ALL_AREAS) << "K1A0B1"
+                                                        << "Toronto, Ontario" << "" << true;
 }
 
 void TestDialogs::zipSearch()
@@ -651,7 +660,7 @@ void TestDialogs::zipSearch()
 
 void TestDialogs::zipSearchWithoutTable()
 {
-    // An empty table finds nothing, the only time the code is "not found".
+    // An empty table finds nothing.
     WriteZipTable(QByteArray());
     TZipCodeFileRec rec;
     TZipTable empty(TZipTable::PathIn(libDir.path()));
