@@ -128,8 +128,7 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     areaDialogs_.messages = &ctx_.Messages();
     // The city dialog offers the editor for an average whose areas are gone.
     areaDialogs_.editUserDefAverages = [this](const QString &name) {
-        EditUserDefAverages(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, areaDialogs_,
-                            name, false);
+        editUserDefAverages(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, name, false);
     };
     wireTwoCityServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
@@ -265,10 +264,8 @@ void TMainForm::createMenus()
     addItem(help, QStringLiteral("&Contents"), 0, [this] { ShowHelpTopic(10000); });
     addItem(help, QStringLiteral("&Methodology"), 0, [this] { ShowHelpTopic(10005); });
     addItem(help, QStringLiteral("How to Order/Upgrade"), 0, [this] { ShowHelpTopic(4035); });
-    addItem(help, QStringLiteral("Restore Deleted User-Defined Averages"), 0, [this] {
-        if (areaDialogs_.raData)
-            EditUserDefAverages(this, areaDialogs_, QString(), true);
-    });
+    addItem(help, QStringLiteral("Restore Deleted User-Defined Averages"), 0,
+            [this] { editUserDefAverages(this, QString(), true); });
     addItem(help, QStringLiteral("Tuto&rial"), 0, [this] { ShowHelpTopic(4335); });
     addItem(help, QStringLiteral("Online T&echnical Support"), 0,
             [this] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm"), ctx_.Messages()); });
@@ -495,7 +492,13 @@ void TMainForm::wireTwoCityServices()
                                           ctx_.raData->Countries()));
     };
     twoCity_.showHelp = ShowHelpTopic;
-    twoCity_.editUserDefAverages = [this](QWidget *parent) { EditUserDefAverages(parent, areaDialogs_, QString(), false); };
+    twoCity_.editUserDefAverages = [this](QWidget *parent) { editUserDefAverages(parent, QString(), false); };
+}
+
+void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted)
+{
+    if (areaDialogs_.raData)
+        EditUserDefAverages(parent, areaDialogs_, name, loadDeleted);
 }
 
 TChildForm *TMainForm::createScreen(int tab)
