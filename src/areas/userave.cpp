@@ -286,28 +286,31 @@ bool TUserAve::Update(const QString &name, const QStringList &countries, const Q
     const bool restoring = delIdxOverride >= 0 && delIdxOverride < int(FDeleted.size());
     if (restoring)
         delIdx = FDeleted[delIdxOverride].fileIdx;
+    else if (std::any_of(FDeleted.cbegin(), FDeleted.cend(), [delIdx](const TDeletedUserDef &d) { return d.fileIdx == delIdx; }))
+        delIdx = -1;   // that record still holds a restorable average: append instead
 
     QStringList strs;
     const QStringList *lists[] = {&countries, &states, &counties, &cities};
-    for (int kind = 0; kind < 4 && strs.size() < TUserAveFileRec::MaxAreas; ++kind)
-        for (const QString &item : *lists[kind]) {
-            if (strs.size() == TUserAveFileRec::MaxAreas)
-                break;
+    for (int kind = 0; kind < 4; ++kind)
+        for (const QString &item : *lists[kind])
             strs << (QChar(kind) + item).left(AreaStringLen);
-        }
+    // Cutting the list would store another average than the one asked for.
+    if (strs.size() > TUserAveFileRec::MaxAreas)
+        throw EUserAveError(QStringLiteral("A maximum of %1 areas has been reached.").arg(TUserAveFileRec::MaxAreas));
 
     bool allFound = false, delAve = false, delAll = false;
     int usrState = 0, cntry = 0;
     const TcolDataType data = Owner->Cities().AverageAreas(aveName, strs, int(strs.size()), allFound, delAve,
                                                            delAll, usrState, cntry);
-    bool created = false;
-    if (fileIdx == -1) {
-        AddToMemory(aveName, data, usrState, cntry);
-        created = true;
-    } else {
-        UpdateMemory(aveName, data, usrState, cntry);
-    }
+    // The file first: when it cannot be written, memory stays as stored.
+    if (fileIdx == -1 && (aveName.size() < 2 || aveName.at(0).unicode() < ' ' || aveName.at(1).unicode() < ' '))
+        throw EUserAveError(QStringLiteral("Error creating User-Defined Average: ") + aveName);
     AddToFile(aveName, strs, int(strs.size()), fileIdx, delIdx, data, usrState, cntry);
+    const bool created = fileIdx == -1;
+    if (created)
+        AddToMemory(aveName, data, usrState, cntry);
+    else
+        UpdateMemory(aveName, data, usrState, cntry);
     if (restoring)
         FDeleted.erase(FDeleted.begin() + delIdxOverride);
     return created;
@@ -318,20 +321,21 @@ void TUserAve::Delete(const QString &name)
     QStringList list;
     int count = 0, delIdx = -1;
     const int fileIdx = FindUserDefList(name, list, count, delIdx);
+    // The file first: when it cannot be written, the average stays.
+    if (fileIdx >= 0) {
+        const QByteArray bytes = ReadStore(FilePath());
+        if (fileIdx >= RecordCount(bytes))
+            throw EReadError(QStringLiteral("Error reading from the file: ") + FilePath());
+        TUserAveFileRec r = RecordAt(bytes, fileIdx);
+        r.name.clear();
+        r.cntryIdx = 0;
+        r.usrStateIdx = 0;
+        WriteRecordAt(fileIdx, r);
+        CopyToBackup();
+    }
     Owner->Cities().DeleteCityFromLinkedList(name);
     DeleteFromMemory(name);
     AddToDeletedList(list, count, fileIdx);
-    if (fileIdx < 0)
-        return;
-    const QByteArray bytes = ReadStore(FilePath());
-    if (fileIdx >= RecordCount(bytes))
-        throw EReadError(QStringLiteral("Error reading from the file: ") + FilePath());
-    TUserAveFileRec r = RecordAt(bytes, fileIdx);
-    r.name.clear();
-    r.cntryIdx = 0;
-    r.usrStateIdx = 0;
-    WriteRecordAt(fileIdx, r);
-    CopyToBackup();
 }
 
 void TUserAve::AddToDeletedList(const QStringList &areaStrs, int count, int fileIdx)

@@ -99,6 +99,26 @@ bool ParseOption(const QString &text, TAreaDataOptions &opt)
 
 } // namespace
 
+QJsonObject AreaRecordJson(TRaData &db, const TCityRecord &area)
+{
+    const TCityDataRecord r = db.Cities().LoadCityColData(area, true);
+    QJsonObject json{
+        {QStringLiteral("city"), r.city}, {QStringLiteral("displayName"), db.Cities().AreaString(area, AreaStringLen, false)},
+        {QStringLiteral("cntryIdx"), r.cntryIdx}, {QStringLiteral("stateIdx"), r.stateIdx},
+        {QStringLiteral("countyIdx"), r.countyIdx}, {QStringLiteral("cityCode"), r.cityCode},
+        {QStringLiteral("latitude"), int(r.latitude)}, {QStringLiteral("longitude"), int(r.longitude)},
+        {QStringLiteral("data"), ColData(r.data)}, {QStringLiteral("currency"), r.currency},
+        {QStringLiteral("houseUser"), HouseUser(r.houseUser)}, {QStringLiteral("usrStateIdx"), r.usrStateIdx},
+        {QStringLiteral("localTax"), db.CityCountyTax().Tax(r)},
+    };
+    if (const TCountryRec *c = db.Countries().Country(r.cntryIdx))
+        json.insert(QStringLiteral("country"), Country(*c));
+    const int taxState = r.stateIdx == UserDefStateIdx ? r.usrStateIdx : r.stateIdx;
+    if (const TStateFileRec *s = db.States().State(taxState))
+        json.insert(QStringLiteral("state"), State(*s));
+    return json;
+}
+
 int RunFind(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
@@ -159,21 +179,7 @@ int RunArea(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "No area named \"" << name << "\"\n";
         return 1;
     }
-    const TCityDataRecord r = db->Cities().LoadCityColData(*p, true);
-    QJsonObject json{
-        {QStringLiteral("city"), r.city}, {QStringLiteral("displayName"), db->Cities().AreaString(*p, AreaStringLen, false)},
-        {QStringLiteral("cntryIdx"), r.cntryIdx}, {QStringLiteral("stateIdx"), r.stateIdx},
-        {QStringLiteral("countyIdx"), r.countyIdx}, {QStringLiteral("cityCode"), r.cityCode},
-        {QStringLiteral("latitude"), int(r.latitude)}, {QStringLiteral("longitude"), int(r.longitude)},
-        {QStringLiteral("data"), ColData(r.data)}, {QStringLiteral("currency"), r.currency},
-        {QStringLiteral("houseUser"), HouseUser(r.houseUser)}, {QStringLiteral("usrStateIdx"), r.usrStateIdx},
-        {QStringLiteral("localTax"), db->CityCountyTax().Tax(r)},
-    };
-    if (const TCountryRec *c = db->Countries().Country(r.cntryIdx))
-        json.insert(QStringLiteral("country"), Country(*c));
-    const int taxState = r.stateIdx == UserDefStateIdx ? r.usrStateIdx : r.stateIdx;
-    if (const TStateFileRec *s = db->States().State(taxState))
-        json.insert(QStringLiteral("state"), State(*s));
+    const QJsonObject json = AreaRecordJson(*db, *p);
     out << QJsonDocument(json).toJson(QJsonDocument::Indented);
     return 0;
 }

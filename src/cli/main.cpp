@@ -1,5 +1,6 @@
 #include "base/errors.h"
 #include "cli/areacommands.h"
+#include "cli/average_command.h"
 #include "cli/compare_command.h"
 #include "cli/report_command.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
                 return RunFind(all, out, err);
             if (all.at(1) == QLatin1String("area"))
                 return RunArea(all, out, err);
+            if (all.at(1) == QLatin1String("average"))
+                return RunAverage(all, out, err);
             if (all.at(1) == QLatin1String("compare"))
                 return RunCompare(all.mid(1), out, err);
             if (all.at(1) == QLatin1String("tables"))
@@ -59,7 +62,11 @@ int main(int argc, char *argv[])
         "          [--tax-equalization default|always|never] [--tax-residency COUNTRY]\n"
         "          [--base-currency COUNTRY] [--dest-currency COUNTRY] [--json] [--data DIR]\n"
         "          [--pdf FILE] [--export DIR] [--personalize FILE.PRF]\n"
-        "  tables --json [--data DIR]"));
+        "  tables --json [--data DIR]\n"
+
+        "  average list [--deleted] [--json] | show NAME [--json] | create NAME --area A [--area B ...]\n"
+        "          | add NAME --area A ... | remove NAME --area A ... | delete NAME\n"
+        "          | restore DELETED --as NAME   [--data DIR]"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));

@@ -17,6 +17,7 @@
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
 #include "screens/ui/twocityfactory.h"
+#include "screens/ui/userdefeditform.h"
 #include "report/ui/demoreport.h"
 #include "updater/launch.h"
 
@@ -125,6 +126,10 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     areaDialogs_.locateLibrary = [this] { return LocateLumoraLibrary(this, ctx_, lumora::FullFileList()); };
     areaDialogs_.showHelp = ShowHelpTopic;
     areaDialogs_.messages = &ctx_.Messages();
+    // The city dialog offers the editor for an average whose areas are gone.
+    areaDialogs_.editUserDefAverages = [this](const QString &name) {
+        editUserDefAverages(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, name, false);
+    };
     wireTwoCityServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
@@ -259,8 +264,8 @@ void TMainForm::createMenus()
     addItem(help, QStringLiteral("&Contents"), 0, [this] { ShowHelpTopic(10000); });
     addItem(help, QStringLiteral("&Methodology"), 0, [this] { ShowHelpTopic(10005); });
     addItem(help, QStringLiteral("How to Order/Upgrade"), 0, [this] { ShowHelpTopic(4035); });
-    markUnavailable(addItem(help, QStringLiteral("Restore Deleted User-Defined Averages"), 0, {}),
-                    QStringLiteral("The user-defined average editor is not part of this version yet."));
+    addItem(help, QStringLiteral("Restore Deleted User-Defined Averages"), 0,
+            [this] { editUserDefAverages(this, QString(), true); });
     addItem(help, QStringLiteral("Tuto&rial"), 0, [this] { ShowHelpTopic(4335); });
     addItem(help, QStringLiteral("Online T&echnical Support"), 0,
             [this] { OpenWebPage(WebAddress() + QStringLiteral("/TechSupport/NewTechFaq/index.htm"), ctx_.Messages()); });
@@ -487,6 +492,13 @@ void TMainForm::wireTwoCityServices()
                                           ctx_.raData->Countries()));
     };
     twoCity_.showHelp = ShowHelpTopic;
+    twoCity_.editUserDefAverages = [this](QWidget *parent) { editUserDefAverages(parent, QString(), false); };
+}
+
+void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted)
+{
+    if (areaDialogs_.raData)
+        EditUserDefAverages(parent, areaDialogs_, name, loadDeleted);
 }
 
 TChildForm *TMainForm::createScreen(int tab)

@@ -95,6 +95,9 @@ private:
     void applyResizeRule();
     void registerOwnHooks();
     void wireTwoCityServices();
+    // The one way into the user-defined average editor, for every screen,
+    // the Help menu and the city dialog; the screens reload their areas after.
+    void editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted);
     TChildForm *createScreen(int tab);
 
     TAppContext &ctx_;

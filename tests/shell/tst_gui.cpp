@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,15 +325,18 @@ private slots:
         main_->tabControl()->setCurrentIndex(0);
     }
 
-    void laterItemsAreExplained()
+    void restoreDeletedAveragesOpensTheEditor()
     {
         QAction *restore = main_->menuItem(QStringLiteral("Restore Deleted User-Defined Averages"));
-        QVERIFY(!restore->isEnabled());
-        QVERIFY(!restore->toolTip().isEmpty());
-        // A new screen enables the menu, but not what this version lacks.
-        main_->tabControl()->setCurrentIndex(1);
-        main_->tabControl()->setCurrentIndex(0);
-        QVERIFY(!restore->isEnabled());
+        QVERIFY(restore->isEnabled());
+        bool listsDeleted = false;
+        WhenModalUp("TUserDefEditForm", [&listsDeleted](QWidget *w) {
+            auto *box = w->findChild<QCheckBox *>(QStringLiteral("cbLoadDeleted"));
+            listsDeleted = box && box->isChecked();
+            w->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+        });
+        restore->trigger();
+        QVERIFY(listsDeleted);
     }
 
     void snapshotAddsTheStatusBar()

@@ -8,6 +8,7 @@
 #include "areas/ui/areamodels.h"
 #include "areas/ui/browseforms.h"
 #include "areas/ui/getuserdefform.h"
+#include "areas/averagerules.h"
 #include "areas/ui/radiusform.h"
 #include "areas/userave.h"
 #include "base/errors.h"
@@ -257,7 +258,7 @@ int TAreaBrowser::AddToTable(TArea &area)
 
 int TAreaBrowser::GetUserDefinedAverage(TArea &area)
 {
-    TGetUserDefForm dlg(TopWindow(), ctx_, 24);
+    TGetUserDefForm dlg(TopWindow(), ctx_, userave::BrowserNameLen);
     if (dlg.exec() != QDialog::Accepted)
         return MrAgain;
     const QString name = dlg.name();
@@ -273,8 +274,9 @@ int TAreaBrowser::GetUserDefinedAverage(TArea &area)
                                                            delAll, usrStateIdx, cntryIdx);
         if (!allFound)
             return MrAgain;
-        const int pos = db.UserAve().AddToMemory(name, data, usrStateIdx, cntryIdx);
+        // The file first: when it cannot be written, nothing is offered.
         db.UserAve().AddToFile(name, areaStrs, int(areaStrs.size()), -1, -1, data, usrStateIdx, cntryIdx);
+        const int pos = db.UserAve().AddToMemory(name, data, usrStateIdx, cntryIdx);
         db.Cities().FBrowseResult = pos;
     } catch (const EMovaraError &e) {
         ShowError(ctx_.Messages(), e.message());

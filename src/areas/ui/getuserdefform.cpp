@@ -1,5 +1,6 @@
 #include "areas/ui/getuserdefform.h"
 
+#include "areas/averagerules.h"
 #include "areas/radata.h"
 #include "areas/ui/areadialogcontext.h"
 #include "base/fileutil.h"
@@ -64,16 +65,15 @@ QString TGetUserDefForm::name() const
 
 QString TGetUserDefForm::NameProblem(const QString &name) const
 {
-    if (name.size() <= 1)
-        return QStringLiteral("Name must be two or more characters in length.");
-    TCityPtr found = nullptr;
-    if (ctx_.raData && ctx_.raData->Cities().FindArea(name + QStringLiteral(", User-Defined"), found, false, true))
-        return QStringLiteral("This name is already being used.");
-    if (name.contains(QLatin1Char(',')))
-        return QStringLiteral("Commas are not allowed in User-Defined Average names.");
-    if (name.contains(QLatin1Char('\'')))
-        return QStringLiteral("Quotes are not allowed in User-Defined Average names.");
-    return QString();
+    if (!ctx_.raData)
+        return QString();
+    return userave::NameProblem(*ctx_.raData, name, Edit1->maxLength());
+}
+
+void TGetUserDefForm::SetRestoreMode()
+{
+    setWindowTitle(QStringLiteral("Restore User-Defined Average"));
+    Label1->setText(QStringLiteral("Please Enter a Name For the Restored User-Defined Average"));
 }
 
 void TGetUserDefForm::OkButtonClick()

@@ -18,6 +18,8 @@ public:
     TGetUserDefForm(QWidget *parent, TAreaDialogContext &ctx, int maxLength);
 
     QString name() const;
+    // Captions for naming a deleted average being restored.
+    void SetRestoreMode();
 
     QLabel *Label1 = nullptr;
     QLineEdit *Edit1 = nullptr;

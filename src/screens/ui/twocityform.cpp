@@ -16,6 +16,8 @@
 #include "screens/twocityreport.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityservices.h"
+#include "screens/ui/userdefeditform.h"
+#include "areas/ui/areadialogcontext.h"
 #include "base/ui/mainwindowapi.h"
 
 #include <QApplication>
@@ -748,11 +750,16 @@ void TTwoCityForm::GetNewCity(int cityTag)
 
 void TTwoCityForm::GetUsrDefAve()
 {
-    if (!services_.editUserDefAverages) {
-        ShowInformation(context().Messages(), QStringLiteral("The user-defined average editor is not available in this version yet."));
-        return;
+    if (services_.editUserDefAverages) {
+        services_.editUserDefAverages(this);
+    } else {
+        // Without the program's area dialogs (tests), a context of its own.
+        TAreaDialogContext dialogs;
+        dialogs.raData = &engine_.db;
+        dialogs.messages = &context().Messages();
+        dialogs.showHelp = services_.showHelp;
+        EditUserDefAverages(this, dialogs, QString(), false);
     }
-    services_.editUserDefAverages(this);
     model_.ReloadUserDefinedAreas();
 }
 
