@@ -53,23 +53,25 @@ TResourcesForm::TResourcesForm(TMainWindowApi *mainForm, TReportContext &context
 
     ToolBar = new QToolBar(ClientPanel);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto button = [this](const char *name, const QString &hint, QStyle::StandardPixmap icon, void (TResourcesForm::*slot)()) {
-        QAction *a = ToolBar->addAction(style()->standardIcon(icon), hint);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setIconSize(QSize(16, 16));
+    auto button = [this](const char *name, const QString &hint, const char *themeIcon, QStyle::StandardPixmap icon,
+                         void (TResourcesForm::*slot)()) {
+        QAction *a = ToolBar->addAction(QIcon::fromTheme(QString::fromLatin1(themeIcon), style()->standardIcon(icon)), hint);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    BackBrowserBtn = button("BackBrowserBtn", QStringLiteral("Back"), QStyle::SP_ArrowBack,
+    BackBrowserBtn = button("BackBrowserBtn", QStringLiteral("Back"), "go-previous", QStyle::SP_ArrowBack,
                             &TResourcesForm::BackBrowserBtnClick);
-    ForwardBrowserBtn = button("ForwardBrowserBtn", QStringLiteral("Forward"), QStyle::SP_ArrowForward,
+    ForwardBrowserBtn = button("ForwardBrowserBtn", QStringLiteral("Forward"), "go-next", QStyle::SP_ArrowForward,
                                &TResourcesForm::ForwardBrowserBtnClick);
-    RefreshBrowserBtn = button("RefreshBrowserBtn", QStringLiteral("Refresh"), QStyle::SP_BrowserReload,
+    RefreshBrowserBtn = button("RefreshBrowserBtn", QStringLiteral("Refresh"), "view-refresh", QStyle::SP_BrowserReload,
                                &TResourcesForm::RefreshBrowserBtnClick);
-    HomeBrowserBtn = button("HomeBrowserBtn", QStringLiteral("Home"), QStyle::SP_DirHomeIcon,
+    HomeBrowserBtn = button("HomeBrowserBtn", QStringLiteral("Home"), "go-home", QStyle::SP_DirHomeIcon,
                             &TResourcesForm::HomeBrowserBtnClick);
-    WebPrintBtn = button("WebPrintBtn", QStringLiteral("Print"), QStyle::SP_FileIcon, &TResourcesForm::WebPrintBtnClick);
+    WebPrintBtn = button("WebPrintBtn", QStringLiteral("Print"), "document-print", QStyle::SP_FileIcon, &TResourcesForm::WebPrintBtnClick);
     auto *spacer = new QWidget(ToolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ToolBar->addWidget(spacer);
