@@ -171,6 +171,7 @@ private slots:
         form->WebPrintBtn->trigger();
         QCOMPARE(messages_->shown, QStringList{"Function not available."});
         QTRY_COMPARE(Title(*form), QStringLiteral("Page One"));
+        QTRY_VERIFY(form->PageReady());
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("page.pdf"));

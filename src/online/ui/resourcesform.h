@@ -47,6 +47,8 @@ public:
     // The page shown, or the one the offline notice stands for.
     QUrl CurrentLocation() const;
     bool OfflinePageShown() const { return offline_.isValid(); }
+    // The last load has ended: the page can be printed.
+    bool PageReady() const { return pageReady_; }
 
     // The screen has nothing to choose or copy.
     void CopyToClipboardProc(const TClpBrdFunc &, QStringList &, bool &) override {}
