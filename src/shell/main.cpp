@@ -13,6 +13,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The embedded browser of "Other Resources" shares the window's GL
+    // contexts; this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TMovaraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));

@@ -3,6 +3,7 @@
 // fourth tab hosts the resources screen.
 #include "base/settings.h"
 #include "common/recordingmessages.h"
+#include "common/widgettest.h"
 #include "online/activityrecorder.h"
 #include "online/localhttp.h"
 #include "online/ui/resourcesform.h"
@@ -42,7 +43,7 @@ private slots:
                                     programDir.path()}),
                  0);
         TLocalHttp http;
-        http.pages.insert("/start", "<html><head><title>Start</title></head><body>Start</body></html>");
+        http.pages.insert("/start", "<html><head><title>Start</title></head><body><h2>Country reference</h2><p>Start page of the first tab.</p></body></html>");
         ProgramSettings()->setValue(QLatin1String(keys::ActivityServer), http.base());
         ProgramSettings()->setValue(QLatin1String(keys::ResourcesPage1), http.base() + QStringLiteral("/start"));
 
@@ -85,6 +86,8 @@ private slots:
         QCOMPARE(resources->helpFileId, 10035);
         QVERIFY(!main.menuItem(QStringLiteral("&Print"))->isEnabled());
         QTRY_COMPARE(resources->ResourcesWebBrowser->title(), QStringLiteral("Start"));
+        QTest::qWait(1000);  // only for the picture: let the page paint
+        SaveScreenshot(&main, QStringLiteral("online"), QStringLiteral("main-window-resources"));
         main.tabControl()->setCurrentIndex(0);
         QVERIFY(main.menuItem(QStringLiteral("&Print"))->isEnabled());
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -21,6 +22,25 @@
 #include <QWebEngineView>
 
 namespace {
+// The styles have no printer picture; this one stands in when the icon
+// theme has none either.
+QIcon PrinterIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5);    // paper going in
+    p.setBrush(QColor(170, 170, 170));
+    p.drawRect(1, 6, 13, 6);   // body
+    p.setBrush(Qt::white);
+    p.drawRect(4, 10, 7, 5);   // paper coming out
+    p.setPen(QColor(40, 160, 40));
+    p.drawPoint(12, 8);
+    return QIcon(pm);
+}
+
 // An economic-data reference and a country reference, both public.
 constexpr char DefaultPage1[] = "https://data.worldbank.org/country";
 constexpr char DefaultPage2[] = "https://www.cia.gov/the-world-factbook/";
@@ -55,23 +75,23 @@ TResourcesForm::TResourcesForm(TMainWindowApi *mainForm, TReportContext &context
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar->setIconSize(QSize(16, 16));
-    auto button = [this](const char *name, const QString &hint, const char *themeIcon, QStyle::StandardPixmap icon,
+    auto button = [this](const char *name, const QString &hint, const char *themeIcon, const QIcon &fallback,
                          void (TResourcesForm::*slot)()) {
-        QAction *a = ToolBar->addAction(QIcon::fromTheme(QString::fromLatin1(themeIcon), style()->standardIcon(icon)), hint);
+        QAction *a = ToolBar->addAction(QIcon::fromTheme(QString::fromLatin1(themeIcon), fallback), hint);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    BackBrowserBtn = button("BackBrowserBtn", QStringLiteral("Back"), "go-previous", QStyle::SP_ArrowBack,
+    BackBrowserBtn = button("BackBrowserBtn", QStringLiteral("Back"), "go-previous", style()->standardIcon(QStyle::SP_ArrowBack),
                             &TResourcesForm::BackBrowserBtnClick);
-    ForwardBrowserBtn = button("ForwardBrowserBtn", QStringLiteral("Forward"), "go-next", QStyle::SP_ArrowForward,
+    ForwardBrowserBtn = button("ForwardBrowserBtn", QStringLiteral("Forward"), "go-next", style()->standardIcon(QStyle::SP_ArrowForward),
                                &TResourcesForm::ForwardBrowserBtnClick);
-    RefreshBrowserBtn = button("RefreshBrowserBtn", QStringLiteral("Refresh"), "view-refresh", QStyle::SP_BrowserReload,
+    RefreshBrowserBtn = button("RefreshBrowserBtn", QStringLiteral("Refresh"), "view-refresh", style()->standardIcon(QStyle::SP_BrowserReload),
                                &TResourcesForm::RefreshBrowserBtnClick);
-    HomeBrowserBtn = button("HomeBrowserBtn", QStringLiteral("Home"), "go-home", QStyle::SP_DirHomeIcon,
+    HomeBrowserBtn = button("HomeBrowserBtn", QStringLiteral("Home"), "go-home", style()->standardIcon(QStyle::SP_DirHomeIcon),
                             &TResourcesForm::HomeBrowserBtnClick);
-    WebPrintBtn = button("WebPrintBtn", QStringLiteral("Print"), "document-print", QStyle::SP_FileIcon, &TResourcesForm::WebPrintBtnClick);
+    WebPrintBtn = button("WebPrintBtn", QStringLiteral("Print"), "document-print", PrinterIcon(), &TResourcesForm::WebPrintBtnClick);
     auto *spacer = new QWidget(ToolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ToolBar->addWidget(spacer);
