@@ -83,6 +83,7 @@ void TPostActivity::AbortCall()
 {
     QMutexLocker locker(&lock_);
     ending_ = true;
+    aborted_ = true;
     Buffer.clear();
     SuspendEvent.wakeAll();
     if (callLoop_)
@@ -146,6 +147,8 @@ void TPostActivity::Send(const TVentrixActivity &activity, const QNetworkProxy &
     QEventLoop loop;
     {
         QMutexLocker locker(&lock_);
+        if (aborted_)
+            return;
         ++calls_;
         callLoop_ = &loop;
     }

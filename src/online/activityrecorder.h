@@ -53,6 +53,7 @@ private:
     QWaitCondition SuspendEvent;
     bool signaled_ = false;
     bool ending_ = false;
+    bool aborted_ = false;
     QStringList Buffer;
     QString ScreenName;
     QNetworkProxy proxy_{QNetworkProxy::NoProxy};
