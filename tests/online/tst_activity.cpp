@@ -4,6 +4,7 @@
 #include "online/activityrecorder.h"
 #include "online/activityservice.h"
 #include "online/localhttp.h"
+#include "online/proxysettings.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,6 +12,14 @@
 #include <QtTest>
 
 namespace {
+class NoSecrets : public TSecretStore
+{
+public:
+    std::optional<QString> read(const QString &) override { return QString(); }
+    bool write(const QString &, const QString &) override { return true; }
+    bool remove(const QString &) override { return true; }
+};
+
 constexpr char Ns[] = "https://services.test.example/activity/";
 constexpr char Screen[] = "Two City Comparison";
 
@@ -257,6 +266,27 @@ private slots:
         recorder.FlushBuffer();
         QTRY_COMPARE(http.requests.size(), 2);
         QCOMPARE(Parse(http.requests.at(1)).parameters, QStringList{"RentOwn=Rent"});
+    }
+
+    // The call goes through the program's proxy settings: the proxy is asked
+    // to open a tunnel to the service (which then fails, silently).
+    void callGoesThroughProxy()
+    {
+        TLocalHttp proxy;
+        TProxyConfig config(std::make_unique<NoSecrets>());
+        config.settings().UseProxy = true;
+        config.settings().ProxyAddr = QStringLiteral("127.0.0.1");
+        config.settings().ProxyPort = QUrl(proxy.base()).port();
+        TActivityService service;
+        service.address = ActivityServiceUrl(QStringLiteral("activity.test.example"));
+        service.nameSpace = QString::fromLatin1(Ns);
+        service.timeoutMs = 2000;
+        TVentrixActivityRecorder recorder;
+        recorder.Activate(service, &config);
+        recorder.Post(QString::fromLatin1(Screen), QStringLiteral("SalaryLevel"), 50000, true);
+        QTRY_COMPARE(proxy.requests.size(), 1);
+        QCOMPARE(proxy.requests.first().method, QByteArray("CONNECT"));
+        QCOMPARE(proxy.requests.first().path, QByteArray("activity.test.example:443"));
     }
 
     // Ending the program cuts a hanging call short instead of waiting on it.
