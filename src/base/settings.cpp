@@ -535,4 +535,33 @@ void RemoveLegacyProxyPassword()
     s->sync();
 }
 
+namespace {
+QString programText(const char *name, const QString &def)
+{
+    const QVariant v = ProgramSettings()->value(QLatin1String(name));
+    const QString text = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
+    return text.isEmpty() ? def : text;
+}
+}  // namespace
+
+QString ActivityServer()
+{
+    return programText(keys::ActivityServer, QString());
+}
+
+QString ActivityAuthorizationId(const QString &def)
+{
+    return programText(keys::ActivityAuthorizationId, def);
+}
+
+QString ActivityNamespace(const QString &def)
+{
+    return programText(keys::ActivityNamespace, def);
+}
+
+QString ResourcesStartPage(int tab, const QString &def)
+{
+    return programText(tab == 0 ? keys::ResourcesPage1 : keys::ResourcesPage2, def);
+}
+
 }  // namespace settings

@@ -104,6 +104,14 @@ inline constexpr char TableFileName[] = "Table File Name";
 inline constexpr char BaseHouseUser[] = "BaseHouseUser";
 inline constexpr char DestHouseUser[] = "DestHouseUser";
 inline constexpr char AreaInit[] = "AreaInit";
+// Usage recording: the service address (empty or missing: nothing is ever
+// sent), the authorization identifier and the service namespace.
+inline constexpr char ActivityServer[] = "ActivityServer";
+inline constexpr char ActivityAuthorizationId[] = "ActivityAuthorizationId";
+inline constexpr char ActivityNamespace[] = "ActivityNamespace";
+// Start pages of the "Other Resources" tabs.
+inline constexpr char ResourcesPage1[] = "ResourcesPage1";
+inline constexpr char ResourcesPage2[] = "ResourcesPage2";
 
 // Values of the family key.
 inline constexpr char DisableUpdates[] = "DisableUpdates";
@@ -196,4 +204,12 @@ TStoredProxy ReadProxy();
 // Writes the values and drops any clear-text password.
 void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user);
 void RemoveLegacyProxyPassword();
+
+// Usage recording: "ActivityServer" trimmed (empty when missing: recording
+// is off); the identifier and namespace, def when missing or empty.
+QString ActivityServer();
+QString ActivityAuthorizationId(const QString &def);
+QString ActivityNamespace(const QString &def);
+// The start page of resources tab 0 or 1, def when missing or empty.
+QString ResourcesStartPage(int tab, const QString &def);
 }  // namespace settings

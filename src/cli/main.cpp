@@ -63,7 +63,6 @@ int main(int argc, char *argv[])
         "          [--base-currency COUNTRY] [--dest-currency COUNTRY] [--json] [--data DIR]\n"
         "          [--pdf FILE] [--export DIR] [--personalize FILE.PRF]\n"
         "  tables --json [--data DIR]\n"
-
         "  average list [--deleted] [--json] | show NAME [--json] | create NAME --area A [--area B ...]\n"
         "          | add NAME --area A ... | remove NAME --area A ... | delete NAME\n"
         "          | restore DELETED --as NAME   [--data DIR]"));

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Where the two-city screen hands its usage values; the online recorder
-// implements it. Without one nothing is posted.
+// Where the two-city screen hands its usage values. The program fills it
+// with its usage recorder (which sends nothing unless a service is set);
+// without one nothing is posted.
 class TActivitySink
 {
 public:

@@ -1,6 +1,7 @@
 #include "base/progdir.h"
 #include "online/proxysettings.h"
 #include "online/ui/proxysetupform.h"
+#include "online/ui/resourcesform.h"
 #include "shell/core/appcontext.h"
 #include "shell/exceptform.h"
 #include "shell/mainform.h"
@@ -12,6 +13,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The embedded browser of "Other Resources" shares the window's GL
+    // contexts; this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TMovaraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
@@ -39,6 +43,9 @@ int main(int argc, char *argv[])
         TMainForm mainForm(ctx);
         TProxyConfig &proxy = *ctx.proxy;
         mainForm.setProxySetup([&proxy](QWidget *parent) { return ShowProxySetup(proxy, parent); });
+        TReportContext &report = *ctx.report;
+        mainForm.setResourcesScreen(
+            [&report](TMainWindowApi *main, QWidget *parent) { return CreateResourcesScreen(main, report, parent); });
         QObject::connect(&instance, &TSingleInstance::activateRequested, &mainForm, &TMainForm::ActivateFromAnotherInstance);
         QObject::connect(&instance, &TSingleInstance::copyDataReceived, &mainForm, &TMainForm::HandleCopyData);
         mainForm.Initialize();

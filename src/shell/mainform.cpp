@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/ui/childform.h"
 #include "shell/exceptform.h"
+#include "shell/core/activitysink.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/lumora.h"
 #include "shell/core/platformkeys.h"
@@ -475,6 +476,7 @@ void TMainForm::Initialize()
         StartUpdater(ctx_.programDir, false);
 
     settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
+    ActivateActivityRecorder(ctx_);
 }
 
 void TMainForm::wireTwoCityServices()
@@ -493,6 +495,7 @@ void TMainForm::wireTwoCityServices()
     };
     twoCity_.showHelp = ShowHelpTopic;
     twoCity_.editUserDefAverages = [this](QWidget *parent) { editUserDefAverages(parent, QString(), false); };
+    twoCity_.activity = ctx_.activity.get();
 }
 
 void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted)
@@ -505,6 +508,10 @@ TChildForm *TMainForm::createScreen(int tab)
 {
     if (factory_) {
         if (TChildForm *c = factory_(tab, this, screenArea_))
+            return c;
+    }
+    if (tab == 3 && resources_) {
+        if (TChildForm *c = resources_(this, screenArea_))
             return c;
     }
     if (tab == 0 && ctx_.engine && ctx_.engine->calc) {

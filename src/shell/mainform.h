@@ -74,6 +74,10 @@ public:
     void setSplash(TSplashForm *splash) { splash_ = splash; }
     // Installs the proxy dialog; until then its menu item is unavailable.
     void setProxySetup(std::function<bool(QWidget *)> dialog);
+    // Installs the "Other Resources" screen; until then the tab holds a
+    // placeholder (so tests never start the web engine).
+    using ResourcesFactory = std::function<TChildForm *(TMainWindowApi *main, QWidget *parent)>;
+    void setResourcesScreen(ResourcesFactory f) { resources_ = std::move(f); }
     int helpContext() const { return helpContext_; }
 
 protected:
@@ -120,6 +124,7 @@ private:
     // the radius centre, the library locator.
     TAreaDialogContext areaDialogs_;
     std::function<bool(QWidget *)> proxySetup_;
+    ResourcesFactory resources_;
     int helpContext_ = 10000;
 
 };

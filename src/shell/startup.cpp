@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
+#include "shell/core/activitysink.h"
 #include "shell/core/defaultareara.h"
 #include "shell/core/appcontext.h"
 #include "shell/helpwindow.h"
@@ -44,4 +45,7 @@ void InitializeUnits(TAppContext &ctx)
     };
     ctx.report->showHelp = ShowHelpTopic;
     ctx.loadDatabase = loadDatabase;
+    // Off until the main window activates it, and then only when the
+    // settings name a service.
+    CreateActivityRecorder(ctx);
 }

@@ -2,7 +2,9 @@
 
 #include "base/errors.h"
 #include "base/real48.h"
+#include "online/activityrecorder.h"
 #include "online/proxysettings.h"
+#include "screens/activity.h"
 #include "shell/core/platformkeys.h"
 #include "shell/core/programreportcontext.h"
 

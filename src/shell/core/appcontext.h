@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
+class TActivitySink;
 class TProxyConfig;
+class TVentrixActivityRecorder;
 
 // The process-wide values the shell owns and hands to the screens. Created
 // once at start-up (tests create their own).
@@ -63,7 +65,10 @@ public:
 
     // The program folder (with a trailing separator).
     QString programDir;
-    // Asks the activity recorder to flush its buffer.
+    // The usage recorder (off unless the settings name a service), the
+    // screens' way to it, and the main window's flush.
+    std::unique_ptr<TVentrixActivityRecorder> activityRecorder;
+    std::unique_ptr<TActivitySink> activity;
     std::function<void()> flushActivity;
 
     // Loads the area database; set by the program, replaced by tests.
