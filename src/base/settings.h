@@ -197,3 +197,16 @@ TStoredProxy ReadProxy();
 void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user);
 void RemoveLegacyProxyPassword();
 }  // namespace settings
+
+// The family's settings as they are stored, for the support log.
+namespace settings {
+struct TDumpedValue
+{
+    QString file;  // the settings file (or registry key) holding it
+    QString name;  // "group/name"
+    QString text;  // binary values in hexadecimal
+};
+// Every value of every settings file of the family (organisation "KVO"),
+// the user's or the machine's, files and names sorted. Reads only.
+QList<TDumpedValue> DumpFamilySettings(bool machine);
+}  // namespace settings
