@@ -202,6 +202,8 @@ void accounts(const QString &root, TSystemFacts &facts)
             groups = values;
     }
     facts.runningAsAdmin = uids.size() >= 2 && uids[1] == QLatin1String("0");
+    // The superuser's own account is the administrator account.
+    facts.adminAccount = !uids.isEmpty() && uids[0] == QLatin1String("0");
     const auto names = groupNames(root);
     if (gids.size() >= 2)
         groups << gids[1];

@@ -21,8 +21,8 @@ struct TSystemFacts
     QString locationType;
     QString diskSpace;   // "Total: 1,024 MB, Available: 512 MB"
     QString fileSystem;  // the file system type of the program folder ("ext4", "nfs4")
-    bool adminAccount = false;
-    bool runningAsAdmin = false;
+    bool adminAccount = false;    // root, or a member of sudo, wheel or admin
+    bool runningAsAdmin = false;  // effective user id 0
     QString bios;        // "version, date", empty when unknown
 };
 

@@ -23,6 +23,8 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+#include <unistd.h>
+
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -88,6 +90,7 @@ private slots:
     void zipFailureKeepsOldFile();
     void noPasswordInLog();
     void windowLinksAndEmail();
+    void thisComputer();
 
 private:
     // A product folder with its data, program and installer log, plus a
@@ -406,7 +409,11 @@ void TestInstallInfo::windowLinksAndEmail()
     form->setEmailHandler([&](const QString &pdf, const QStringList &logs) {
         mailedPdf = pdf;
         mailedLogs = logs;
-        pdfThere = QFile::exists(pdf);
+        pdfThere = fileText(pdf).startsWith("%PDF-");
+        // Kept for a look at the pages.
+        const QString keep = ArtifactDir(QStringLiteral("diagnostics")) + QStringLiteral("/InstallationInfo.pdf");
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
     });
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -446,6 +453,24 @@ void TestInstallInfo::windowLinksAndEmail()
     QVERIFY(QFile::exists(log));
     form.reset();
     QVERIFY(!QFile::exists(log));
+}
+
+// The running system's own facts, as a support case would show them.
+void TestInstallInfo::thisComputer()
+{
+    TInstallInfoSource s;
+    s.system.programDir = programDir_;
+    s.shortcutFolders = QStringList();
+    TRecordingMessages messages;
+    TInstallInfoForm form(s, messages);
+    const TSystemFacts &f = form.session().info().system;
+    QVERIFY(!f.os.isEmpty());
+    QVERIFY(f.ram.startsWith(QStringLiteral("Total: ")));
+    QVERIFY(!f.locationType.isEmpty() && !f.fileSystem.isEmpty());
+    QCOMPARE(f.runningAsAdmin, ::geteuid() == 0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(SaveScreenshot(&form, QStringLiteral("diagnostics"), QStringLiteral("installinfo-this-computer")));
 }
 
 QTEST_MAIN(TestInstallInfo)
