@@ -10,6 +10,8 @@
 #include "online/ui/proxysetupform.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -308,7 +310,8 @@ void TestInstallInfo::zipListsFilesWithoutPaths()
     TRecordingMessages messages;
     TInstallInfoForm form(source(), messages);
     const QString zip = home_.filePath(QStringLiteral("support.zip"));
-    QVERIFY(form.SaveZip(zip));
+    form.setZipNameQuestion([&zip](QWidget *) { return zip; });
+    form.SaveAction->trigger();
     QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.shown.join('\n')));
 
     const TRun list = run(QStringLiteral("unzip"), {QStringLiteral("-l"), zip});
@@ -439,6 +442,10 @@ void TestInstallInfo::windowLinksAndEmail()
     const QPoint point = form->WPRichText1->cursorRect(cursor).center();
     QTest::mouseClick(form->WPRichText1->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(setupLog)});
+
+    form->SelectAllAction->trigger();
+    form->CopyAction->trigger();
+    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Installation Log Files")));
 
     QTest::mouseClick(form->sbEmail, Qt::LeftButton);
     QVERIFY(pdfThere);
