@@ -329,9 +329,7 @@ QString InstallInfoHtml(const TInstallInfo &info)
                     .arg(esc(QUrl::fromLocalFile(it.value()).toString(QUrl::FullyEncoded)), esc(it.key()));
     html += QStringLiteral("</p>");
 
-    html += QStringLiteral("<table>") + cells({QStringLiteral("Existing Installation Versions"), QStringLiteral("Version")}, true);
-    // Underlined like the other headings.
-    html.replace(QStringLiteral("<b>Existing Installation Versions</b>"), QStringLiteral("<b><u>Existing Installation Versions</u></b>"));
+    html += QStringLiteral("<table><tr><td><b><u>Existing Installation Versions</u></b></td><td><b>Version</b></td></tr>");
     for (const QString &line : info.installedPackages)
         html += cells(line.split(QLatin1Char('\t')));
     if (info.installedPackages.isEmpty())

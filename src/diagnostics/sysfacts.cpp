@@ -100,9 +100,13 @@ QString operatingSystem(const QString &root)
 // "MemTotal:  16318128 kB" -> bytes; -1 when missing.
 qint64 meminfoBytes(const QString &meminfo, const QString &field)
 {
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)\\s*kB").arg(field), QRegularExpression::MultilineOption);
-    const auto m = re.match(meminfo);
-    return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : -1;
+    static const QRegularExpression line(QStringLiteral("^(\\w+):\\s*(\\d{1,15})\\s*kB"), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(meminfo); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == field)
+            return m.captured(2).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 QString memory(const QString &root)
@@ -193,7 +197,8 @@ void accounts(const QString &root, TSystemFacts &facts)
     const QString status = readText(root, QStringLiteral("proc/self/status"));
     QStringList uids, gids, groups;
     for (const QString &line : status.split(QLatin1Char('\n'))) {
-        const QStringList values = line.section(QLatin1Char(':'), 1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QStringList values = line.section(QLatin1Char(':'), 1).split(blanks, Qt::SkipEmptyParts);
         if (line.startsWith(QLatin1String("Uid:")))
             uids = values;
         else if (line.startsWith(QLatin1String("Gid:")))
