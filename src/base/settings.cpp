@@ -565,3 +565,37 @@ QString ResourcesStartPage(int tab, const QString &def)
 }
 
 }  // namespace settings
+
+namespace settings {
+
+QList<TDumpedValue> DumpFamilySettings(bool machine)
+{
+    const auto scope = machine ? QSettings::SystemScope : QSettings::UserScope;
+    const QString anyFile = QSettings(QSettings::NativeFormat, scope, QLatin1String(keys::Organisation),
+                                      QLatin1String(keys::Platform)).fileName();
+    // Every program of the family keeps one file beside the shared one.
+    const QDir folder = QFileInfo(anyFile).absoluteDir();
+    const QStringList files = folder.entryList({QStringLiteral("*.conf"), QStringLiteral("*.ini")},
+                                               QDir::Files | QDir::Hidden, QDir::Name);
+    QList<TDumpedValue> values;
+    for (const QString &name : files) {
+        const QString path = folder.filePath(name);
+        const QSettings s(path, QSettings::IniFormat);
+        QStringList names = s.allKeys();
+        names.sort(Qt::CaseInsensitive);
+        for (const QString &key : names) {
+            const QVariant v = s.value(key);
+            QString text;
+            if (v.typeId() == QMetaType::QByteArray)
+                text = QString::fromLatin1(v.toByteArray().toHex(' '));
+            else if (v.typeId() == QMetaType::QStringList)
+                text = v.toStringList().join(QStringLiteral(", "));
+            else
+                text = v.toString();
+            values.append({path, key, text});
+        }
+    }
+    return values;
+}
+
+}  // namespace settings

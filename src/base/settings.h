@@ -213,3 +213,16 @@ QString ActivityNamespace(const QString &def);
 // The start page of resources tab 0 or 1, def when missing or empty.
 QString ResourcesStartPage(int tab, const QString &def);
 }  // namespace settings
+
+// The family's settings as they are stored, for the support log.
+namespace settings {
+struct TDumpedValue
+{
+    QString file;  // the settings file (or registry key) holding it
+    QString name;  // "group/name"
+    QString text;  // binary values in hexadecimal
+};
+// Every value of every settings file of the family (organisation "KVO"),
+// the user's or the machine's, files and names sorted. Reads only.
+QList<TDumpedValue> DumpFamilySettings(bool machine);
+}  // namespace settings

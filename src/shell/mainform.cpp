@@ -20,6 +20,7 @@
 #include "screens/ui/twocityfactory.h"
 #include "screens/ui/userdefeditform.h"
 #include "report/ui/demoreport.h"
+#include "diagnostics/ui/installinfoform.h"
 #include "updater/launch.h"
 
 #include <QAction>
@@ -273,8 +274,7 @@ void TMainForm::createMenus()
     addItem(help, QStringLiteral("&Glossary of Compensation and Benefit Terms"), 0,
             [this] { OpenWebPage(WebAddress() + QStringLiteral("/glossary"), ctx_.Messages()); });
     addItem(help, QStringLiteral("License &Agreement"), 0, [this] { ShowHelpTopic(4015); });
-    markUnavailable(addItem(help, QStringLiteral("Installation Information"), 0, {}),
-                    QStringLiteral("The installation information report is not part of this version yet."));
+    addItem(help, QStringLiteral("Installation Information"), 0, [this] { showInstallationInfo(); });
     help->addSeparator();
     addItem(help, QStringLiteral("&About"), 0, [this] { ShowAbout(); });
     addItem(help, QStringLiteral("About &KVO"), 0, [this] { ShowHelpTopic(4005); });
@@ -380,6 +380,19 @@ void TMainForm::EmailFiles(const QStringList &files, TEmailForm form, bool expor
     Q_UNUSED(exportOnly);
     Q_UNUSED(fullPaths);
     ShowInformation(ctx_.Messages(), QStringLiteral("E-mail not available here."));
+}
+
+void TMainForm::showInstallationInfo()
+{
+    TInstallInfoSource source;
+    source.system.programDir = ctx_.programDir;
+    TInstallInfoForm form(source, ctx_.Messages(), this);
+    form.setEmailHandler([this](const QString &reportPdf, const QStringList &logFiles) {
+        Q_UNUSED(reportPdf);
+        Q_UNUSED(logFiles);
+        ShowInformation(ctx_.Messages(), QStringLiteral("E-mail is not available in this version yet."));
+    });
+    form.exec();
 }
 
 QString TMainForm::ScreenName() const

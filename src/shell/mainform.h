@@ -96,6 +96,7 @@ private:
     void toggleUpdates();
     void loadLumora();
     void platformLocation();
+    void showInstallationInfo();
     void applyResizeRule();
     void registerOwnHooks();
     void wireTwoCityServices();

@@ -1,0 +1,167 @@
+#include "diagnostics/ui/installinfoform.h"
+
+#include "base/fileutil.h"
+#include "base/messages.h"
+#include "diagnostics/infoarchive.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+constexpr char kCaption[] = "Ventrix Installation Information";
+constexpr char kPdfName[] = "InstallationInfo.pdf";
+}  // namespace
+
+TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessages &messages, QWidget *parent)
+    : QDialog(parent), session_(std::make_unique<TInstallInfoSession>(source)), messages_(messages)
+{
+    setObjectName(QStringLiteral("InstallInfoForm"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    setSizeGripEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    WPToolBar1 = new QToolBar(this);
+    WPToolBar1->setObjectName(QStringLiteral("WPToolBar1"));
+    // Captions only: icon themes are not everywhere, and a bar with some
+    // icons missing reads worse than one without.
+    WPToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SaveAction = WPToolBar1->addAction(QStringLiteral("Save"));
+    PrintAction = WPToolBar1->addAction(QStringLiteral("Print"));
+    CopyAction = WPToolBar1->addAction(QStringLiteral("Copy"));
+    SelectAllAction = WPToolBar1->addAction(QStringLiteral("Select All"));
+    SaveAction->setToolTip(QStringLiteral("Save the report and the log files in a ZIP file"));
+    WPToolBar1->addSeparator();
+    sbEmail = new QToolButton(WPToolBar1);
+    sbEmail->setObjectName(QStringLiteral("sbEmail"));
+    sbEmail->setText(QStringLiteral("E-Mail KVO"));
+    sbEmail->setEnabled(false);
+    WPToolBar1->addWidget(sbEmail);
+    layout->addWidget(WPToolBar1);
+
+    WPRichText1 = new QTextBrowser(this);
+    WPRichText1->setObjectName(QStringLiteral("WPRichText1"));
+    WPRichText1->setReadOnly(true);
+    // Links name log files: they open in the user's program for them, the
+    // view itself never navigates away from the report.
+    WPRichText1->setOpenLinks(false);
+    WPRichText1->setHtml(session_->html());
+    layout->addWidget(WPRichText1, 1);
+
+    openUrl_ = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    connect(WPRichText1, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (openUrl_)
+            openUrl_(url);
+    });
+    connect(SaveAction, &QAction::triggered, this, [this] { SaveClick(); });
+    connect(PrintAction, &QAction::triggered, this, [this] { PrintClick(); });
+    connect(CopyAction, &QAction::triggered, WPRichText1, &QTextBrowser::copy);
+    connect(SelectAllAction, &QAction::triggered, WPRichText1, &QTextBrowser::selectAll);
+    connect(sbEmail, &QToolButton::clicked, this, [this] { sbEmailClick(); });
+
+    // At the top of the screen, as tall as the work area.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const int width = qMin(area.width(), 760);
+        setGeometry(area.left() + (area.width() - width) / 2, area.top(), width, area.height());
+    }
+}
+
+TInstallInfoForm::~TInstallInfoForm() = default;
+
+void TInstallInfoForm::setEmailHandler(EmailHandler handler)
+{
+    email_ = std::move(handler);
+    sbEmail->setEnabled(bool(email_));
+}
+
+QString TInstallInfoForm::MakeReportPdf(QString &error) const
+{
+    const QString folder = session_->workFolder();
+    if (folder.isEmpty()) {
+        error = session_->logError();
+        return QString();
+    }
+    const QString path = folder + UniqueFileName(QString::fromLatin1(kPdfName), folder);
+    if (!WriteDocumentPdf(*WPRichText1->document(), path, QString::fromLatin1(kCaption), error))
+        return QString();
+    return path;
+}
+
+bool TInstallInfoForm::SaveZip(const QString &zipName)
+{
+    QString error;
+    const QString pdf = MakeReportPdf(error);
+    const auto removePdf = qScopeGuard([&pdf] {
+        if (!pdf.isEmpty())
+            QFile::remove(pdf);
+    });
+    if (pdf.isEmpty() || !ZipFilesFlat(session_->logFilePaths() << pdf, zipName, error)) {
+        ShowError(messages_, ZipErrorMessage(error));
+        return false;
+    }
+    return true;
+}
+
+QString TInstallInfoForm::askZipNameWithDialog()
+{
+    QFileDialog dlg(this, QStringLiteral("Save Info Files in a Zip File"), session_->workFolder(),
+                    QStringLiteral("zip file (*.zip)"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("zip"));
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+
+void TInstallInfoForm::SaveClick()
+{
+    const QString name = askZipName_ ? askZipName_(this) : askZipNameWithDialog();
+    if (!name.isEmpty())
+        SaveZip(name);
+}
+
+void TInstallInfoForm::PrintClick()
+{
+    QPrinter printer;
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() == QDialog::Accepted)
+        WPRichText1->document()->print(&printer);
+}
+
+void TInstallInfoForm::sbEmailClick()
+{
+    if (!email_)
+        return;
+    QString error;
+    const QString pdf = MakeReportPdf(error);
+    const auto removePdf = qScopeGuard([&pdf] {
+        if (!pdf.isEmpty())
+            QFile::remove(pdf);
+    });
+    if (pdf.isEmpty()) {
+        ShowError(messages_, QStringLiteral("Error creating E-Mail\n\n") + error);
+        return;
+    }
+    try {
+        email_(pdf, session_->logFilePaths());
+    } catch (const std::exception &e) {
+        ShowError(messages_, QStringLiteral("Error creating E-Mail\n\n") + QString::fromUtf8(e.what()));
+    }
+}
