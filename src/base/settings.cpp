@@ -535,4 +535,10 @@ void RemoveLegacyProxyPassword()
     s->sync();
 }
 
+QString ExportAccessWord()
+{
+    const QString word = ProgramSettings()->value(QLatin1String(keys::ExportAccessWord)).toString().trimmed();
+    return word.isEmpty() ? QStringLiteral("quoll") : word.toLower();
+}
+
 }  // namespace settings

@@ -104,6 +104,8 @@ inline constexpr char TableFileName[] = "Table File Name";
 inline constexpr char BaseHouseUser[] = "BaseHouseUser";
 inline constexpr char DestHouseUser[] = "DestHouseUser";
 inline constexpr char AreaInit[] = "AreaInit";
+// The word that opens the all-areas export of the table screens.
+inline constexpr char ExportAccessWord[] = "ExportAccessWord";
 
 // Values of the family key.
 inline constexpr char DisableUpdates[] = "DisableUpdates";
@@ -196,4 +198,8 @@ TStoredProxy ReadProxy();
 // Writes the values and drops any clear-text password.
 void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user);
 void RemoveLegacyProxyPassword();
+
+// "ExportAccessWord": the access word of the all-areas export, lower-cased
+// ("quoll" when missing or empty).
+QString ExportAccessWord();
 }  // namespace settings
