@@ -104,6 +104,8 @@ inline constexpr char TableFileName[] = "Table File Name";
 inline constexpr char BaseHouseUser[] = "BaseHouseUser";
 inline constexpr char DestHouseUser[] = "DestHouseUser";
 inline constexpr char AreaInit[] = "AreaInit";
+// The all-areas export's access word (built-in default "quoll").
+inline constexpr char ExportAccessWord[] = "ExportAccessWord";
 
 // Values of the family key.
 inline constexpr char DisableUpdates[] = "DisableUpdates";
@@ -196,4 +198,11 @@ TStoredProxy ReadProxy();
 // Writes the values and drops any clear-text password.
 void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user);
 void RemoveLegacyProxyPassword();
+
+// "Table File Name": the last table file; exists is false when the value is
+// missing (nothing to load at start).
+QString TableFileName(bool *exists = nullptr);
+bool WriteTableFileName(const QString &path);
+// "ExportAccessWord", def when missing or empty.
+QString ExportAccessWord(const QString &def);
 }  // namespace settings

@@ -78,6 +78,7 @@ public:
     // Usage records of rows and base areas go here (none: nothing posted).
     void SetActivitySink(TActivitySink *sink, QString screenName);
     TActivitySink *ActivitySink() const { return sink_; }
+    const QString &ActivityScreenName() const { return screenName_; }
     TEngineContext &Context() const { return ctx_; }
 
     // Rows.
@@ -186,8 +187,6 @@ private:
     void CalcDestCityPerDiem(int row);
     void PostRow(int row, bool flush);
     void PostBase(bool flush);
-    bool Better(int candidate, int best) const;
-    void SwapRows(int a, int b);
     TCityDataRecord LoadByName(const QString &name, bool isBase, bool &found);
 
     TEngineContext &ctx_;
