@@ -535,10 +535,26 @@ void RemoveLegacyProxyPassword()
     s->sync();
 }
 
-QString ExportAccessWord()
+
+QString TableFileName(bool *exists)
 {
-    const QString word = ProgramSettings()->value(QLatin1String(keys::ExportAccessWord)).toString().trimmed();
-    return word.isEmpty() ? QStringLiteral("quoll") : word.toLower();
+    const QVariant v = ProgramSettings()->value(QLatin1String(keys::TableFileName));
+    if (exists)
+        *exists = v.isValid();
+    return v.isValid() ? v.toString() : QString();
 }
 
+bool WriteTableFileName(const QString &path)
+{
+    auto s = ProgramSettings();
+    s->setValue(QLatin1String(keys::TableFileName), path);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+QString ExportAccessWord(const QString &def)
+{
+    const QString v = ProgramSettings()->value(QLatin1String(keys::ExportAccessWord)).toString();
+    return v.isEmpty() ? def : v;
+}
 }  // namespace settings

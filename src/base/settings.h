@@ -104,7 +104,7 @@ inline constexpr char TableFileName[] = "Table File Name";
 inline constexpr char BaseHouseUser[] = "BaseHouseUser";
 inline constexpr char DestHouseUser[] = "DestHouseUser";
 inline constexpr char AreaInit[] = "AreaInit";
-// The word that opens the all-areas export of the table screens.
+// The all-areas export's access word (built-in default "quoll").
 inline constexpr char ExportAccessWord[] = "ExportAccessWord";
 
 // Values of the family key.
@@ -199,7 +199,10 @@ TStoredProxy ReadProxy();
 void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user);
 void RemoveLegacyProxyPassword();
 
-// "ExportAccessWord": the access word of the all-areas export, lower-cased
-// ("quoll" when missing or empty).
-QString ExportAccessWord();
+// "Table File Name": the last table file; exists is false when the value is
+// missing (nothing to load at start).
+QString TableFileName(bool *exists = nullptr);
+bool WriteTableFileName(const QString &path);
+// "ExportAccessWord", def when missing or empty.
+QString ExportAccessWord(const QString &def);
 }  // namespace settings
