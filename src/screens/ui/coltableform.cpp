@@ -316,6 +316,8 @@ void TTableHeaderView::PaintPerDiem(QPainter &p) const
     }
     const QRect cur(sectionViewportPosition(2), top, sectionSize(2) + sectionSize(3), half);
     const QRect shortfall(sectionViewportPosition(4), top, sectionSize(4) + sectionSize(5), half);
+    p.fillRect(cur, kSilver);
+    p.fillRect(shortfall, kSilver);
     p.setPen(Qt::black);
     DrawFitted(p, cur, Qt::AlignCenter, table_.CurrencyName(), 8, 6);
     DrawFitted(p, shortfall, Qt::AlignCenter, QStringLiteral("KVO Shortfall Analysis"), 8, 6);
@@ -686,7 +688,7 @@ void TCOLTableForm::Redraw()
 
 void TCOLTableForm::Relayout()
 {
-    const int top = kTitleHeight;
+    const int top = perDiem_ ? 28 : kTitleHeight;
     TitlePanel->setGeometry(0, 0, width(), top);
     int gridWidth = 2 + Grid->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < gridModel_->columnCount(); ++c)
