@@ -164,6 +164,7 @@ private slots:
     void incomeLevelsDialog();
     void insertAndDeleteRows();
     void clipboardLines();
+    void fileMenuAndTaxResidency();
     void perDiemScreen();
     void pdfExportPagesAndEmail();
     void batchExport();
@@ -410,6 +411,35 @@ void TestTableForms::clipboardLines()
     f.form->CopyToClipboard(QLatin1Char('\t'));
     QCOMPARE(f.messages->shown.last(), QStringLiteral("Table is empty."));
     QCOMPARE(f.main.clipboardNotices, 0);
+}
+
+void TestTableForms::fileMenuAndTaxResidency()
+{
+    TTableFixture f;
+    f.Fill(kFour);
+    const QString file = f.dir.filePath(QStringLiteral("Mine.mvt"));
+    f.services.saveFileName = [&](QWidget *, const QString &) { return file; };
+    f.services.loadFileName = [&](QWidget *, const QString &) { return file; };
+    // File > Save writes the table and names it in the status bar.
+    f.main.file.actions().at(1)->trigger();
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(f.main.status, QStringLiteral("File: mine.mvt"));
+    QVERIFY(!f.table->Modified());
+    f.table->Clear(true);
+    f.form->Redraw();
+    f.main.file.actions().at(0)->trigger();
+    QCOMPARE(f.table->GetLastRow(), 4);
+    QCOMPARE(f.form->GridModel().index(1, 1).data().toString(), QStringLiteral("Toronto, Ontario"));
+
+    // The tax residency label changes the country and recomputes; it stays
+    // until the base area changes.
+    const Real48 before = f.table->Cell(2, 5);
+    f.nextCountry = f.Area(QStringLiteral("United Kingdom"), false).cntryIdx;
+    QTest::mouseClick(f.form->TaxResidencyLabel, Qt::LeftButton);
+    QVERIFY(f.ctx->taxResidencyFixed);
+    QCOMPARE(f.form->TaxResidencyLabel->text(), f.ctx->taxResidency.name);
+    QVERIFY(f.form->TaxResidencyLabel->text() != QStringLiteral("United States"));
+    QVERIFY(!(f.table->Cell(2, 5) == before));
 }
 
 void TestTableForms::perDiemScreen()
