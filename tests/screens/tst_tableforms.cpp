@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // The main window as the table screens see it: File, Edit and View menus
@@ -517,9 +518,38 @@ void TestTableForms::batchExport()
     QTest::keyClick(f.form->Grid, Qt::Key_F12, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
     QCOMPARE(f.prompts, QStringList{QStringLiteral("pw")});
 
-    // A wrong word asks again; the word in capitals is taken.
     f.db->SetShowAreaOption(static_cast<TAreaDataOptions>(2));
     const QString out = f.dir.filePath(QStringLiteral("all.csv"));
+    {
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    // Cancel in the progress window: the user's file stays, the lines
+    // written so far are kept beside it and the message says where.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&cancel] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnCancel")); b && b->isVisible()) {
+                b->click();
+                cancel.stop();
+            }
+    });
+    cancel.start(0);
+    f.inputs = {QStringLiteral("quoll"), out};
+    f.form->BatchExport();
+    QVERIFY2(f.messages->shown.last().contains(QStringLiteral("all.csv.partial")), qPrintable(f.messages->shown.last()));
+    QVERIFY(QFile::exists(out + QStringLiteral(".partial")));
+    {
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old\n"));
+    }
+
+    // A wrong word asks again; the word in capitals is taken.
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    f.form->Grid->setFocus();
     f.prompts.clear();
     f.inputs = {QStringLiteral("wombat"), QStringLiteral("QUOLL"), out};
     QTest::keyClick(f.form->Grid, Qt::Key_F12, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);

@@ -79,7 +79,14 @@ QString TableTitle(TValueType t)
 class TBatchWait : public IBatchProgress
 {
 public:
-    explicit TBatchWait(QWidget *form) : wait_(QStringLiteral("Exporting All Areas"), form, true) {}
+    // The window is application-modal: while the run pumps events, only its
+    // Cancel button takes input, so nothing can close the screen under it.
+    TBatchWait() : wait_(QStringLiteral("Exporting All Areas"), nullptr, true)
+    {
+        wait_.form()->hide();
+        wait_.form()->setWindowModality(Qt::ApplicationModal);
+        wait_.form()->show();
+    }
     bool Progress(int done, int total) override
     {
         wait_.SetBarWaitPosition(total > 0 ? int(qint64(done) * 100 / total) : 0);
@@ -831,7 +838,7 @@ void TCOLTableForm::BatchExport()
         return;
     TBatchExportResult result;
     {
-        TBatchWait wait(this);
+        TBatchWait wait;
         result = RunBatchExport(table_, fileName, &wait);
     }
     Redraw();
@@ -921,17 +928,25 @@ void TCOLTableForm::GetUsrDefAve()
     if (!EditUserDefAverages())
         return;
     // Averages may have changed: rows and the base area that are averages
-    // take their data from the database again.
-    for (int row = 1; row <= table_.GetLastRow(); ++row) {
-        const TCityDataRecord &area = table_.Row(row);
-        int idx = 0;
-        if (!area.isEmpty() && area.isUserDefined() && engine_.db.Cities().BinFindArea(table_.AreaName(row), idx, true, 0))
-            table_.PutDestCity(engine_.db.CityRecFromIndex(idx, false), row);
+    // take their data from the database again, found by their names; one
+    // that no longer exists keeps its old data.
+    TCities &cities = engine_.db.Cities();
+    auto reload = [&cities](const QString &name, bool isBase, TCityDataRecord &area) {
+        TCityPtr p = nullptr;
+        if (name.isEmpty() || !cities._FindArea(name, p, false, true) || !p)
+            return false;
+        area = cities.LoadCityColData(*p, isBase);
+        return true;
+    };
+    const int last = table_.GetLastRow();
+    for (int row = 1; row <= last; ++row) {
+        TCityDataRecord area = table_.Row(row);
+        if (!area.isEmpty() && area.isUserDefined() && reload(table_.AreaName(row), false, area))
+            table_.PutDestCity(area, row);
     }
     TCityDataRecord base = table_.BaseCity();
-    int idx = 0;
-    if (base.isUserDefined() && engine_.db.Cities().BinFindArea(table_.BaseCityName(), idx, true, 0))
-        base = engine_.db.CityRecFromIndex(idx, true);
+    if (base.isUserDefined())
+        reload(table_.BaseCityName(), true, base);
     table_.SetBaseCityByUser(base);
     Redraw();
 }
