@@ -611,6 +611,23 @@ bool TCityTable::Is_M_Used() const
     return false;
 }
 
+QString TCityTable::CellText(int row, int i) const
+{
+    if (IsRowEmpty(row) || i < 1 || i > CellCount)
+        return QString();
+    const long double v = L(Cell(row, i));
+    if (fTableType == PDIEM) {
+        if (i > 4 || eng::Round(v) == 0.0L)
+            return QString();
+        return FormatNumber(v, 0, 0, true);
+    }
+    if (i <= Levels && L(earn_[i].usv) <= 0.0L)
+        return QString();
+    if (v <= -100.0L || (fValueType != vtPCTDIFF && v <= 0.0L))
+        return QString();
+    return CurrencyValueStr(double(v), fValueType == vtCOSTS ? 0 : 1);
+}
+
 QString TCityTable::CurrencyPrintStr() const
 {
     const TCountries &countries = ctx_.db.Countries();

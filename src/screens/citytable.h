@@ -150,6 +150,11 @@ public:
     // Formatting.
     static QString CurrencyValueStr(double v, int acc);
     bool Is_M_Used() const;
+    // Cell i (1..6) of a row as the grid shows it: blank for an empty row, a
+    // level of 0 and a value the row cannot have; one decimal for
+    // percentages, whole units for amounts (per diems blank when they round
+    // to 0).
+    QString CellText(int row, int i) const;
     QString CurrencyPrintStr() const;
     // The report variables of the table screens' templates; nullopt for an id
     // the common report variables answer. width measures in report units.
