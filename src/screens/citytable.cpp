@@ -45,16 +45,18 @@ const TCityDataRecord &EmptyRecord()
     return empty;
 }
 
-// The stored name as the current database calls the area.
-QString FixName(const QString &name)
+// The stored name as the current database calls the area: older files name
+// the national averages differently. The averages are found by their display
+// names, which carry the country.
+QString FixName(const TRaData &db, const QString &name)
 {
     const QString upper = name.toUpper();
     // The Canadian average is tested first: its old name also contains
     // "NATIONAL AVERAGE" and must not turn into the United States average.
     if (upper.contains(QLatin1String("CANADIAN NATIONAL")))
-        return QStringLiteral("CANADA AVERAGE");
+        return db.CityName(db.CanNatCity(), false, 0);
     if (upper.contains(QLatin1String("NATIONAL AVERAGE")))
-        return QStringLiteral("UNITED STATES AVERAGE");
+        return db.CityName(db.USNatCity(), false, 0);
     return name;
 }
 } // namespace
@@ -786,7 +788,7 @@ bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
         return rec::getShortString(q, nameBytes - 1);
     };
     bool ok = true;
-    const QString baseName = FixName(nameAt(p, ok));
+    const QString baseName = FixName(ctx_.db, nameAt(p, ok));
     if (!ok)
         return refuse();
     p += nameBytes;
@@ -824,7 +826,7 @@ bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
             ++row;
             continue;
         }
-        const TCityDataRecord city = LoadByName(FixName(stored), false, found);
+        const TCityDataRecord city = LoadByName(FixName(ctx_.db, stored), false, found);
         if (found)
             data_[++row] = city;
     }
