@@ -3,7 +3,9 @@
 #include "areas/counties.h"
 #include "areas/countries.h"
 #include "areas/radata.h"
+#include "base/fileutil.h"
 #include "base/real48.h"
+#include "base/settings.h"
 #include "common/tinytmpfs.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
@@ -12,6 +14,8 @@
 #include "screens/batchexport.h"
 #include "screens/citytable.h"
 
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +70,17 @@ QByteArray TableFile(const TCityTable &t, const QByteArray &id, int nameBytes, c
 const QByteArray kCurrentId("\x0aKVO KVOMVX", 11);
 const QByteArray kOlderId("\x0aKVO KVOMVW", 11);
 
+// The window's side: file names and a currency as if the user chose them.
+struct TFakeHost : ICityTableHost
+{
+    QString SaveTableFileName(const QString &) override { return saveName; }
+    QString LoadTableFileName(const QString &) override { return loadName; }
+    int ChooseCurrency(int) override { return currency; }
+    void ShowTableFileName(const QString &text) override { status = text; }
+    QString saveName, loadName, status;
+    int currency = 0;
+};
+
 class TCancelAfter : public IBatchProgress
 {
 public:
@@ -82,6 +97,7 @@ class TestCityTable : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void newTableDefaults();
     void destinationIsBase_data();
     void destinationIsBase();
@@ -106,6 +122,7 @@ private slots:
     void failedSaveKeepsOldFileAndModified();
     void checkModified();
     void showCounty();
+    void userFileCommandsAndSettingsHooks();
     void batchExportHeaderAndLines();
     void batchExportCancelKeepsFile();
     void batchExportFullDisk();
@@ -418,6 +435,7 @@ void TestCityTable::saveLoadKeepsEmptyRows()
     QVERIFY(!t.Modified());
     QCOMPARE(FileBytes(path).size(), 11 + 61 + 100 + 3 * 61);
     QCOMPARE(t.CTFileName(), QStringLiteral("Trip.mvt"));
+    QCOMPARE(FileBytes(BackupFolder(QStringLiteral("MV")) + QStringLiteral("Trip.mvt")), FileBytes(path));
 
     TTableFixture g;
     TCityTable &u = *g.table;
@@ -583,6 +601,55 @@ void TestCityTable::checkModified()
     // must not close over the unsaved table.
     f.messages->answers = {TUserMessages::Answer::Yes};
     QCOMPARE(*t.CheckModified(), TUserMessages::Answer::Cancel);
+}
+
+void TestCityTable::userFileCommandsAndSettingsHooks()
+{
+    QTemporaryDir config, dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    TTableFixture f;
+    TCityTable &t = *f.table;
+    TFakeHost host;
+    t.SetHost(&host);
+    t.LoadSettings();   // no value yet: nothing happens
+    QVERIFY(!t.HasRows() && t.FileDirName().isEmpty());
+
+    QVERIFY(!t.UserSaveToDisk());
+    QCOMPARE(f.messages->shown.last(), QStringLiteral("Table is empty."));
+    t.PutDestCity(f.Area("Boston", false), 1);
+    host.saveName = dir.filePath(QStringLiteral("My Trip.MVT"));
+    f.messages->answers = {TUserMessages::Answer::Yes};
+    QCOMPARE(*t.CheckModified(), TUserMessages::Answer::Yes);
+    QVERIFY(QFile::exists(host.saveName));
+    QCOMPARE(host.status, QStringLiteral("File: my trip.mvt"));
+    QVERIFY(!t.Modified());
+    QVERIFY(t.SaveSettings());
+    QCOMPARE(settings::TableFileName(), host.saveName);
+
+    // At the next start the table comes back from the named file.
+    TTableFixture g;
+    g.table->LoadSettings();
+    QCOMPARE(g.table->LastRow(), 1);
+    QCOMPARE(g.table->AreaName(1), t.AreaName(1));
+    QCOMPARE(g.table->FileDirName(), host.saveName);
+
+    // Cancel keeps the program open; the file name is written all the same.
+    t.PutDestCity(f.Area("Denver", false), 2);
+    t.SetFileDirName(dir.filePath(QStringLiteral("other.mvt")));
+    f.messages->answers = {TUserMessages::Answer::Cancel};
+    QVERIFY(!t.SaveSettings());
+    QCOMPARE(settings::TableFileName(), dir.filePath(QStringLiteral("other.mvt")));
+
+    host.loadName = host.saveName;
+    QVERIFY(t.UserLoadFromDisk());
+    QCOMPARE(t.LastRow(), 1);
+    host.currency = CanadaCountryIdx;
+    QVERIFY(t.SetCurrencyPrompt());
+    QCOMPARE(t.CurrencyId(), int(CanadaCountryIdx));
+    host.currency = 0;
+    QVERIFY(!t.SetCurrencyPrompt());
+    QCOMPARE(t.CurrencyId(), int(CanadaCountryIdx));
 }
 
 void TestCityTable::showCounty()
