@@ -123,6 +123,8 @@ private slots:
     void checkModified();
     void showCounty();
     void userFileCommandsAndSettingsHooks();
+    void accessWord_data();
+    void accessWord();
     void batchExportHeaderAndLines();
     void batchExportCancelKeepsFile();
     void batchExportFullDisk();
@@ -666,6 +668,28 @@ void TestCityTable::showCounty()
     t.PutDestCity(atlanta, 2);
     t.ShowCounty(2);
     QCOMPARE(f.messages->shown.last(), QStringLiteral("County: ") + f.db->Counties().GetName(atlanta.countyIdx));
+}
+
+void TestCityTable::accessWord_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("as built") << "quoll" << DefaultExportAccessWord << true;
+    QTest::newRow("upper case") << "QUOLL" << DefaultExportAccessWord << true;
+    QTest::newRow("mixed case") << "QuOlL" << DefaultExportAccessWord << true;
+    QTest::newRow("short") << "quol" << DefaultExportAccessWord << false;
+    QTest::newRow("blank") << "" << DefaultExportAccessWord << false;
+    QTest::newRow("from the setting") << "Wombat" << "wombat" << true;
+    QTest::newRow("no word") << "" << "" << false;
+}
+
+void TestCityTable::accessWord()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, word);
+    QFETCH(bool, ok);
+    QCOMPARE(ExportAccessWordMatches(typed, word), ok);
 }
 
 void TestCityTable::batchExportHeaderAndLines()
