@@ -294,6 +294,31 @@ void TCityTable::SetEarnRec()
         equalizeVals_[k] = Real48(L(LocalCalcCol(fBaseCity, k, true)) - L(earn_[k].usv));
 }
 
+void TCityTable::Recalculate()
+{
+    SetEarnRec();
+    CalcAllCities();
+}
+
+void TCityTable::ReloadUserDefinedAreas()
+{
+    bool found = false;
+    for (int r = 1; r <= MaxRows; ++r) {
+        if (data_[r].isEmpty() || !data_[r].isUserDefined())
+            continue;
+        const TCityDataRecord fresh = LoadByName(AreaName(r), false, found);
+        if (found)
+            data_[r] = fresh;
+    }
+    TCityDataRecord base = fBaseCity;
+    if (base.isUserDefined()) {
+        const TCityDataRecord fresh = LoadByName(BaseCityName(), true, found);
+        if (found)
+            base = fresh;
+    }
+    SetBaseCityByUser(base);
+}
+
 Real48 TCityTable::LocalCalcCol(const TCityDataRecord &area, int level, bool national)
 {
     if (!ctx_.calc || !ctx_.inputs || level < 1 || level > Levels)

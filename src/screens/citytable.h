@@ -107,6 +107,13 @@ public:
     void CalcDestCity(int row);
     void CalcAllCities();
     void SetEarnRec();
+    // SetEarnRec and CalcAllCities: after anything the base area's own values
+    // depend on changed (tax residency, tax equalization, the levels).
+    void Recalculate();
+    // After the average editor: rows and base area that are user-defined
+    // averages get their data again from the database (one that no longer
+    // exists keeps its old data), then the base area is set again.
+    void ReloadUserDefinedAreas();
     // The cost of living of an area at level (1..5), in US dollars.
     Real48 LocalCalcCol(const TCityDataRecord &area, int level, bool national);
 

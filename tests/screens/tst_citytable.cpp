@@ -3,6 +3,7 @@
 #include "areas/counties.h"
 #include "areas/countries.h"
 #include "areas/radata.h"
+#include "areas/userave.h"
 #include "base/fileutil.h"
 #include "base/real48.h"
 #include "base/settings.h"
@@ -122,6 +123,7 @@ private slots:
     void failedSaveKeepsOldFileAndModified();
     void checkModified();
     void showCounty();
+    void userDefinedAveragesReloaded();
     void userFileCommandsAndSettingsHooks();
     void accessWord_data();
     void accessWord();
@@ -652,6 +654,27 @@ void TestCityTable::userFileCommandsAndSettingsHooks()
     host.currency = 0;
     QVERIFY(!t.SetCurrencyPrompt());
     QCOMPARE(t.CurrencyId(), int(CanadaCountryIdx));
+}
+
+void TestCityTable::userDefinedAveragesReloaded()
+{
+    TTableFixture f;
+    TCityTable &t = *f.table;
+    const TCityDataRecord boston = f.Area("Boston", false);
+    f.db->UserAve().AddToMemory(QStringLiteral("Zz Trip Average"), boston.data, boston.stateIdx, boston.cntryIdx);
+    TCityPtr node = nullptr;
+    QVERIFY(f.db->Cities()._FindArea(QStringLiteral("Zz Trip Average, User-Defined"), node, false, true));
+    const TCityDataRecord average = f.db->Cities().LoadCityColData(*node, false);
+    QVERIFY(average.isUserDefined());
+    t.PutDestCity(f.Area("Denver", false), 1);
+    t.PutDestCity(average, 2);
+    const TCityTable::TCells before = t.Cells(2);
+    QCOMPARE(before, [&] { t.PutDestCity(boston, 3); return t.Cells(3); }());
+    // The editor changes the average's data to Denver's.
+    f.db->UserAve().UpdateMemory(QStringLiteral("Zz Trip Average"), t.Row(1).data, t.Row(1).stateIdx, boston.cntryIdx);
+    t.ReloadUserDefinedAreas();
+    QCOMPARE(t.Cells(2), t.Cells(1));
+    QCOMPARE(t.Cells(3), before);   // an ordinary area is left alone
 }
 
 void TestCityTable::showCounty()
