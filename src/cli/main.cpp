@@ -1,7 +1,9 @@
 #include "base/errors.h"
 #include "cli/areacommands.h"
 #include "cli/compare_command.h"
+#include "cli/exportall_command.h"
 #include "cli/report_command.h"
+#include "cli/table_command.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,6 +29,10 @@ int main(int argc, char *argv[])
                 return RunArea(all, out, err);
             if (all.at(1) == QLatin1String("compare"))
                 return RunCompare(all.mid(1), out, err);
+            if (all.at(1) == QLatin1String("table"))
+                return RunTable(all.mid(1), out, err);
+            if (all.at(1) == QLatin1String("export-all"))
+                return RunExportAll(all.mid(1), out, err);
             if (all.at(1) == QLatin1String("tables"))
                 return RunTables(all.mid(1), out, err);
         } catch (const EMovaraError &e) {
@@ -45,7 +51,13 @@ int main(int argc, char *argv[])
         "          [--miles N] [--auto-value N] [--total-cost-equals-earnings on|off]\n"
         "          [--tax-equalization default|always|never] [--tax-residency COUNTRY]\n"
         "          [--base-currency COUNTRY] [--dest-currency COUNTRY] [--json] [--data DIR]\n"
-        "  tables --json [--data DIR]"));
+        "  tables --json [--data DIR]\n"
+        "  table --base NAME --dest NAME [--dest NAME ...] [--levels N,N,N,N,N]\n"
+        "        [--values costs|percent|percent-diff] [--per-diem] [--currency COUNTRY]\n"
+        "        [--tax-equalization default|always|never] [--sort name|1..6] [--descending]\n"
+        "        [--save FILE.mvt] [--load FILE.mvt] [--json] [--data DIR]\n"
+        "  export-all --base NAME [--levels N,N,N,N,N] [--values costs|percent|percent-diff] [--per-diem]\n"
+        "        [--currency COUNTRY] [--option us|uscan|intl|all] --out FILE.csv [--data DIR]"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));

@@ -78,7 +78,7 @@ QString TBatchExportResult::Message() const
 
 bool ExportAccessWordMatches(const QString &typed, const QString &word)
 {
-    return !word.isEmpty() && typed.toLower() == word;
+    return !word.isEmpty() && typed.toLower() == word.toLower();
 }
 
 QString BatchExportHeader(const TCityTable &table)

@@ -45,16 +45,18 @@ const TCityDataRecord &EmptyRecord()
     return empty;
 }
 
-// The stored name as the current database calls the area.
-QString FixName(const QString &name)
+// The stored name as the current database calls the area: older files name
+// the national averages differently. The averages are found by their display
+// names, which carry the country.
+QString FixName(const TRaData &db, const QString &name)
 {
     const QString upper = name.toUpper();
     // The Canadian average is tested first: its old name also contains
     // "NATIONAL AVERAGE" and must not turn into the United States average.
     if (upper.contains(QLatin1String("CANADIAN NATIONAL")))
-        return QStringLiteral("CANADA AVERAGE");
+        return db.CityName(db.CanNatCity(), false, 0);
     if (upper.contains(QLatin1String("NATIONAL AVERAGE")))
-        return QStringLiteral("UNITED STATES AVERAGE");
+        return db.CityName(db.USNatCity(), false, 0);
     return name;
 }
 } // namespace
@@ -290,6 +292,31 @@ void TCityTable::SetEarnRec()
         baseAreaCosts_[j] = Real48(LevelSpending(fBaseCity.data, j));
     for (int k = 1; k <= Levels; ++k)
         equalizeVals_[k] = Real48(L(LocalCalcCol(fBaseCity, k, true)) - L(earn_[k].usv));
+}
+
+void TCityTable::Recalculate()
+{
+    SetEarnRec();
+    CalcAllCities();
+}
+
+void TCityTable::ReloadUserDefinedAreas()
+{
+    bool found = false;
+    for (int r = 1; r <= MaxRows; ++r) {
+        if (data_[r].isEmpty() || !data_[r].isUserDefined())
+            continue;
+        const TCityDataRecord fresh = LoadByName(AreaName(r), false, found);
+        if (found)
+            data_[r] = fresh;
+    }
+    TCityDataRecord base = fBaseCity;
+    if (base.isUserDefined()) {
+        const TCityDataRecord fresh = LoadByName(BaseCityName(), true, found);
+        if (found)
+            base = fresh;
+    }
+    SetBaseCityByUser(base);
 }
 
 Real48 TCityTable::LocalCalcCol(const TCityDataRecord &area, int level, bool national)
@@ -611,6 +638,23 @@ bool TCityTable::Is_M_Used() const
     return false;
 }
 
+QString TCityTable::CellText(int row, int i) const
+{
+    if (IsRowEmpty(row) || i < 1 || i > CellCount)
+        return QString();
+    const long double v = L(Cell(row, i));
+    if (fTableType == PDIEM) {
+        if (i > 4 || eng::Round(v) == 0.0L)
+            return QString();
+        return FormatNumber(v, 0, 0, true);
+    }
+    if (i <= Levels && L(earn_[i].usv) <= 0.0L)
+        return QString();
+    if (v <= -100.0L || (fValueType != vtPCTDIFF && v <= 0.0L))
+        return QString();
+    return CurrencyValueStr(double(v), fValueType == vtCOSTS ? 0 : 1);
+}
+
 QString TCityTable::CurrencyPrintStr() const
 {
     const TCountries &countries = ctx_.db.Countries();
@@ -769,7 +813,7 @@ bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
         return rec::getShortString(q, nameBytes - 1);
     };
     bool ok = true;
-    const QString baseName = FixName(nameAt(p, ok));
+    const QString baseName = FixName(ctx_.db, nameAt(p, ok));
     if (!ok)
         return refuse();
     p += nameBytes;
@@ -807,7 +851,7 @@ bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
             ++row;
             continue;
         }
-        const TCityDataRecord city = LoadByName(FixName(stored), false, found);
+        const TCityDataRecord city = LoadByName(FixName(ctx_.db, stored), false, found);
         if (found)
             data_[++row] = city;
     }

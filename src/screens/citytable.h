@@ -107,6 +107,13 @@ public:
     void CalcDestCity(int row);
     void CalcAllCities();
     void SetEarnRec();
+    // SetEarnRec and CalcAllCities: after anything the base area's own values
+    // depend on changed (tax residency, tax equalization, the levels).
+    void Recalculate();
+    // After the average editor: rows and base area that are user-defined
+    // averages get their data again from the database (one that no longer
+    // exists keeps its old data), then the base area is set again.
+    void ReloadUserDefinedAreas();
     // The cost of living of an area at level (1..5), in US dollars.
     Real48 LocalCalcCol(const TCityDataRecord &area, int level, bool national);
 
@@ -150,6 +157,11 @@ public:
     // Formatting.
     static QString CurrencyValueStr(double v, int acc);
     bool Is_M_Used() const;
+    // Cell i (1..6) of a row as the grid shows it: blank for an empty row, a
+    // level of 0 and a value the row cannot have; one decimal for
+    // percentages, whole units for amounts (per diems blank when they round
+    // to 0).
+    QString CellText(int row, int i) const;
     QString CurrencyPrintStr() const;
     // The report variables of the table screens' templates; nullopt for an id
     // the common report variables answer. width measures in report units.
