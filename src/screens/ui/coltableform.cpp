@@ -927,27 +927,8 @@ void TCOLTableForm::GetUsrDefAve()
 {
     if (!EditUserDefAverages())
         return;
-    // Averages may have changed: rows and the base area that are averages
-    // take their data from the database again, found by their names; one
-    // that no longer exists keeps its old data.
-    TCities &cities = engine_.db.Cities();
-    auto reload = [&cities](const QString &name, bool isBase, TCityDataRecord &area) {
-        TCityPtr p = nullptr;
-        if (name.isEmpty() || !cities._FindArea(name, p, false, true) || !p)
-            return false;
-        area = cities.LoadCityColData(*p, isBase);
-        return true;
-    };
-    const int last = table_.GetLastRow();
-    for (int row = 1; row <= last; ++row) {
-        TCityDataRecord area = table_.Row(row);
-        if (!area.isEmpty() && area.isUserDefined() && reload(table_.AreaName(row), false, area))
-            table_.PutDestCity(area, row);
-    }
-    TCityDataRecord base = table_.BaseCity();
-    if (base.isUserDefined())
-        reload(table_.BaseCityName(), true, base);
-    table_.SetBaseCityByUser(base);
+    // Averages may have changed: the table takes their data again.
+    table_.ReloadUserDefinedAreas();
     Redraw();
 }
 
@@ -984,15 +965,17 @@ void TCOLTableForm::GetTaxResidency()
     }
     if (country <= 0)
         return;
-    // Fixed until the base area changes.
+    // Fixed until the base area changes; the base area's own values depend
+    // on it too.
     FixTaxResidency(engine_, country);
-    table_.CalcAllCities();
+    table_.Recalculate();
     Redraw();
 }
 
 void TCOLTableForm::Update()
 {
-    table_.CalcAllCities();
+    // The tax equalization option changed: the base area's values too.
+    table_.Recalculate();
     Redraw();
 }
 
