@@ -598,4 +598,26 @@ QList<TDumpedValue> DumpFamilySettings(bool machine)
     return values;
 }
 
+
+QString TableFileName(bool *exists)
+{
+    const QVariant v = ProgramSettings()->value(QLatin1String(keys::TableFileName));
+    if (exists)
+        *exists = v.isValid();
+    return v.isValid() ? v.toString() : QString();
+}
+
+bool WriteTableFileName(const QString &path)
+{
+    auto s = ProgramSettings();
+    s->setValue(QLatin1String(keys::TableFileName), path);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+QString ExportAccessWord(const QString &def)
+{
+    const QString v = ProgramSettings()->value(QLatin1String(keys::ExportAccessWord)).toString();
+    return v.isEmpty() ? def : v;
+}
 }  // namespace settings

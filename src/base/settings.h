@@ -112,6 +112,8 @@ inline constexpr char ActivityNamespace[] = "ActivityNamespace";
 // Start pages of the "Other Resources" tabs.
 inline constexpr char ResourcesPage1[] = "ResourcesPage1";
 inline constexpr char ResourcesPage2[] = "ResourcesPage2";
+// The all-areas export's access word (built-in default "quoll").
+inline constexpr char ExportAccessWord[] = "ExportAccessWord";
 
 // Values of the family key.
 inline constexpr char DisableUpdates[] = "DisableUpdates";
@@ -225,4 +227,10 @@ struct TDumpedValue
 // Every value of every settings file of the family (organisation "KVO"),
 // the user's or the machine's, files and names sorted. Reads only.
 QList<TDumpedValue> DumpFamilySettings(bool machine);
+// "Table File Name": the last table file; exists is false when the value is
+// missing (nothing to load at start).
+QString TableFileName(bool *exists = nullptr);
+bool WriteTableFileName(const QString &path);
+// "ExportAccessWord", def when missing or empty.
+QString ExportAccessWord(const QString &def);
 }  // namespace settings

@@ -2,7 +2,9 @@
 #include "cli/areacommands.h"
 #include "cli/average_command.h"
 #include "cli/compare_command.h"
+#include "cli/exportall_command.h"
 #include "cli/report_command.h"
+#include "cli/table_command.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,6 +45,10 @@ int main(int argc, char *argv[])
                 return RunAverage(all, out, err);
             if (all.at(1) == QLatin1String("compare"))
                 return RunCompare(all.mid(1), out, err);
+            if (all.at(1) == QLatin1String("table"))
+                return RunTable(all.mid(1), out, err);
+            if (all.at(1) == QLatin1String("export-all"))
+                return RunExportAll(all.mid(1), out, err);
             if (all.at(1) == QLatin1String("tables"))
                 return RunTables(all.mid(1), out, err);
         } catch (const EMovaraError &e) {
@@ -65,7 +71,14 @@ int main(int argc, char *argv[])
         "  tables --json [--data DIR]\n"
         "  average list [--deleted] [--json] | show NAME [--json] | create NAME --area A [--area B ...]\n"
         "          | add NAME --area A ... | remove NAME --area A ... | delete NAME\n"
-        "          | restore DELETED --as NAME   [--data DIR]"));
+        "          | restore DELETED --as NAME   [--data DIR]\n"
+
+        "  table --base NAME --dest NAME [--dest NAME ...] [--levels N,N,N,N,N]\n"
+        "        [--values costs|percent|percent-diff] [--per-diem] [--currency COUNTRY]\n"
+        "        [--tax-equalization default|always|never] [--sort name|1..6] [--descending]\n"
+        "        [--save FILE.mvt] [--load FILE.mvt] [--json] [--data DIR]\n"
+        "  export-all --base NAME [--levels N,N,N,N,N] [--values costs|percent|percent-diff] [--per-diem]\n"
+        "        [--currency COUNTRY] [--option us|uscan|intl|all] --out FILE.csv [--data DIR]"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));

@@ -17,6 +17,8 @@
 #include "areas/counties.h"
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
+#include "screens/citytable.h"
+#include "screens/ui/tablefactory.h"
 #include "screens/ui/twocityfactory.h"
 #include "screens/ui/userdefeditform.h"
 #include "report/ui/demoreport.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -133,6 +136,7 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
         editUserDefAverages(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, name, false);
     };
     wireTwoCityServices();
+    wireTableServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
 }
@@ -140,6 +144,9 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    // The screen goes before the table it shows.
+    delete child_.data();
+    areaDialogs_.cityTable = nullptr;
 }
 
 QStatusBar *TMainForm::statusBarWidget() const
@@ -424,6 +431,15 @@ void TMainForm::registerOwnHooks()
         settings::WriteDataOption(ctx_.areaDataOption);
         return true;
     });
+    // The table model's hooks: the last table file at start; at exit the
+    // question for a modified table (Cancel keeps the program open).
+    ctx_.hooks.addLoadHook(QStringLiteral("table model"), [this] {
+        if (!ctx_.engine || !ctx_.engine->calc)
+            return;
+        cityTable_ = std::make_unique<TCityTable>(*ctx_.engine);
+        cityTable_->LoadSettings();
+    });
+    ctx_.hooks.addSaveHook(QStringLiteral("table model"), [this] { return cityTable_ ? cityTable_->SaveSettings() : true; });
 }
 
 QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
@@ -517,11 +533,39 @@ void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool l
         EditUserDefAverages(parent, areaDialogs_, name, loadDeleted);
 }
 
+void TMainForm::wireTableServices()
+{
+    tables_.chooseArea = [this](QWidget *parent, int cityTag, const QString &firstKey, TCityDataRecord &chosen) {
+        if (cityTag == 0)
+            return ChooseArea(parent, areaDialogs_, 0, chosen);
+        // Rows of the table leave the program's destination area alone.
+        TCityDataRecord area;
+        if (!areaDialogs_.raData
+            || InputCity(parent, areaDialogs_, area, QStringLiteral("Destination"), firstKey, false, false) != QDialog::Accepted)
+            return false;
+        chosen = area;
+        return true;
+    };
+    tables_.chooseCountry = twoCity_.chooseCountry;
+    tables_.showHelp = ShowHelpTopic;
+    tables_.editUserDefAverages = [this](QWidget *parent) { editUserDefAverages(parent, QString(), false); };
+    tables_.activity = ctx_.activity.get();
+}
+
 TChildForm *TMainForm::createScreen(int tab)
 {
     if (factory_) {
         if (TChildForm *c = factory_(tab, this, screenArea_))
             return c;
+    }
+    // "Add Selected Cities To Table" of the area browser fills the table
+    // while one of its screens is shown.
+    areaDialogs_.cityTable = (tab == 1 || tab == 2) ? cityTable_.get() : nullptr;
+    if ((tab == 1 || tab == 2) && cityTable_ && ctx_.engine && ctx_.engine->calc) {
+        if (TChildForm *c = CreateTableScreen(tab, *ctx_.engine, *ctx_.report, *cityTable_, tables_, this, screenArea_)) {
+            c->SetMessages(ctx_.Messages());
+            return c;
+        }
     }
     if (tab == 3 && resources_) {
         if (TChildForm *c = resources_(this, screenArea_))

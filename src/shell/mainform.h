@@ -3,8 +3,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "areas/ui/areadialogcontext.h"
+#include "screens/ui/tableservices.h"
 #include "screens/ui/twocityservices.h"
 #include "base/ui/childform.h"
 #include "base/ui/mainwindowapi.h"
@@ -16,6 +18,7 @@ class QMenu;
 class QTabBar;
 class QStatusBar;
 class TAppContext;
+class TCityTable;
 
 // The main window: the tab strip, the menu and the status bar around the
 // one hosted screen.
@@ -103,6 +106,7 @@ private:
     // The one way into the user-defined average editor, for every screen,
     // the Help menu and the city dialog; the screens reload their areas after.
     void editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted);
+    void wireTableServices();
     TChildForm *createScreen(int tab);
 
     TAppContext &ctx_;
@@ -121,6 +125,11 @@ private:
     QAction *proxyItem_ = nullptr;
     // What the two-city screen asks of the program, kept for the whole run.
     TTwoCityServices twoCity_;
+    // The one city table behind the COL and per-diem screens, created with
+    // the settings once the calculator exists, and what those screens ask
+    // of the program.
+    std::unique_ptr<TCityTable> cityTable_;
+    TTableServices tables_;
     // What the area dialogs share for the whole run: the browse selection,
     // the radius centre, the library locator.
     TAreaDialogContext areaDialogs_;

@@ -264,7 +264,12 @@ private slots:
 
     void neverTaxEqualizationRecalculates()
     {
+        // A screen that counts its recalculations.
+        main_->setScreenFactory([](int tab, TMainWindowApi *main, QWidget *parent) -> TChildForm * {
+            return tab == 1 ? new TPlaceholderScreen(main, QStringLiteral("Counting"), 10020, parent) : nullptr;
+        });
         main_->tabControl()->setCurrentIndex(1);
+        main_->setScreenFactory(nullptr);
         const int before = placeholder()->updateCount();
         main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->trigger();
         QCOMPARE(ctx_.TaxEqualization(), 2);
@@ -290,7 +295,7 @@ private slots:
         main_->menuItem(QStringLiteral("Show All Areas Worldwide"))->trigger();
     }
 
-    void placeholderPrintsThroughTheReportEngine()
+    void tableScreenPrintsThroughTheReportEngine()
     {
         main_->tabControl()->setCurrentIndex(1);
         ModalCatcher catcher;
@@ -300,7 +305,7 @@ private slots:
         main_->tabControl()->setCurrentIndex(0);
     }
 
-    void placeholderChoosesAreasWithTheAreaDialog()
+    void tableScreenChoosesAreasWithTheAreaDialog()
     {
         main_->tabControl()->setCurrentIndex(1);
         // Types into the dialog once it is up, however long that takes.
@@ -309,7 +314,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         main_->menuItem(QStringLiteral("&Base City"))->trigger();
-        QCOMPARE(main_->statusPanel(1)->text(), QStringLiteral("Base: Toronto, Ontario"));
+        // The COL table screen takes the base area and keeps it as the program's.
+        QCOMPARE(QString::fromLatin1(main_->child()->metaObject()->className()), QStringLiteral("TCOLTableForm"));
         QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("Toronto"));
         main_->tabControl()->setCurrentIndex(0);
     }

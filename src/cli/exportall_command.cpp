@@ -1,0 +1,109 @@
+#include "cli/exportall_command.h"
+
+#include "cli/clidata.h"
+#include "cli/table_command.h"
+
+#include "areas/radata.h"
+#include "base/errors.h"
+#include "engine/context.h"
+#include "screens/batchexport.h"
+#include "screens/citytable.h"
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+// A bar on standard error, redrawn when the whole percentage changes.
+class TStderrBar : public IBatchProgress
+{
+public:
+    explicit TStderrBar(QTextStream &err) : err_(err) {}
+    ~TStderrBar() override
+    {
+        if (drawn_)
+            err_ << '\n' << Qt::flush;
+    }
+    bool Progress(int done, int total) override
+    {
+        const int pct = total > 0 ? int(qint64(done) * 100 / total) : 100;
+        if (pct == last_)
+            return true;
+        last_ = pct;
+        drawn_ = true;
+        const int filled = pct * 40 / 100;
+        err_ << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(40 - filled, QLatin1Char(' ')) << "] "
+             << pct << "% " << done << '/' << total << Qt::flush;
+        return true;
+    }
+
+private:
+    QTextStream &err_;
+    int last_ = -1;
+    bool drawn_ = false;
+};
+
+bool ParseShowOption(const QString &text, TAreaDataOptions &opt)
+{
+    static const QStringList names = {QStringLiteral("us"), QStringLiteral("uscan"), QStringLiteral("intl"),
+                                      QStringLiteral("all")};
+    const qsizetype i = names.indexOf(text.toLower());
+    if (i < 0)
+        return false;
+    opt = TAreaDataOptions(i);
+    return true;
+}
+} // namespace
+
+int RunExportAll(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    Q_UNUSED(out);
+    QCommandLineParser p;
+    p.addOptions(TableSetupOptions());
+    p.addOptions({QCommandLineOption(QStringLiteral("option"), QStringLiteral("Areas exported: us, uscan, intl or all."),
+                                     QStringLiteral("us|uscan|intl|all")),
+                  QCommandLineOption(QStringLiteral("out"), QStringLiteral("The CSV file to write."),
+                                     QStringLiteral("file.csv"))});
+    if (!p.parse(args)) {
+        err << "movara export-all: " << p.errorText() << '\n';
+        return 2;
+    }
+    if (!p.isSet(QStringLiteral("base")) || !p.isSet(QStringLiteral("out"))) {
+        err << "movara export-all: --base and --out are required\n";
+        return 2;
+    }
+    TAreaDataOptions option = ALL_AREAS;
+    if (p.isSet(QStringLiteral("option")) && !ParseShowOption(p.value(QStringLiteral("option")), option)) {
+        err << "movara export-all: --option: expected us, uscan, intl or all\n";
+        return 2;
+    }
+    try {
+        auto db = OpenDatabase(p);
+        TEngineContext ctx(*db);
+        ctx.InstallHouseDefaultsHook();
+        ctx.baseCity = db->USNatCity();
+        ctx.CreateEngine();
+        TCityTable table(ctx);
+        // The base area is found among all areas; the option limits only
+        // what is exported.
+        ApplyTableSetup(p, *db, table);
+        db->SetShowAreaOption(option);
+        TStderrBar bar(err);
+        const bool terminal = isatty(fileno(stderr)) != 0;
+        const TBatchExportResult r = RunBatchExport(table, p.value(QStringLiteral("out")), terminal ? &bar : nullptr);
+        if (!r.ok()) {
+            err << "movara export-all: " << QString(r.Message()).replace(QLatin1Char('\r'), QLatin1Char('\n')) << '\n';
+            return 1;
+        }
+        return 0;
+    } catch (const EMovaraError &e) {
+        err << "movara export-all: " << e.message() << '\n';
+        return 1;
+    }
+}

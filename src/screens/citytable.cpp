@@ -1,0 +1,943 @@
+#include "screens/citytable.h"
+
+#include "areas/counties.h"
+#include "areas/countries.h"
+#include "areas/radata.h"
+#include "base/fileutil.h"
+#include "base/settings.h"
+#include "base/textutil.h"
+#include "engine/calccosts.h"
+#include "engine/context.h"
+#include "engine/currency.h"
+#include "engine/numbers.h"
+#include "engine/taxes.h"
+#include "engine/userinputs.h"
+#include "report/rpttypes.h"
+#include "screens/activity.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+using eng::L;
+using eng::St;
+
+namespace {
+constexpr char kIdCurrent[] = "\x0aKVO KVOMVX";
+constexpr char kIdOlder[] = "\x0aKVO KVOMVW";
+constexpr long double kMillion1000 = 1000000000.0L;
+// Stored levels beyond this cannot come from the income-level dialog; a file
+// holding them is damaged (and would overflow the currency conversion).
+constexpr long double kMaxStoredLevel = 100000000.0L;
+
+const QString &NotATableFile()
+{
+    static const QString text =
+        QStringLiteral("The file you are attempting to read is not an KVOMV table file.");
+    return text;
+}
+
+const TCityDataRecord &EmptyRecord()
+{
+    static const TCityDataRecord empty;
+    return empty;
+}
+
+// The stored name as the current database calls the area: older files name
+// the national averages differently. The averages are found by their display
+// names, which carry the country.
+QString FixName(const TRaData &db, const QString &name)
+{
+    const QString upper = name.toUpper();
+    // The Canadian average is tested first: its old name also contains
+    // "NATIONAL AVERAGE" and must not turn into the United States average.
+    if (upper.contains(QLatin1String("CANADIAN NATIONAL")))
+        return db.CityName(db.CanNatCity(), false, 0);
+    if (upper.contains(QLatin1String("NATIONAL AVERAGE")))
+        return db.CityName(db.USNatCity(), false, 0);
+    return name;
+}
+} // namespace
+
+void TEarnRec::write(char *p) const
+{
+    rec::putReal(p, v);
+    rec::putReal(p + 6, usv);
+    rec::putReal(p + 12, natUsv);
+    rec::putU8(p + 18, struct_);
+    rec::putU8(p + 19, dummy);
+}
+
+TEarnRec TEarnRec::decode(const char *p)
+{
+    TEarnRec r;
+    r.v = rec::getReal(p);
+    r.usv = rec::getReal(p + 6);
+    r.natUsv = rec::getReal(p + 12);
+    r.struct_ = rec::getU8(p + 18);
+    r.dummy = rec::getU8(p + 19);
+    return r;
+}
+
+TCityTable::TCityTable(TEngineContext &ctx) : ctx_(ctx)
+{
+    for (int i = 1; i <= Levels; ++i) {
+        earn_[i].v = Real48(20000.0L * i);
+        earn_[i].usv = earn_[i].v;
+    }
+    SetBaseCityByUser(ctx_.db.USNatCity());
+    fModified = false;
+}
+
+TCityTable::~TCityTable() = default;
+
+void TCityTable::SetActivitySink(TActivitySink *sink, QString screenName)
+{
+    sink_ = sink;
+    screenName_ = std::move(screenName);
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+int TCityTable::GetLastRow()
+{
+    fLastRow = 0;
+    for (int r = MaxRows; r >= 1; --r)
+        if (!data_[r].isEmpty()) {
+            fLastRow = r;
+            break;
+        }
+    return fLastRow;
+}
+
+bool TCityTable::IsRowEmpty(int row) const
+{
+    return row < 1 || row > MaxRows || data_[row].isEmpty();
+}
+
+const TCityDataRecord &TCityTable::Row(int row) const
+{
+    return row >= 1 && row <= MaxRows ? data_[row] : EmptyRecord();
+}
+
+const TCityTable::TCells &TCityTable::Cells(int row) const
+{
+    static const TCells none{};
+    return row >= 1 && row <= MaxRows ? cells_[row] : none;
+}
+
+Real48 TCityTable::Cell(int row, int i) const
+{
+    if (row < 1 || row > MaxRows || i < 1 || i > CellCount)
+        return Real48();
+    return cells_[row][std::size_t(i - 1)];
+}
+
+bool TCityTable::CityExists(const TCityDataRecord &city, int &row) const
+{
+    for (int r = 1; r <= MaxRows; ++r)
+        if (!data_[r].isEmpty() && data_[r].city == city.city && data_[r].stateIdx == city.stateIdx) {
+            row = r;
+            return true;
+        }
+    return false;
+}
+
+void TCityTable::PutDestCity(const TCityDataRecord &city, int row)
+{
+    if (row < 1 || row > MaxRows)
+        return;
+    data_[row] = city;
+    CalcDestCity(row);
+    fModified = true;
+    GetLastRow();
+    PostRow(row, true);
+}
+
+void TCityTable::ClearRow(int row)
+{
+    if (row < 1 || row > MaxRows)
+        return;
+    data_[row] = TCityDataRecord();
+    cells_[row] = TCells{};
+    GetLastRow();
+}
+
+bool TCityTable::AddFromBrowser(TCityPtr cp, bool &init)
+{
+    if (init) {
+        GetLastRow();
+        init = false;
+    }
+    if (fLastRow >= MaxRows || !cp)
+        return false;
+    PutDestCity(ctx_.db.Cities().LoadCityColData(*cp, false), fLastRow + 1);
+    return true;
+}
+
+bool TCityTable::AddCityByIndex(int listIdx)
+{
+    bool init = true;
+    return AddFromBrowser(ctx_.db.Cities().IndexEntry(listIdx), init);
+}
+
+void TCityTable::InsertBlankRow(int row)
+{
+    if (row < 1 || row > MaxRows - 1)
+        return;
+    for (int r = MaxRows - 1; r >= row; --r) {
+        data_[r + 1] = data_[r];
+        cells_[r + 1] = cells_[r];
+    }
+    data_[row] = TCityDataRecord();
+    cells_[row] = TCells{};
+    fModified = true;
+    GetLastRow();
+}
+
+bool TCityTable::InsertDestCity(const TCityDataRecord &city, int row)
+{
+    if (row < 1 || row > MaxRows)
+        return false;
+    int existing = 0;
+    if (CityExists(city, existing)) {
+        const QString question = ctx_.db.CityName(city, false, 0) + QStringLiteral(" has already been entered at row ")
+                                 + QString::number(existing) + QStringLiteral(". Enter another copy?");
+        if (ctx_.db.Messages().ask(question, false, TUserMessages::Answer::No) != TUserMessages::Answer::Yes)
+            return false;
+    }
+    if (!data_[row].isEmpty())
+        InsertBlankRow(row);
+    PutDestCity(city, row);
+    return true;
+}
+
+void TCityTable::DeleteDestCity(int row)
+{
+    if (row < 1 || row > MaxRows)
+        return;
+    for (int r = row; r < MaxRows; ++r) {
+        data_[r] = data_[r + 1];
+        cells_[r] = cells_[r + 1];
+    }
+    data_[MaxRows] = TCityDataRecord();
+    cells_[MaxRows] = TCells{};
+    fModified = true;
+    GetLastRow();
+}
+
+TUserMessages::Answer TCityTable::Clear(bool noMes)
+{
+    if (!noMes
+        && ctx_.db.Messages().ask(QStringLiteral("Delete Entire Table?"), false, TUserMessages::Answer::No)
+               != TUserMessages::Answer::Yes)
+        return TUserMessages::Answer::No;
+    for (int r = 1; r <= MaxRows; ++r) {
+        data_[r] = TCityDataRecord();
+        cells_[r] = TCells{};
+    }
+    fLastRow = 0;
+    fModified = false;
+    return TUserMessages::Answer::Yes;
+}
+
+bool TCityTable::HasRows() const
+{
+    for (int r = 1; r <= MaxRows; ++r)
+        if (!data_[r].isEmpty())
+            return true;
+    return false;
+}
+
+bool TCityTable::Empty() const
+{
+    if (HasRows())
+        return false;
+    ShowError(ctx_.db.Messages(), QStringLiteral("Table is empty."));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Computation
+
+void TCityTable::CalcDestCity(int row)
+{
+    if (fTableType == PDIEM)
+        CalcDestCityPerDiem(row);
+    else
+        CalcDestCityCOL(row);
+}
+
+void TCityTable::CalcAllCities()
+{
+    for (int r = 1; r <= MaxRows; ++r)
+        if (!data_[r].isEmpty())
+            CalcDestCity(r);
+}
+
+void TCityTable::SetEarnRec()
+{
+    const TCountries &countries = ctx_.db.Countries();
+    for (int i = 1; i <= Levels; ++i) {
+        TEarnRec &e = earn_[i];
+        e.usv = ToUSDollars(countries, fCurrency, L(e.v));
+        long double natE = 0;
+        e.struct_ = std::uint8_t(NationalEquivalentEarnings(fBaseCity.data, L(e.usv), natE));
+        e.natUsv = Real48(natE);
+    }
+    for (int j = 1; j <= 4; ++j)
+        baseAreaCosts_[j] = Real48(LevelSpending(fBaseCity.data, j));
+    for (int k = 1; k <= Levels; ++k)
+        equalizeVals_[k] = Real48(L(LocalCalcCol(fBaseCity, k, true)) - L(earn_[k].usv));
+}
+
+void TCityTable::Recalculate()
+{
+    SetEarnRec();
+    CalcAllCities();
+}
+
+void TCityTable::ReloadUserDefinedAreas()
+{
+    bool found = false;
+    for (int r = 1; r <= MaxRows; ++r) {
+        if (data_[r].isEmpty() || !data_[r].isUserDefined())
+            continue;
+        const TCityDataRecord fresh = LoadByName(AreaName(r), false, found);
+        if (found)
+            data_[r] = fresh;
+    }
+    TCityDataRecord base = fBaseCity;
+    if (base.isUserDefined()) {
+        const TCityDataRecord fresh = LoadByName(BaseCityName(), true, found);
+        if (found)
+            base = fresh;
+    }
+    SetBaseCityByUser(base);
+}
+
+Real48 TCityTable::LocalCalcCol(const TCityDataRecord &area, int level, bool national)
+{
+    if (!ctx_.calc || !ctx_.inputs || level < 1 || level > Levels)
+        return Real48();
+    const TEarnRec &er = earn_[level];
+    const long double e = L(er.usv);
+    if (e <= 0.0L)
+        return Real48();
+
+    TUserInputs &inp = *ctx_.inputs;
+    TCalcCosts &calc = *ctx_.calc;
+    const TInpDataRec savedDefaults = inp.fDefaults;
+    const TInpDataRec savedUser = inp.fUserInp;
+    const Real48 savedEarn = inp.fEarnUS;
+    const TCityDataRecord savedNat = calc.fNatCity;
+    // The profile defaults follow the table's base area, whichever base area
+    // the two-city screen last left in the context.
+    const TCityDataRecord savedBase = ctx_.baseCity;
+    const auto restore = qScopeGuard([&] {
+        inp.fDefaults = savedDefaults;
+        inp.fUserInp = savedUser;
+        inp.fEarnUS = savedEarn;
+        calc.fNatCity = savedNat;
+        ctx_.baseCity = savedBase;
+    });
+    ctx_.baseCity = fBaseCity;
+
+    const TInpDataRec p = DefaultProfile(ctx_, e);
+    inp.fEarnUS = Real48(e);
+    for (int i = 1; i <= InpCount; ++i)
+        inp.fUserInp.fUser[std::size_t(i)] = false;
+    inp.fUserInp.fOwn = false;
+    inp.fUserInp.fFamSize = p.fFamSizeDisp;
+    inp.fDefaults.fFamSize = p.fFamSize;
+    long double natE = 0;
+    NationalEquivalentEarnings(fBaseCity.data, e, natE);
+    inp.fUserInp.fSqFt = DefaultSquareFeet(ctx_, false, natE);
+
+    calc.fNatCity = fBaseCity.cntryIdx == CanadaCountryIdx ? ctx_.db.CanNatCity() : ctx_.db.USNatCity();
+
+    // Under tax equalization every destination pays the base area's tax.
+    bool equalize = false;
+    switch (ctx_.taxEqualization) {
+    case 1: equalize = true; break;
+    case 2: equalize = false; break;
+    default: equalize = fBaseCity.cntryIdx == 222 || fBaseCity.cntryIdx == 60; break;
+    }
+    const TCityDataRecord &taxCity = national || equalize ? fBaseCity : area;
+    long double total = IncomeTax(ctx_, taxCity, e, p.fFamSize);
+    const long double payroll = St(PayrollTax(area.cntryIdx == UsCountryIdx, double(e)));
+    if (payroll > total)
+        total = payroll;
+
+    TCostArray scratch;
+    calc.CalcHouseVal(calc.fNatCity, scratch, true);
+    TCityDataRecord a = area;
+    calc.CalcHouseVal(a, scratch, false);
+    total += L(scratch[CatHousing].defv);
+
+    const int s = er.struct_ >= 1 && er.struct_ <= 3 ? er.struct_ : 1;
+    const long double ne = L(er.natUsv);
+    if (e > L(baseAreaCosts_[4])) {
+        for (int j = CatConsumables; j <= CatHealth; ++j) {
+            long double c = CategoryCost(fBaseCity.data, j, s, ne);
+            if (j == CatTransport)
+                c = St(c * (1.0L + p.fFamSize * 0.02L));
+            const std::int32_t basePct = fBaseCity.data.pcts[j - 1][3];
+            const long double ratio =
+                basePct == 0 ? 1.0L : static_cast<long double>(area.data.pcts[j - 1][3]) / basePct;
+            total += St(c * ratio);
+        }
+    } else {
+        for (int j = CatConsumables; j <= CatMisc; ++j) {
+            TCostValue c;
+            c.defv = Real48(CategoryCost(area.data, j, s, ne));
+            if (j == CatConsumables)
+                calc.Consumables(c, area);
+            else if (j == CatTransport)
+                c.defv = Real48(L(c.defv) * (1.0L + p.fFamSizeDisp * 0.02L));
+            else if (j == CatHealth)
+                calc.Services(c, area);
+            total += L(c.defv);
+        }
+    }
+    if (!national)
+        total -= L(equalizeVals_[level]);
+    return Real48(total);
+}
+
+void TCityTable::CalcDestCityCOL(int row)
+{
+    if (IsRowEmpty(row))
+        return;
+    const TCityDataRecord &city = data_[row];
+    TCells &cells = cells_[row];
+    long double sum = 0;
+    int count = Levels;
+    bool zero = false;
+    for (int i = 1; i <= Levels; ++i) {
+        Real48 &cell = cells[std::size_t(i - 1)];
+        if (L(earn_[i].usv) <= 0.0L) {
+            cell = Real48();
+            --count;
+            continue;
+        }
+        long double value = L(LocalCalcCol(city, i, false));
+        value = CtryCurrencyCost(ctx_.db.Countries(), value, city.cntryIdx, fCurrency);
+        const long double v = L(earn_[i].v);
+        if (fValueType != vtCOSTS)
+            value = v != 0.0L ? value * 100.0L / v : 0.0L;
+        if (fValueType == vtPCTDIFF)
+            value -= 100.0L;
+        if (fValueType == vtPCTDIFF) {
+            if (value <= -100.0L)
+                zero = true;
+        } else if (value <= 0.0L) {
+            value = 0.0L;
+            zero = true;
+        }
+        cell = Real48(value);
+        sum += L(cell);
+    }
+    cells[CellCount - 1] = count > 0 ? Real48(sum / count) : Real48();
+    if (zero)
+        cells = TCells{};
+}
+
+void TCityTable::CalcDestCityPerDiem(int row)
+{
+    if (IsRowEmpty(row))
+        return;
+    const TCityDataRecord &city = data_[row];
+    const TCountries &countries = ctx_.db.Countries();
+    TCells &cells = cells_[row];
+    cells = TCells{};
+    cells[0] = Real48(CtryCurrencyCost(countries, city.data.allwnc_wh, city.cntryIdx, fCurrency));
+    cells[1] = Real48(CtryCurrencyCost(countries, city.data.allwnc_woh, city.cntryIdx, fCurrency));
+    cells[2] = Real48(PerDiemLodgingShortfall(ctx_, city, fCurrency));
+    cells[3] = Real48(PerDiemFoodShortfall(ctx_, city, fCurrency));
+}
+
+// ---------------------------------------------------------------------------
+// Base area, currency, types
+
+void TCityTable::SetBaseCity(const TCityDataRecord &b)
+{
+    fBaseCity = b;
+    SetTaxResidencyFromArea(ctx_, b);
+    ctx_.baseCity = b;
+    SetEarnRec();
+    CalcAllCities();
+}
+
+void TCityTable::SetBaseCityByUser(const TCityDataRecord &b)
+{
+    SetBaseCity(b);
+    PostBase(true);
+}
+
+void TCityTable::SetCurrency(int c)
+{
+    fCurrency = std::uint8_t(c);
+    for (int i = 1; i <= Levels; ++i)
+        earn_[i].v = FromUSDollars(ctx_.db.Countries(), fCurrency, L(earn_[i].usv));
+    CalcAllCities();
+}
+
+bool TCityTable::SetCurrencyPrompt()
+{
+    if (!host_)
+        return false;
+    const int c = host_->ChooseCurrency(fCurrency);
+    if (c <= 0)
+        return false;
+    SetCurrency(c);
+    return true;
+}
+
+QString TCityTable::CurrencyName() const
+{
+    const TCountryRec *r = ctx_.db.Countries().Country(fCurrency);
+    return r ? r->f.currencyPlural : QString();
+}
+
+void TCityTable::SetValueType(TValueType t)
+{
+    fValueType = t;
+    CalcAllCities();
+}
+
+void TCityTable::SetTableType(TTableTypes t)
+{
+    fTableType = t;
+    CalcAllCities();
+}
+
+const TEarnRec &TCityTable::Earn(int level) const
+{
+    return earn_[std::size_t(std::clamp(level, 1, int(Levels)))];
+}
+
+void TCityTable::SetLevel(int level, long double v)
+{
+    if (level >= 1 && level <= Levels)
+        earn_[level].v = Real48(v);
+}
+
+long double TCityTable::MinLevel() const
+{
+    return L(FromUSDollars(ctx_.db.Countries(), fCurrency, MinLevelUS));
+}
+
+long double TCityTable::MaxLevel() const
+{
+    return L(FromUSDollars(ctx_.db.Countries(), fCurrency, MaxLevelUS));
+}
+
+long double TCityTable::DefaultLevel(int level) const
+{
+    return L(FromUSDollars(ctx_.db.Countries(), fCurrency, 20000.0L * std::clamp(level, 1, int(Levels))));
+}
+
+Real48 TCityTable::BaseAreaCost(int j) const
+{
+    return j >= 1 && j <= 4 ? baseAreaCosts_[j] : Real48();
+}
+
+Real48 TCityTable::EqualizeVal(int level) const
+{
+    return level >= 1 && level <= Levels ? equalizeVals_[level] : Real48();
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+QString TCityTable::AreaName(int row, int maxLen, const TTextWidth &width) const
+{
+    if (IsRowEmpty(row))
+        return QString();
+    return ctx_.db.CityName(data_[row], false, width || maxLen > 0 ? maxLen : 0, width).left(AreaStringLen);
+}
+
+QString TCityTable::BaseCityName() const
+{
+    return ctx_.db.CityName(fBaseCity, false, 0).left(AreaStringLen);
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+void TCityTable::SetSort(int index, bool ascend)
+{
+    sortIndex = std::clamp(index, 0, int(CellCount));
+    sortAscend = ascend;
+}
+
+void TCityTable::SortCityTable()
+{
+    // Upper-case names are compared as the bytes of the stored names.
+    std::array<QByteArray, MaxRows + 1> keys;
+    if (sortIndex == 0)
+        for (int r = 1; r <= MaxRows; ++r)
+            if (!data_[r].isEmpty())
+                keys[r] = ctx_.db.CityName(data_[r], true, 0).toLatin1();
+    auto better = [&](int cand, int best) {
+        if (sortIndex == 0) {
+            const int c = keys[cand].compare(keys[best]);
+            return sortAscend ? c < 0 : c > 0;
+        }
+        const long double a = L(cells_[cand][std::size_t(sortIndex - 1)]);
+        const long double b = L(cells_[best][std::size_t(sortIndex - 1)]);
+        return sortAscend ? a < b : a > b;
+    };
+    for (int i = 1; i < MaxRows; ++i) {
+        int best = 0;
+        for (int j = i; j <= MaxRows; ++j) {
+            if (data_[j].isEmpty())
+                continue;
+            if (best == 0 || better(j, best))
+                best = j;
+        }
+        if (best == 0)
+            break;
+        if (best != i) {
+            std::swap(data_[i], data_[best]);
+            std::swap(cells_[i], cells_[best]);
+            std::swap(keys[i], keys[best]);
+        }
+    }
+    fModified = true;
+    GetLastRow();
+}
+
+// ---------------------------------------------------------------------------
+// Formatting and report variables
+
+QString TCityTable::CurrencyValueStr(double v, int acc)
+{
+    long double x = v;
+    QString suffix;
+    if (x >= kMillion1000) {
+        x /= 1000.0L;
+        suffix = QStringLiteral("M");
+    }
+    return FormatNumber(x, 0, acc, true) + suffix;
+}
+
+bool TCityTable::Is_M_Used() const
+{
+    for (int i = 1; i <= Levels; ++i)
+        if (L(earn_[i].v) > kMillion1000)
+            return true;
+    for (int r = 1; r <= fLastRow; ++r)
+        for (const Real48 &c : cells_[r])
+            if (L(c) >= kMillion1000)
+                return true;
+    return false;
+}
+
+QString TCityTable::CellText(int row, int i) const
+{
+    if (IsRowEmpty(row) || i < 1 || i > CellCount)
+        return QString();
+    const long double v = L(Cell(row, i));
+    if (fTableType == PDIEM) {
+        if (i > 4 || eng::Round(v) == 0.0L)
+            return QString();
+        return FormatNumber(v, 0, 0, true);
+    }
+    if (i <= Levels && L(earn_[i].usv) <= 0.0L)
+        return QString();
+    if (v <= -100.0L || (fValueType != vtPCTDIFF && v <= 0.0L))
+        return QString();
+    return CurrencyValueStr(double(v), fValueType == vtCOSTS ? 0 : 1);
+}
+
+QString TCityTable::CurrencyPrintStr() const
+{
+    const TCountries &countries = ctx_.db.Countries();
+    const int b = fBaseCity.cntryIdx;
+    int c = fCurrency;
+    bool needed = false;
+    for (int r = 1; r <= fLastRow; ++r) {
+        const int rc = data_[r].cntryIdx;
+        if (data_[r].isEmpty() || rc == 0)
+            continue;
+        if (rc != b || rc != c)
+            needed = true;
+        if (c == b)
+            c = rc;
+    }
+    if (!needed)
+        return QString();
+    const TCountryRec *bRec = countries.Country(b);
+    const TCountryRec *cRec = countries.Country(c);
+    long double divisor = EstExchgRate(countries, b);
+    if (divisor == 0.0L)
+        divisor = 1.0L;
+    const long double rate = EstExchgRate(countries, c) / divisor;
+    return QStringLiteral("1 ") + (bRec ? bRec->f.currency.left(25) : QString()) + QStringLiteral(" = ")
+           + FormatNumber(rate, 0, 5, true) + QLatin1Char(' ') + (cRec ? cRec->f.currencyPlural : QString());
+}
+
+std::optional<QString> TCityTable::ReportVarReturn(const TVariable &v, const TTextWidth &width) const
+{
+    const int loop = v.loopIdx[1];
+    switch (v.id) {
+    case 0: {
+        const QString kind = fValueType == vtPCT      ? QStringLiteral("Percentages")
+                             : fValueType == vtPCTDIFF ? QStringLiteral("Percent Differentials")
+                                                       : QStringLiteral("Annual Costs");
+        return fValueType == vtCOSTS ? kind : QStringLiteral("Cost-of-Living ") + kind;
+    }
+    case 1: return BaseCityName();
+    case 2: return CurrencyName();
+    case 3: return CurrencyValueStr(Earn(v.i[1]).v.toDouble(), 0);
+    case 4: return QString::number(loop);
+    case 5: return AreaName(loop, width ? 800 : 0, width);
+    case 6: {
+        const Real48 c = Cell(loop, v.i[1]);
+        if (c.isZero())
+            return QString();
+        return CurrencyValueStr(c.toDouble(), fValueType == vtCOSTS ? v.i[2] : 1);
+    }
+    case 7: return fCTFileName.isEmpty() ? QStringLiteral("(no file)") : fCTFileName;
+    case 8: return CurrencyPrintStr();
+    case 10: return fLastRow >= loop ? QStringLiteral("T") : QStringLiteral("F");
+    case 11: return Is_M_Used() ? QStringLiteral("(M = 1,000s)") : QString();
+    case 999: return QString();
+    default: return std::nullopt;
+    }
+}
+
+void TCityTable::ShowCounty(int row) const
+{
+    TUserMessages &m = ctx_.db.Messages();
+    if (IsRowEmpty(row)) {
+        ShowError(m, QStringLiteral("This row does not contain an entry."));
+        return;
+    }
+    const TCityDataRecord &c = data_[row];
+    if (c.countyIdx != 0 && !c.isUserDefined())
+        ShowInformation(m, QStringLiteral("County: ") + ctx_.db.Counties().GetName(c.countyIdx));
+    else
+        ShowError(m, QStringLiteral("There are no counties in this area."));
+}
+
+// ---------------------------------------------------------------------------
+// The table file
+
+void TCityTable::SetFileName()
+{
+    if (host_)
+        host_->ShowTableFileName(QStringLiteral("File: ") + QFileInfo(fFileDirName).fileName().toLower());
+}
+
+QByteArray TCityTable::Encode() const
+{
+    int last = 0;
+    for (int r = MaxRows; r >= 1 && last == 0; --r)
+        if (!data_[r].isEmpty())
+            last = r;
+    QByteArray out(HeaderBytes + NameBytes + Levels * TEarnRec::Size + last * NameBytes, '\0');
+    char *p = out.data();
+    std::copy_n(kIdCurrent, HeaderBytes, p);
+    p += HeaderBytes;
+    rec::putShortString(p, NameBytes - 1, BaseCityName());
+    p += NameBytes;
+    for (int i = 1; i <= Levels; ++i, p += TEarnRec::Size)
+        earn_[i].write(p);
+    for (int r = 1; r <= last; ++r, p += NameBytes)
+        rec::putShortString(p, NameBytes - 1, data_[r].isEmpty() ? QString() : AreaName(r));
+    return out;
+}
+
+bool TCityTable::SaveToDisk(const QString &pfName)
+{
+    // The whole path is kept: cutting it to the old 79 characters would
+    // write somewhere the user did not choose.
+    QString error;
+    if (!SaveFileAtomically(pfName, Encode(), &error)) {
+        // The table stays modified: it is not on disk.
+        ShowError(ctx_.db.Messages(), error);
+        return false;
+    }
+    fFileDirName = pfName;
+    fCTFileName = QFileInfo(pfName).fileName().left(79);
+    SetFileName();
+    BackupCopy(pfName, QStringLiteral("MV"));
+    fModified = false;
+    return true;
+}
+
+TCityDataRecord TCityTable::LoadByName(const QString &name, bool isBase, bool &found)
+{
+    TCityPtr p = nullptr;
+    found = !name.isEmpty() && ctx_.db.Cities()._FindArea(name, p, false, true) && p;
+    return found ? ctx_.db.Cities().LoadCityColData(*p, isBase) : TCityDataRecord();
+}
+
+bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
+{
+    QFile f(pfName);
+    if (!f.exists())
+        return false;
+    auto refuse = [&] {
+        if (badIdMes)
+            ShowError(ctx_.db.Messages(), NotATableFile());
+        return false;
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return refuse();
+    // A table file holds at most 99 rows of 61 bytes: nothing more is read.
+    const qint64 maxSize = HeaderBytes + NameBytes + Levels * TEarnRec::Size + qint64(MaxRows) * NameBytes * 4;
+    const QByteArray bytes = f.read(maxSize);
+    f.close();
+
+    int nameBytes = 0;
+    if (bytes.startsWith(QByteArray(kIdCurrent, HeaderBytes)))
+        nameBytes = NameBytes;
+    else if (bytes.startsWith(QByteArray(kIdOlder, HeaderBytes)))
+        nameBytes = OldNameBytes;
+    const qint64 fixed = HeaderBytes + nameBytes + Levels * TEarnRec::Size;
+    if (nameBytes == 0 || bytes.size() < fixed)
+        return refuse();
+
+    // Everything is checked before the table changes, so a damaged file
+    // leaves the table as it was.
+    const char *p = bytes.constData() + HeaderBytes;
+    auto nameAt = [&](const char *q, bool &ok) {
+        ok = std::uint8_t(*q) <= nameBytes - 1;
+        return rec::getShortString(q, nameBytes - 1);
+    };
+    bool ok = true;
+    const QString baseName = FixName(ctx_.db, nameAt(p, ok));
+    if (!ok)
+        return refuse();
+    p += nameBytes;
+    std::array<TEarnRec, Levels + 1> levels{};
+    for (int i = 1; i <= Levels; ++i, p += TEarnRec::Size) {
+        levels[i] = TEarnRec::decode(p);
+        const long double usv = L(levels[i].usv);
+        if (!(usv >= 0.0L && usv <= kMaxStoredLevel))
+            return refuse();
+    }
+    QStringList names;
+    const char *end = bytes.constData() + bytes.size();
+    while (end - p >= nameBytes) {
+        const QString name = nameAt(p, ok);
+        if (!ok)
+            return refuse();
+        names << name;
+        p += nameBytes;
+    }
+
+    Clear(true);
+    bool found = false;
+    const TCityDataRecord base = LoadByName(baseName, true, found);
+    if (found)
+        fBaseCity = base;
+    for (int i = 1; i <= Levels; ++i) {
+        earn_[i] = levels[i];
+        earn_[i].v = FromUSDollars(ctx_.db.Countries(), fCurrency, L(levels[i].usv));
+    }
+    int row = 0;
+    for (const QString &stored : names) {
+        if (row >= MaxRows)
+            break;
+        if (stored.isEmpty()) {
+            ++row;
+            continue;
+        }
+        const TCityDataRecord city = LoadByName(FixName(ctx_.db, stored), false, found);
+        if (found)
+            data_[++row] = city;
+    }
+    GetLastRow();
+    SetEarnRec();
+    CalcAllCities();
+    fFileDirName = pfName;
+    fCTFileName = QFileInfo(pfName).fileName().left(79);
+    SetFileName();
+    fModified = nameBytes == OldNameBytes;
+    return true;
+}
+
+bool TCityTable::UserSaveToDisk()
+{
+    if (!HasRows()) {
+        ShowError(ctx_.db.Messages(), QStringLiteral("Table is empty."));
+        return false;
+    }
+    if (!host_)
+        return false;
+    const QString name = host_->SaveTableFileName(fFileDirName);
+    return !name.isEmpty() && SaveToDisk(name);
+}
+
+bool TCityTable::UserLoadFromDisk()
+{
+    if (!host_)
+        return false;
+    const QString name = host_->LoadTableFileName(fFileDirName);
+    return !name.isEmpty() && LoadFromDisk(name, true);
+}
+
+std::optional<TUserMessages::Answer> TCityTable::CheckModified()
+{
+    if (!fModified)
+        return std::nullopt;
+    const TUserMessages::Answer a = ctx_.db.Messages().ask(
+        QStringLiteral("The \"Cost-of-Living Table By Earnings\" and the \"Estimated Per Diems\" table have been "
+                       "modified.  Save changes?"),
+        true, TUserMessages::Answer::Yes);
+    // A save that did not happen (dialog cancelled, write failed) must not
+    // let the program close over the unsaved table.
+    if (a == TUserMessages::Answer::Yes && !UserSaveToDisk())
+        return TUserMessages::Answer::Cancel;
+    return a;
+}
+
+void TCityTable::LoadSettings()
+{
+    bool exists = false;
+    const QString name = settings::TableFileName(&exists);
+    if (!exists)
+        return;
+    fFileDirName = name;
+    LoadFromDisk(name, false);
+}
+
+bool TCityTable::SaveSettings()
+{
+    const std::optional<TUserMessages::Answer> a = CheckModified();
+    settings::WriteTableFileName(fFileDirName);
+    return a != TUserMessages::Answer::Cancel;
+}
+
+// ---------------------------------------------------------------------------
+// Usage records
+
+void TCityTable::PostBase(bool flush)
+{
+    if (!sink_)
+        return;
+    const TCities &cities = ctx_.db.Cities();
+    sink_->PostActivity(screenName_, QStringLiteral("BaseCity"),
+                        cities.AreaString(fBaseCity.city, fBaseCity.cntryIdx, fBaseCity.stateIdx, 100, true), false);
+    sink_->PostActivity(screenName_, QStringLiteral("BaseCityId"), QString::number(fBaseCity.cityCode), flush);
+}
+
+void TCityTable::PostRow(int row, bool flush)
+{
+    if (!sink_ || IsRowEmpty(row))
+        return;
+    const TCityDataRecord &c = data_[row];
+    const TCities &cities = ctx_.db.Cities();
+    PostBase(false);
+    sink_->PostActivity(screenName_, QStringLiteral("DestinationCity"),
+                        cities.AreaString(c.city, c.cntryIdx, c.stateIdx, 100, true), false);
+    sink_->PostActivity(screenName_, QStringLiteral("DestinationCityId"), QString::number(c.cityCode), flush);
+}

@@ -1,0 +1,16 @@
+#include "screens/ui/tablefactory.h"
+
+#include "screens/ui/coltableform.h"
+#include "screens/ui/tableservices.h"
+
+TChildForm *CreateTableScreen(int tab, TEngineContext &engine, TReportContext &programReport, TCityTable &table,
+                              TTableServices &services, TMainWindowApi *main, QWidget *parent)
+{
+    TReportContext &report = services.report ? *services.report : programReport;
+    TCOLTableForm *form = nullptr;
+    if (tab == 1)
+        form = new TCOLTableForm(main, report, engine, table, services, parent);
+    else if (tab == 2)
+        form = new TPerDiemTableForm(main, report, engine, table, services, parent);
+    return form;
+}
