@@ -320,14 +320,15 @@ private slots:
         main_->tabControl()->setCurrentIndex(0);
     }
 
-    void defaultEmailAnswer()
+    void emailWithoutItsTemplateSaysSo()
     {
-        // The two-city screen writes its own reports; a placeholder screen
-        // still gives the default answer.
+        // The fixture folder has no report templates: the COL table screen
+        // names the missing one and hands nothing to the e-mail window.
         main_->tabControl()->setCurrentIndex(1);
         messages_->shown.clear();
         main_->menuItem(QStringLiteral("&E-Mail Current Screen"))->trigger();
-        QCOMPARE(messages_->shown, QStringList{QStringLiteral("E-mail not available here.")});
+        QCOMPARE(messages_->shown.size(), 1);
+        QVERIFY(messages_->shown.first().contains(QStringLiteral("coltable.prt")));
         main_->tabControl()->setCurrentIndex(0);
     }
 
