@@ -104,6 +104,12 @@ inline constexpr char TableFileName[] = "Table File Name";
 inline constexpr char BaseHouseUser[] = "BaseHouseUser";
 inline constexpr char DestHouseUser[] = "DestHouseUser";
 inline constexpr char AreaInit[] = "AreaInit";
+// E-mail: "auto", "desktop" or "smtp"; the support addresses the compose
+// window offers (the maker's, configurable; neutral defaults).
+inline constexpr char MailTransport[] = "MailTransport";
+inline constexpr char DataManagerAddress[] = "DataManagerAddress";
+inline constexpr char ProgrammingManagerAddress[] = "ProgrammingManagerAddress";
+inline constexpr char SupportAddress[] = "SupportAddress";
 
 // Values of the family key.
 inline constexpr char DisableUpdates[] = "DisableUpdates";
@@ -126,6 +132,9 @@ inline constexpr char KvoclWinDir[] = "KvoclWinDir";
 inline constexpr char KvomvWinDir[] = "KvomvWinDir";
 inline constexpr char KvojvDir[] = "KvojvDir";
 inline constexpr char KvofyDir[] = "KvofyDir";
+// Port and security of each SMTP account, beside the shared account store
+// (whose records have no room for them): group "SmtpAccounts".
+inline constexpr char SmtpAccounts[] = "SmtpAccounts";
 }  // namespace keys
 
 // A value of another program's INI file (the desktop's proxy settings).
@@ -196,4 +205,24 @@ TStoredProxy ReadProxy();
 // Writes the values and drops any clear-text password.
 void WriteProxy(const QString &addr, bool useProxy, const QString &portText, const QString &user);
 void RemoveLegacyProxyPassword();
+
+// E-mail transport choice.
+enum class TMailTransport { Auto, Desktop, Smtp };
+TMailTransport MailTransport();
+void WriteMailTransport(TMailTransport t);
+// The support addresses the compose window offers.
+QString DataManagerAddress();
+QString ProgrammingManagerAddress();
+QString SupportAddress();
+
+// Connection security of an SMTP account, keyed by server and user name
+// (case ignored). Missing: STARTTLS on the submission port.
+enum class TSmtpSecurity { StartTls = 0, ImplicitTls = 1, Plain = 2 };
+struct TSmtpAccountSettings
+{
+    int port = 587;
+    TSmtpSecurity security = TSmtpSecurity::StartTls;
+};
+TSmtpAccountSettings SmtpAccountSettings(const QString &server, const QString &user);
+void WriteSmtpAccountSettings(const QString &server, const QString &user, const TSmtpAccountSettings &s);
 }  // namespace settings

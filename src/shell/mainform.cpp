@@ -18,6 +18,7 @@
 #include "areas/ui/inputcityform.h"
 #include "screens/ui/twocityfactory.h"
 #include "report/ui/demoreport.h"
+#include "email/ui/emailfiles.h"
 #include "updater/launch.h"
 
 #include <QAction>
@@ -369,11 +370,12 @@ void TMainForm::setStatusText(int panel, const QString &text)
 
 void TMainForm::EmailFiles(const QStringList &files, TEmailForm form, bool exportOnly, bool fullPaths)
 {
-    Q_UNUSED(files);
-    Q_UNUSED(form);
-    Q_UNUSED(exportOnly);
-    Q_UNUSED(fullPaths);
-    ShowInformation(ctx_.Messages(), QStringLiteral("E-mail not available here."));
+    TEmailEnvironment env;
+    env.programDir = ctx_.programDir;
+    env.messages = &ctx_.Messages();
+    env.parent = this;
+    env.showHelp = [](int topic) { ShowHelpTopic(topic); };
+    ::EmailFiles(env, files, form, exportOnly, fullPaths);
 }
 
 QString TMainForm::ScreenName() const
