@@ -1,11 +1,17 @@
 #include "email/desktopmail.h"
 
+#include "base/fileutil.h"
 #include "base/messages.h"
 #include "email/addresses.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 TDesktopEmail::TDesktopEmail(TUserMessages &messages, QString xdgEmail)
@@ -13,6 +19,42 @@ TDesktopEmail::TDesktopEmail(TUserMessages &messages, QString xdgEmail)
 {
     if (xdgEmail_.isEmpty())
         xdgEmail_ = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    StagingRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/outgoing-mail");
+}
+
+QStringList TDesktopEmail::stageAttachments(QString *error)
+{
+    if (Attachments.isEmpty())
+        return {};
+    // Copies older than a few days have long been taken by the mail program.
+    QDir root(StagingRoot);
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (const QFileInfo &old : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (old.lastModified().toUTC() < stale)
+            QDir(old.absoluteFilePath()).removeRecursively();
+    }
+    if (!QDir().mkpath(StagingRoot)) {
+        *error = QStringLiteral("The attachments could not be prepared in %1.").arg(QDir::toNativeSeparators(StagingRoot));
+        return {};
+    }
+    QFile::setPermissions(StagingRoot, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir dir(StagingRoot + QStringLiteral("/mail-XXXXXX"));
+    if (!dir.isValid()) {
+        *error = QStringLiteral("The attachments could not be prepared in %1.").arg(QDir::toNativeSeparators(StagingRoot));
+        return {};
+    }
+    dir.setAutoRemove(false);
+    QStringList staged;
+    for (const QString &file : Attachments) {
+        const QString copy = dir.filePath(UniqueFileName(QFileInfo(file).fileName(), dir.path()));
+        if (!QFile::copy(file, copy)) {
+            *error = QStringLiteral("An error occurred preparing the attachment ") + QDir::toNativeSeparators(file);
+            QDir(dir.path()).removeRecursively();
+            return {};
+        }
+        staged << copy;
+    }
+    return staged;
 }
 
 bool TDesktopEmail::Available()
@@ -59,7 +101,8 @@ QString TDesktopEmail::SuccessText() const
     return QStringLiteral("The message is waiting in your mail program: check it there and send it.");
 }
 
-QStringList TDesktopEmail::Arguments(const QString &preText, const QString &postText, QString *error) const
+QStringList TDesktopEmail::Arguments(const QString &preText, const QString &postText, const QStringList &files,
+                                     QString *error) const
 {
     QStringList args{QStringLiteral("--utf8")};
     const QString subject = fields_ ? fields_->Subject().trimmed() : QString();
@@ -92,7 +135,7 @@ QStringList TDesktopEmail::Arguments(const QString &preText, const QString &post
     const QString body = preText + (fields_ ? fields_->Body() : QString()) + postText;
     if (!body.isEmpty())
         args << QStringLiteral("--body") << body;
-    for (const QString &file : Attachments)
+    for (const QString &file : files)
         args << QStringLiteral("--attach") << file;
     args << to;
     return args;
@@ -108,7 +151,11 @@ bool TDesktopEmail::SendEmail(const QString &preText, const QString &postText)
         return false;
     }
     QString error;
-    const QStringList args = Arguments(preText, postText, &error);
+    QStringList args = Arguments(preText, postText, Attachments, &error);
+    if (!args.isEmpty() && !Attachments.isEmpty()) {
+        const QStringList staged = stageAttachments(&error);
+        args = staged.isEmpty() ? QStringList() : Arguments(preText, postText, staged, &error);
+    }
     Attachments.clear();
     if (args.isEmpty()) {
         ShowError(messages_, error);

@@ -19,12 +19,20 @@ public:
     void AddressEditBoxExit() override;
     QString SuccessText() const override;
 
-    // The arguments handed to xdg-email, or an error text for the user.
-    QStringList Arguments(const QString &preText, const QString &postText, QString *error) const;
+    // The arguments handed to xdg-email for these files, or none with an
+    // error text for the user.
+    QStringList Arguments(const QString &preText, const QString &postText, const QStringList &files,
+                          QString *error) const;
 
     QStringList Recipients, CCs, BCCs;
 
+    // The mail program reads the attachments after the window has closed and
+    // the generated files are gone: it gets copies in a private folder here,
+    // removed a few days later.
+    QString StagingRoot;
+
 private:
+    QStringList stageAttachments(QString *error);
     void parseFields();
     QString xdgEmail_;
 };

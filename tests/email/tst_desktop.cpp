@@ -3,14 +3,13 @@
 
 #include "common/recordingmessages.h"
 #include "email/desktopmail.h"
+#include "mailhandler.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -36,54 +35,28 @@ class TestDesktop : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir tmp_;
-    QString record_;
-
-    void writeText(const QString &path, const QByteArray &text)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
+    std::unique_ptr<TTestMailHandler> desktop_;
 
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
+        desktop_ = std::make_unique<TTestMailHandler>();
+        if (!desktop_->ready())
             QSKIP("xdg-email is not installed (package xdg-utils)");
-        record_ = tmp_.filePath(QStringLiteral("handed.txt"));
-        const QString handler = tmp_.filePath(QStringLiteral("mailer.sh"));
-        writeText(handler, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record_.toLocal8Bit() + "'\n");
-        QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        writeText(tmp_.filePath(QStringLiteral("data/applications/testmail.desktop")),
-                  "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=" + handler.toLocal8Bit()
-                      + " %u\nMimeType=x-scheme-handler/mailto;\n");
-        writeText(tmp_.filePath(QStringLiteral("config/mimeapps.list")),
-                  "[Default Applications]\nx-scheme-handler/mailto=testmail.desktop\n");
-        // A plain desktop with a display: xdg-email asks xdg-mime for the handler.
-        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID"})
-            qunsetenv(name);
-        qputenv("DISPLAY", ":99");
-        qputenv("BROWSER", "false");
-        qputenv("XDG_DATA_HOME", tmp_.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_DATA_DIRS", tmp_.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", tmp_.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_CONFIG_DIRS", tmp_.filePath(QStringLiteral("config")).toLocal8Bit());
         QVERIFY(TDesktopEmail::Available());
     }
 
     void handsEverythingOver()
     {
-        const QString report = tmp_.filePath(QStringLiteral("MVCOLReport.pdf"));
-        const QString graph = tmp_.filePath(QStringLiteral("MV Col Graph.pdf"));
-        writeText(report, "%PDF-1.4\n");
-        writeText(graph, "%PDF-1.4\n");
-        QFile::remove(record_);
+        const QString report = desktop_->path(QStringLiteral("MVCOLReport.pdf"));
+        const QString graph = desktop_->path(QStringLiteral("MV Col Graph.pdf"));
+        TTestMailHandler::write(report, "%PDF-1.4\n");
+        TTestMailHandler::write(graph, "%PDF-1.4\n");
+        desktop_->forget();
 
         TRecordingMessages messages;
         TDesktopEmail email(messages);
+        email.StagingRoot = desktop_->path(QStringLiteral("staging"));
         TFields fields;
         fields.to = QStringLiteral("a@x.org b@y.org");
         fields.cc = QStringLiteral("c@z.org");
@@ -95,14 +68,11 @@ private slots:
         QCOMPARE(fields.to, QStringLiteral("a@x.org; b@y.org"));
         QVERIFY(email.AddAttachment(report) > 0);
         QVERIFY(email.AddAttachment(graph) > 0);
-        QCOMPARE(email.AddAttachment(tmp_.filePath(QStringLiteral("missing.pdf"))), 0);
+        QCOMPARE(email.AddAttachment(desktop_->path(QStringLiteral("missing.pdf"))), 0);
         QVERIFY2(email.SendEmail(QString(), QString()), qPrintable(messages.shown.join('|')));
         QVERIFY(messages.shown.isEmpty());
 
-        QFile f(record_);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray handed = f.readAll().trimmed();
-        const QUrl url(QString::fromUtf8(handed));
+        const QUrl url(QString::fromUtf8(desktop_->handed()));
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QCOMPARE(url.path(), QStringLiteral("a@x.org"));
         const QUrlQuery q(url);
@@ -111,7 +81,18 @@ private slots:
         QCOMPARE(q.allQueryItemValues(QStringLiteral("bcc")), QStringList{"d@w.org"});
         QCOMPARE(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), fields.subject);
         QCOMPARE(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("Line one\r\nLine two"));
-        QCOMPARE(q.allQueryItemValues(QStringLiteral("attach"), QUrl::FullyDecoded), (QStringList{report, graph}));
+        // The mail program gets private copies that outlive the generated files.
+        const QStringList attached = q.allQueryItemValues(QStringLiteral("attach"), QUrl::FullyDecoded);
+        QCOMPARE(attached.size(), 2);
+        QFile::remove(report);
+        QFile::remove(graph);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(attached[i].startsWith(email.StagingRoot + QLatin1Char('/')));
+            QCOMPARE(QFileInfo(attached[i]).fileName(), i == 0 ? QStringLiteral("MVCOLReport.pdf") : QStringLiteral("MV Col Graph.pdf"));
+            QFile f(attached[i]);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("%PDF-1.4\n"));
+        }
     }
 
     // Nothing reaches the mail program without a real address.
@@ -130,7 +111,7 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, subject);
         QFETCH(QString, message);
-        QFile::remove(record_);
+        desktop_->forget();
         TRecordingMessages messages;
         TDesktopEmail email(messages);
         TFields fields;
@@ -139,7 +120,7 @@ private slots:
         email.SetEdits(&fields);
         QVERIFY(!email.SendEmail(QString(), QString()));
         QCOMPARE(messages.shown, QStringList{message});
-        QVERIFY(!QFile::exists(record_));
+        QVERIFY(desktop_->handed().isEmpty());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "common/widgettest.h"
 #include "email/ui/emailfiles.h"
 #include "email/ui/emailform.h"
+#include "mailhandler.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -131,7 +134,7 @@ private slots:
             QCOMPARE(w->TabControl1->tabText(w->TabControl1->currentIndex()), QStringLiteral("Methodology"));
             caption = w->SizeCaption();
             w->resize(700, 560);
-            QTest::qWait(50);
+            QTest::qWait(300);  // the viewer renders its pages in the background
             SaveScreenshot(w, QStringLiteral("email"), QStringLiteral("export"));
             w->btnSendEmail->click();
             w->btnClose->click();
@@ -287,6 +290,52 @@ private slots:
         QCOMPARE(messages.shown.size(), 2);
         QVERIFY(messages.shown[0].startsWith(QStringLiteral("A valid SMTP account was not found")));
         QCOMPARE(messages.shown[1], QStringLiteral("Unable to initialize e-mail system."));
+        QVERIFY(!QFile::exists(prog_ + QStringLiteral("MVCOLReport.pdf")));
+        QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
+    }
+
+    // The desktop's mail program (last: it changes the process's desktop
+    // settings): the mail page, the hand-over through xdg-email, and the
+    // window saying where the message waits.
+    void desktopCompose()
+    {
+        TTestMailHandler desktop;
+        if (!desktop.ready())
+            QSKIP("xdg-email is not installed (package xdg-utils)");
+        qputenv("XDG_CACHE_HOME", desktop.path(QStringLiteral("cache")).toLocal8Bit());
+        writeTwoCityFiles();
+        TRecordingMessages messages;
+        TEmailEnvironment env;
+        env.programDir = prog_;
+        env.messages = &messages;
+        env.transport = settings::TMailTransport::Desktop;
+        bool mailPage = false;
+        int result = -1;
+        env.whenShown = [&](TfrmBaseEmail *w) {
+            const auto closeAnyway = qScopeGuard([w] { w->reject(); });
+            mailPage = w->PageControl1->currentWidget() == w->tsMAPI && !w->PageControl1->isTabVisible(1);
+            w->Recipient->setText(QStringLiteral("a@x.org b@y.org"));
+            w->MessageSubject->setText(QStringLiteral("Cost of living"));
+            w->MessageText->setPlainText(QStringLiteral("See the attached report."));
+            w->AttachmentCheckBox(5)->click();
+            QTest::qWait(300);
+            SaveScreenshot(w, QStringLiteral("email"), QStringLiteral("compose-desktop"));
+            w->btnSendEmail->click();
+            result = w->result();
+        };
+        EmailFiles(env, TwoCityFiles, TEmailForm::TwoCity, false, false);
+        QVERIFY(mailPage);
+        QCOMPARE(messages.shown,
+                 QStringList{"The message is waiting in your mail program: check it there and send it."});
+        QCOMPARE(result, int(QDialog::Accepted));
+        const QUrl url(QString::fromUtf8(desktop.handed()));
+        QCOMPARE(url.path(), QStringLiteral("a@x.org"));
+        QStringList names;
+        for (const QString &f : QUrlQuery(url).allQueryItemValues(QStringLiteral("attach"), QUrl::FullyDecoded)) {
+            QVERIFY(QFile::exists(f));
+            names << QFileInfo(f).fileName();
+        }
+        QCOMPARE(names, (QStringList{"MVCOLReport.pdf", "MVMethod.pdf"}));
         QVERIFY(!QFile::exists(prog_ + QStringLiteral("MVCOLReport.pdf")));
         QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
     }
