@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtEndian>
 
 #include <limits>
@@ -535,6 +536,27 @@ void RemoveLegacyProxyPassword()
     s->sync();
 }
 
+
+TMailTransport MailTransport()
+{
+    const QString t = ProgramSettings()->value(QLatin1String(keys::MailTransport)).toString().trimmed().toLower();
+    if (t == QLatin1String("desktop"))
+        return TMailTransport::Desktop;
+    if (t == QLatin1String("smtp"))
+        return TMailTransport::Smtp;
+    return TMailTransport::Auto;
+}
+
+void WriteMailTransport(TMailTransport t)
+{
+    auto s = ProgramSettings();
+    s->setValue(QLatin1String(keys::MailTransport),
+                t == TMailTransport::Desktop ? QStringLiteral("desktop")
+                : t == TMailTransport::Smtp  ? QStringLiteral("smtp")
+                                             : QStringLiteral("auto"));
+    s->sync();
+}
+
 namespace {
 QString programText(const char *name, const QString &def)
 {
@@ -620,4 +642,55 @@ QString ExportAccessWord(const QString &def)
     const QString v = ProgramSettings()->value(QLatin1String(keys::ExportAccessWord)).toString();
     return v.isEmpty() ? def : v;
 }
+
+QString DataManagerAddress()
+{
+    return programText(keys::DataManagerAddress, QStringLiteral("data@movara.example"));
+}
+
+QString ProgrammingManagerAddress()
+{
+    return programText(keys::ProgrammingManagerAddress, QStringLiteral("programming@movara.example"));
+}
+
+QString SupportAddress()
+{
+    return programText(keys::SupportAddress, QStringLiteral("support@movara.example"));
+}
+
+static QString smtpAccountGroup(const QString &server, const QString &user)
+{
+    // Percent-encoded so that '/' and '\\' in a name cannot make groups.
+    const QString id = server.trimmed().toLower() + QLatin1Char('|') + user.trimmed().toLower();
+    return QLatin1String(keys::SmtpAccounts) + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(id).replace('%', '_'));
+}
+
+TSmtpAccountSettings SmtpAccountSettings(const QString &server, const QString &user)
+{
+    TSmtpAccountSettings a;
+    auto s = PlatformSettings();
+    s->beginGroup(smtpAccountGroup(server, user));
+    bool ok = false;
+    const int port = s->value(QStringLiteral("Port")).toString().toInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        a.port = port;
+    const int sec = s->value(QStringLiteral("Security")).toString().toInt(&ok);
+    if (ok && sec >= 0 && sec <= 2)
+        a.security = TSmtpSecurity(sec);
+    else if (a.port == 465)
+        a.security = TSmtpSecurity::ImplicitTls;
+    return a;
+}
+
+void WriteSmtpAccountSettings(const QString &server, const QString &user, const TSmtpAccountSettings &a)
+{
+    auto s = PlatformSettings();
+    s->beginGroup(smtpAccountGroup(server, user));
+    s->setValue(QStringLiteral("Port"), a.port);
+    s->setValue(QStringLiteral("Security"), int(a.security));
+    s->endGroup();
+    s->sync();
+}
 }  // namespace settings
+

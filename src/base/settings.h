@@ -114,6 +114,12 @@ inline constexpr char ResourcesPage1[] = "ResourcesPage1";
 inline constexpr char ResourcesPage2[] = "ResourcesPage2";
 // The all-areas export's access word (built-in default "quoll").
 inline constexpr char ExportAccessWord[] = "ExportAccessWord";
+// E-mail: "auto", "desktop" or "smtp"; the support addresses the compose
+// window offers (the maker's, configurable; neutral defaults).
+inline constexpr char MailTransport[] = "MailTransport";
+inline constexpr char DataManagerAddress[] = "DataManagerAddress";
+inline constexpr char ProgrammingManagerAddress[] = "ProgrammingManagerAddress";
+inline constexpr char SupportAddress[] = "SupportAddress";
 
 // Values of the family key.
 inline constexpr char DisableUpdates[] = "DisableUpdates";
@@ -136,6 +142,9 @@ inline constexpr char KvoclWinDir[] = "KvoclWinDir";
 inline constexpr char KvomvWinDir[] = "KvomvWinDir";
 inline constexpr char KvojvDir[] = "KvojvDir";
 inline constexpr char KvofyDir[] = "KvofyDir";
+// Port and security of each SMTP account, beside the shared account store
+// (whose records have no room for them): group "SmtpAccounts".
+inline constexpr char SmtpAccounts[] = "SmtpAccounts";
 }  // namespace keys
 
 // A value of another program's INI file (the desktop's proxy settings).
@@ -233,4 +242,23 @@ QString TableFileName(bool *exists = nullptr);
 bool WriteTableFileName(const QString &path);
 // "ExportAccessWord", def when missing or empty.
 QString ExportAccessWord(const QString &def);
+// E-mail transport choice.
+enum class TMailTransport { Auto, Desktop, Smtp };
+TMailTransport MailTransport();
+void WriteMailTransport(TMailTransport t);
+// The support addresses the compose window offers.
+QString DataManagerAddress();
+QString ProgrammingManagerAddress();
+QString SupportAddress();
+
+// Connection security of an SMTP account, keyed by server and user name
+// (case ignored). Missing: STARTTLS on the submission port.
+enum class TSmtpSecurity { StartTls = 0, ImplicitTls = 1, Plain = 2 };
+struct TSmtpAccountSettings
+{
+    int port = 587;
+    TSmtpSecurity security = TSmtpSecurity::StartTls;
+};
+TSmtpAccountSettings SmtpAccountSettings(const QString &server, const QString &user);
+void WriteSmtpAccountSettings(const QString &server, const QString &user, const TSmtpAccountSettings &s);
 }  // namespace settings

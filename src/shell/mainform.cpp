@@ -23,6 +23,7 @@
 #include "screens/ui/userdefeditform.h"
 #include "report/ui/demoreport.h"
 #include "diagnostics/ui/installinfoform.h"
+#include "email/ui/emailfiles.h"
 #include "updater/launch.h"
 
 #include <QAction>
@@ -380,13 +381,21 @@ void TMainForm::setStatusText(int panel, const QString &text)
     }
 }
 
+namespace {
+TEmailEnvironment EmailEnvironment(TAppContext &ctx, QWidget *parent)
+{
+    TEmailEnvironment env;
+    env.programDir = ctx.programDir;
+    env.messages = &ctx.Messages();
+    env.parent = parent;
+    env.showHelp = [](int topic) { ShowHelpTopic(topic); };
+    return env;
+}
+}  // namespace
+
 void TMainForm::EmailFiles(const QStringList &files, TEmailForm form, bool exportOnly, bool fullPaths)
 {
-    Q_UNUSED(files);
-    Q_UNUSED(form);
-    Q_UNUSED(exportOnly);
-    Q_UNUSED(fullPaths);
-    ShowInformation(ctx_.Messages(), QStringLiteral("E-mail not available here."));
+    ::EmailFiles(EmailEnvironment(ctx_, this), files, form, exportOnly, fullPaths);
 }
 
 void TMainForm::showInstallationInfo()
@@ -394,10 +403,10 @@ void TMainForm::showInstallationInfo()
     TInstallInfoSource source;
     source.system.programDir = ctx_.programDir;
     TInstallInfoForm form(source, ctx_.Messages(), this);
-    form.setEmailHandler([this](const QString &reportPdf, const QStringList &logFiles) {
-        Q_UNUSED(reportPdf);
-        Q_UNUSED(logFiles);
-        ShowInformation(ctx_.Messages(), QStringLiteral("E-mail is not available in this version yet."));
+    form.setEmailHandler([this, &form](const QString &reportPdf, const QStringList &logFiles) {
+        EmailInstallationInfo(EmailEnvironment(ctx_, &form), reportPdf, logFiles,
+                              QStringLiteral("Movara Installation Information"),
+                              QStringLiteral("The installation information of Movara and its log files are attached."));
     });
     form.exec();
 }

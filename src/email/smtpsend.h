@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/settings.h"
+
+#include <QString>
+#include <QStringList>
+
+// One message as it goes out: the sender, the recipients (entries as typed,
+// "Name <a@b.org>" or "a@b.org"), the texts and the files to attach.
+struct TMailMessage
+{
+    QString fromAddress;
+    QString fromName;
+    QString replyTo;
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+    QString subject;
+    QString body;
+    QStringList attachments;
+};
+
+// Where and how to send. Certificates and host names are always checked;
+// caFile replaces the system's trusted certificates (tests only).
+struct TSmtpServer
+{
+    QString host;
+    int port = 587;
+    settings::TSmtpSecurity security = settings::TSmtpSecurity::StartTls;
+    bool authenticate = false;
+    QString user;
+    QString password;
+    QString caFile;
+};
+
+enum class TSmtpResult { Ok, BadHeader, ConnectFailed, TlsFailed, LoginDenied, RecipientRejected, SendFailed };
+
+struct TSmtpOutcome
+{
+    TSmtpResult result = TSmtpResult::Ok;
+    QString detail;  // what went wrong, for the user; never holds the password
+};
+
+// Sends through libcurl: multipart/mixed with a text part and one part a
+// file. A line break in an address, a name or the subject is refused before
+// anything is sent.
+TSmtpOutcome SendSmtpMessage(const TMailMessage &message, const TSmtpServer &server);
+
+// The header text of a message without its parts: From, Reply-To, To, Cc,
+// Subject (encoded where not plain ASCII). Empty with an error when a field
+// is not fit for a header.
+QStringList MessageHeaders(const TMailMessage &message, QString *error);
+
+bool IsLoopbackHost(const QString &host);

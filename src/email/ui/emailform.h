@@ -1,0 +1,161 @@
+#pragma once
+
+#include "base/emailforms.h"
+#include "email/emailbase.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPdfDocument;
+class QPdfView;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+class TSMTPEmail;
+class TUserMessages;
+
+// The compose window and, without a transport, the export window: one check
+// box a report file (its slot), a preview of each checked PDF, recipients,
+// subject and message. The variants below differ in caption and slots.
+class TfrmBaseEmail : public QDialog, public TEmailFields
+{
+    Q_OBJECT
+
+public:
+    TfrmBaseEmail(const QString &caption, const QStringList &slotCaptions, TUserMessages &messages,
+                  QWidget *parent = nullptr);
+    ~TfrmBaseEmail() override;
+
+    // Fields for the transports.
+    QString To() const override;
+    QString Cc() const override;
+    QString Bcc() const override;
+    QString Subject() const override;
+    QString Body() const override;
+    void SetTo(const QString &text) override;
+    void SetCc(const QString &text) override;
+    void SetBcc(const QString &text) override;
+    void FocusTo() override;
+
+    // Hooks, in this order.
+    virtual void LoadPDFFile();
+    // After the checked files went to the transport, before sending.
+    virtual void BeforeSendEmail() {}
+    // May add to the byte total shown in the caption.
+    virtual void AdjustAttachmentSize(qint64 &total) { Q_UNUSED(total); }
+
+    // The box of slot tag (the last one if several), or none.
+    QCheckBox *AttachmentCheckBox(int tag) const;
+    void AddOrRemovePDFPreviewTab(QCheckBox *box);
+    void InitAttachmentCheckboxes(const QList<bool> &checks);
+    void StoreCheckBoxChecks(QList<bool> &checks) const;
+
+    // Set up by EmailFiles. smtp is the same object as email when it is the
+    // SMTP transport; no email: the export window.
+    void UseTransport(TEmailBaseObject *email, TSMTPEmail *smtp);
+    // One path a slot, empty for a file that does not exist.
+    void SetSlots(const QStringList &paths);
+    void SetSupportAddresses(const QString &dataManager, const QString &programmingManager);
+    // Adds address to recipient ("; " between) or removes every copy.
+    static QString ToggleAddress(const QString &recipient, const QString &address, bool add);
+
+    // Export: where a tab's copy goes (empty: skip it), and opening the folder.
+    std::function<QString(const QString &proposedName)> AskSaveName;
+    std::function<void(const QString &file)> OpenFolder;
+
+    TEmailBaseObject *Email = nullptr;
+    QStringList Attachments;           // path a slot, "" when the file does not exist
+    QList<QCheckBox *> AttachmentBoxes;  // box a slot
+    QString DataManager, ProgrammingManager;
+    bool ExportMode = false;
+
+    QGroupBox *gbAttachments;
+    QTabWidget *PageControl1;
+    QWidget *tsMAPI, *tsSMTP, *tsPreview;
+    QLabel *lblMapiHint;
+    QCheckBox *cbDataManager, *cbProgrammingManager, *cbDataManager2, *cbProgrammingManager2;
+    QToolButton *ToButton, *CCButton, *BCCButton;
+    QPushButton *btnFrom;
+    QComboBox *cbFrom;
+    QLineEdit *Recipient, *CC, *BCC, *MessageSubject;
+    QLabel *lblMessage;
+    QPlainTextEdit *MessageText;
+    QTabBar *TabControl1;
+    QPdfView *PreviewPDF;
+    QPushButton *btnSendEmail, *btnClose;
+
+    // The caption of the attachments box, e.g. "Attachments (1,234 kb)".
+    QString SizeCaption() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    TUserMessages &messages_;
+
+private:
+    void cbAttachment1Click(QCheckBox *sender);
+    void btnSendEmailClick();
+    void exportFiles();
+    void supportToggled(const QString &address, bool on);
+    void placeFields(bool smtp);
+
+    QWidget *previewPane_;
+    QPdfDocument *document_;
+    QList<QWidget *> smtpLabels_;
+};
+
+// The variants. Each remembers its box choices for the rest of the run.
+class TfrmEmailTwoCity : public TfrmBaseEmail
+{
+    Q_OBJECT
+public:
+    TfrmEmailTwoCity(TUserMessages &messages, QWidget *parent = nullptr);
+    static QList<bool> &Remembered();
+    void done(int r) override;
+};
+
+class TfrmEmailColTable : public TfrmBaseEmail
+{
+    Q_OBJECT
+public:
+    TfrmEmailColTable(TUserMessages &messages, QWidget *parent = nullptr);
+    static QList<bool> &Remembered();
+    void done(int r) override;
+};
+
+class TfrmEmailPerDiem : public TfrmBaseEmail
+{
+    Q_OBJECT
+public:
+    TfrmEmailPerDiem(TUserMessages &messages, QWidget *parent = nullptr);
+    static QList<bool> &Remembered();
+    void done(int r) override;
+};
+
+// The installation information: its log files go with the report (and into
+// the size shown) whenever anything is attached at all.
+class TfrmInstallationInfo : public TfrmBaseEmail
+{
+    Q_OBJECT
+public:
+    TfrmInstallationInfo(TUserMessages &messages, QStringList logFiles, QWidget *parent = nullptr);
+    static QList<bool> &Remembered();
+
+    void BeforeSendEmail() override;
+    void AdjustAttachmentSize(qint64 &total) override;
+
+    QStringList LogFiles;
+};
+
+// The variant's window for a form kind.
+TfrmBaseEmail *CreateEmailForm(TEmailForm form, TUserMessages &messages, const QStringList &logFiles,
+                               QWidget *parent);
