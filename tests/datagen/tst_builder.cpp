@@ -123,14 +123,16 @@ void TestBuilder::database()
         codes.insert(r.cityCode);
     }
 
-    // The national records spend exactly the level; a dearer area spends more.
-    for (const TCityDataRecord *nat : {&db->USNatCity(), &db->CanNatCity()}) {
-        for (int j = 0; j < 4; ++j) {
-            long sum = 0;
-            for (int r = 0; r < 6; ++r)
-                sum += nat->data.pcts[r][j];
-            QCOMPARE(sum, 1000000L);
+    // The United States record spends exactly the level; every record is
+    // priced against it, so cheaper Canada spends less and a dearer area more.
+    for (int j = 0; j < 4; ++j) {
+        long us = 0, ca = 0;
+        for (int r = 0; r < 6; ++r) {
+            us += db->USNatCity().data.pcts[r][j];
+            ca += db->CanNatCity().data.pcts[r][j];
         }
+        QCOMPARE(us, 1000000L);
+        QVERIFY2(ca < 950000L, qPrintable(QString::number(ca)));
     }
     int idx = 0;
     QVERIFY(db->FindCity(QStringLiteral("Los Angeles, California"), idx, false, true));

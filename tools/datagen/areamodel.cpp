@@ -69,8 +69,9 @@ TcolDataType TAreaModel::Make(const TInput &in)
     d.main_4 = u16(e.maintenance);
     d.ins_4 = u16(e.homeInsurance);
 
-    const double housing = std::pow(0.5 * e.house / ref.house + 0.3 * e.rent / ref.rent
-                                        + 0.2 * e.util / ref.util, 0.8);
+    const TEconomics &us = in.prices ? *in.prices : ref;
+    const double housing = std::pow(0.5 * e.house / us.house + 0.3 * e.rent / us.rent
+                                        + 0.2 * e.util / us.util, 0.8);
     // The engine adds a quarter (consumables) and a fifth (health) of the
     // record per person above the country's household size; the record
     // describes that household, so a family of four costs what the prices say.

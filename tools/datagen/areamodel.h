@@ -39,9 +39,10 @@ struct TNationalTax
 // data earnings levels.
 using TShares = std::array<std::array<double, 4>, 5>;
 
-// Turns a place's economics into its TcolDataType, relative to the
-// national record of its reference country (the United States, or Canada
-// for Canadian areas).
+// Turns a place's economics into its TcolDataType. Spending is priced
+// against the United States for every area, Canadian ones included: the
+// engine reads any destination at the earnings equivalent to the base
+// area's national record, so all records must share one price reference.
 class TAreaModel
 {
 public:
@@ -56,7 +57,8 @@ public:
     struct TInput
     {
         TEconomics econ;
-        const TEconomics *reference = nullptr;   // national record's economics
+        const TEconomics *reference = nullptr;   // own national record's economics (size factors)
+        const TEconomics *prices = nullptr;      // what housing is priced against (the United States)
         const TShares *shares = nullptr;          // national shares
         // Bracket method (US, Canada): the area's state row, the national
         // state row and the local rate; otherwise the national method.

@@ -1144,7 +1144,6 @@ void TDataBuilder::readAreaRecords()
 void TDataBuilder::computeAreaData()
 {
     const Country &usa = countries_.at(kUsIdx - 1);
-    const Country &canada = countries_.at(kCanadaIdx - 1);
     QHash<int, QList<int>> metrosByCountry;
     for (int i = 0; i < metros_.size(); ++i)
         metrosByCountry[areas_.at(metros_.at(i).area).countryIdx].append(i);
@@ -1189,8 +1188,9 @@ void TDataBuilder::computeAreaData()
             }
         }
         const bool inCanada = a.countryIdx == kCanadaIdx;
-        const Country &refCountry = inCanada ? canada : usa;
-        in.reference = &refCountry.econ;
+        in.reference = &c.econ;
+        in.prices = &usa.econ;
+        // Canadian areas keep the Canadian household's basket and taxes.
         in.shares = &shares_[inCanada];
         in.bracket = northAmerica;
         const State &national = states_.at((inCanada ? kCanadaNationalIdx : kUsAverageIdx) - 1);
@@ -1198,20 +1198,20 @@ void TDataBuilder::computeAreaData()
         in.stateRow = st && st->kind != QLatin1String("region") ? &st->taxes : &national.taxes;
         in.localRate = a.localRate ? a.localRate : countyRate_.value(a.countyIdx);
         in.nationalTax = c.tax;
-        // Category price levels over the reference's; rents relative to the
-        // United States' (abroad) or the reference's (North America).
-        const TEconomics &ref = refCountry.econ;
-        const auto own = TAreaModel::CategoryPrices(in.econ.price, in.econ.rent / (northAmerica ? ref.rent : usa.econ.rent),
-                                                    northAmerica);
-        const auto base = TAreaModel::CategoryPrices(ref.price, northAmerica ? 1.0 : ref.rent / usa.econ.rent, true);
+        // Category price levels over the United States'. BEA's parities
+        // (US areas) hold rents apart; every other level, Canada's included,
+        // is a national-accounts level whose rents are taken out by weight.
+        const bool usParity = a.countryIdx == kUsIdx;
+        const auto own = TAreaModel::CategoryPrices(in.econ.price, in.econ.rent / usa.econ.rent, usParity);
+        const auto base = TAreaModel::CategoryPrices(usa.econ.price, 1.0, true);
         in.goods = own.goods / base.goods;
         in.services = own.services / base.services;
         in.transport = own.transport / base.transport;
         in.healthScale = northAmerica ? 1.0 : in.econ.healthPrivate / usa.econ.healthPrivate;
-        // Abroad the record describes the country's usual household; the
-        // North American shares are the program's reference family's own
-        // (and Canada's must leave the United States' remainder).
-        in.famSize = northAmerica ? 4 : c.famSize;
+        // The record describes a household of the size the engine assumes
+        // for its country (four in the United States, Canada's usual size
+        // there); the engine's family-size adjustment then scales it.
+        in.famSize = c.famSize;
         a.data = TAreaModel::Make(in);
         if (a.kind == NationalAverage) {
             // The program takes miscellaneous as 1,000,000 less rows 1 to 5
