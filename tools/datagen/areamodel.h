@@ -57,7 +57,7 @@ public:
     struct TInput
     {
         TEconomics econ;
-        const TEconomics *reference = nullptr;   // own national record's economics (size factors)
+        const TEconomics *reference = nullptr;   // national record's economics (size factors)
         const TEconomics *prices = nullptr;      // what housing is priced against (the United States)
         const TShares *shares = nullptr;          // national shares
         // Bracket method (US, Canada): the area's state row, the national

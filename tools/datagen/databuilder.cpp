@@ -1188,7 +1188,9 @@ void TDataBuilder::computeAreaData()
             }
         }
         const bool inCanada = a.countryIdx == kCanadaIdx;
-        in.reference = &c.econ;
+        // Size factors (square-foot and rent factors) stay over the national
+        // record the program reads the area against.
+        in.reference = inCanada ? &countries_.at(kCanadaIdx - 1).econ : &usa.econ;
         in.prices = &usa.econ;
         // Canadian areas keep the Canadian household's basket and taxes.
         in.shares = &shares_[inCanada];
