@@ -535,7 +535,7 @@ void TTwoCityForm::BuildGraph()
         return b;
     };
     button(QStringLiteral("Print"), 236, [this] { PrintScreen(); });
-    button(QStringLiteral("Copy To Clipboard"), 352, [this] { CopyToClipboard(QLatin1Char(' ')); });
+    button(QStringLiteral("Copy To Clipboard"), 352, [this] { CopyChartToClipboard(); });
     button(QStringLiteral("&Help"), 468, [this] { ShowHelp(10210); });
 }
 
@@ -565,7 +565,7 @@ void TTwoCityForm::BuildPies()
     EnlargeButton = button(QStringLiteral("Enlarge Charts"), 10, [this] { SetEnlarged(!enlarged_); });
     EnlargeButton->setObjectName(QStringLiteral("EnlargeButton"));
     button(QStringLiteral("&Print"), 40, [this] { PrintScreen(); });
-    button(QStringLiteral("Copy To Clipboard"), 70, [this] { CopyToClipboard(QLatin1Char(' ')); });
+    button(QStringLiteral("Copy To Clipboard"), 70, [this] { CopyChartToClipboard(); });
     button(QStringLiteral("&Help"), 100, [this] { ShowHelp(10380); });
     auto *box = new QGroupBox(QStringLiteral("Values Type"), PieSheet);
     box->setObjectName(QStringLiteral("ValuesTypeBox"));
@@ -750,16 +750,22 @@ void TTwoCityForm::GetNewCity(int cityTag)
 
 void TTwoCityForm::GetUsrDefAve()
 {
+    // The program reloads the screen's areas once the editor closes.
     if (services_.editUserDefAverages) {
         services_.editUserDefAverages(this);
-    } else {
-        // Without the program's area dialogs (tests), a context of its own.
-        TAreaDialogContext dialogs;
-        dialogs.raData = &engine_.db;
-        dialogs.messages = &context().Messages();
-        dialogs.showHelp = services_.showHelp;
-        EditUserDefAverages(this, dialogs, QString(), false);
+        return;
     }
+    // Without the program's area dialogs (tests), a context of its own.
+    TAreaDialogContext dialogs;
+    dialogs.raData = &engine_.db;
+    dialogs.messages = &context().Messages();
+    dialogs.showHelp = services_.showHelp;
+    EditUserDefAverages(this, dialogs, QString(), false);
+    ReloadUserDefAreas();
+}
+
+void TTwoCityForm::ReloadUserDefAreas()
+{
     model_.ReloadUserDefinedAreas();
 }
 
@@ -1032,6 +1038,12 @@ QPixmap TTwoCityForm::PiePicture() const
     p.drawPixmap(0, 0, BaseChart->grab());
     p.drawPixmap(0, DestChart->y() - BaseChart->y(), DestChart->grab());
     return pix;
+}
+
+void TTwoCityForm::CopyChartToClipboard()
+{
+    if (CopyToClipboard(QLatin1Char(' ')) && mainForm())
+        mainForm()->ClipboardMessage();
 }
 
 void TTwoCityForm::CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &isGraph)
