@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -393,6 +395,33 @@ private slots:
         form.Initialize();
         QVERIFY(!form.child());
         QCOMPARE(form.statusPanel(2)->text(), QStringLiteral("File: trip.mvt"));
+    }
+
+    void modifiedTableSavedAtExitFromAnotherTab()
+    {
+        TAppContext ctx(*messages_);
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        InitializeUnits(ctx);
+        TMainForm form(ctx);
+        form.Initialize();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.tabControl()->setCurrentIndex(1);
+        form.menuItem(QStringLiteral("&Insert Row"))->trigger();
+        form.tabControl()->setCurrentIndex(0);
+
+        // Yes to the save question asks for the file although no table screen is open.
+        const QString file = programDir_.filePath(QStringLiteral("atexit.mvt"));
+        WhenModalUp("QFileDialog", [&file](QWidget *w) {
+            auto *dlg = static_cast<QFileDialog *>(w);
+            dlg->selectFile(file);
+            QMetaObject::invokeMethod(dlg, "accept");
+        });
+        messages_->answers = {TUserMessages::Answer::Yes};
+        QVERIFY(form.close());
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(settings::TableFileName(), file);
+        ProgramSettings()->remove(QLatin1String(keys::TableFileName));
     }
 
     void oneClipboardNoticeAfterACopy_data()
