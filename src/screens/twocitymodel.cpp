@@ -129,7 +129,8 @@ void TTwoCityModel::ReloadUserDefinedAreas()
         if (!c.isUserDefined())
             continue;
         int idx = 0;
-        if (!ctx_.db.FindCity(c.city.left(AreaStringLen), idx, false, true))
+        // Found by its area string ("Name, User-Defined"), as the city list shows it.
+        if (!ctx_.db.FindCity(ctx_.db.CityName(c, false, 0), idx, false, true))
             continue;
         TCityDataRecord fresh = ctx_.db.CityRecFromIndex(idx, tag == 0);
         fresh.currency = c.currency;

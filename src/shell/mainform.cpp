@@ -85,9 +85,36 @@ protected:
 };
 }  // namespace
 
+// The table's window while no table screen is open: the status bar, and the
+// file dialog when the save question at exit is answered Yes.
+class TMainForm::TProgramTableHost : public ICityTableHost
+{
+public:
+    explicit TProgramTableHost(TMainForm &main) : main_(main) {}
+    QString SaveTableFileName(const QString &current) override
+    {
+        return main_.tables_.saveFileName ? main_.tables_.saveFileName(&main_, current)
+                                          : AskTableFileName(&main_, current, true);
+    }
+    QString LoadTableFileName(const QString &current) override
+    {
+        return main_.tables_.loadFileName ? main_.tables_.loadFileName(&main_, current)
+                                          : AskTableFileName(&main_, current, false);
+    }
+    int ChooseCurrency(int) override
+    {
+        return main_.tables_.chooseCountry ? main_.tables_.chooseCountry(&main_, true) : 0;
+    }
+    void ShowTableFileName(const QString &text) override { main_.setStatusText(2, text); }
+
+private:
+    TMainForm &main_;
+};
+
 TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     : QMainWindow(parent), ctx_(context)
 {
+    tableHost_ = std::make_unique<TProgramTableHost>(*this);
     setObjectName(QStringLiteral("MainForm"));
     SetCaption();
 
@@ -213,17 +240,14 @@ void TMainForm::createMenus()
     addItem(edit, QStringLiteral("&Tax Residency"), 0, childDo([](TChildForm *c) { c->GetTaxResidency(); }));
     QMenu *copy = edit->addMenu(QStringLiteral("C&opy To Clipboard"));
     copy->setObjectName(QStringLiteral("C&opy To Clipboard"));
+    // The notice follows a copy that happened; a refusing screen has said why.
     addItem(copy, QStringLiteral("For &Spreadsheets"), 0, [this] {
-        if (child_) {
-            child_->CopyToClipboard(QLatin1Char('\t'));
+        if (child_ && child_->CopyToClipboard(QLatin1Char('\t')))
             ClipboardMessage();
-        }
     });
     addItem(copy, QStringLiteral("For &Text Files"), 0, [this] {
-        if (child_) {
-            child_->CopyToClipboard(QLatin1Char(' '));
+        if (child_ && child_->CopyToClipboard(QLatin1Char(' ')))
             ClipboardMessage();
-        }
     });
     addItem(copy, QStringLiteral("S&creen Snapshot"), 0, [this] { ScreenSnapshot(); });
 
@@ -446,6 +470,8 @@ void TMainForm::registerOwnHooks()
         if (!ctx_.engine || !ctx_.engine->calc)
             return;
         cityTable_ = std::make_unique<TCityTable>(*ctx_.engine);
+        // The table file opened now shows in the status bar at once.
+        cityTable_->SetHost(tableHost_.get());
         cityTable_->LoadSettings();
     });
     ctx_.hooks.addSaveHook(QStringLiteral("table model"), [this] { return cityTable_ ? cityTable_->SaveSettings() : true; });
@@ -538,8 +564,13 @@ void TMainForm::wireTwoCityServices()
 
 void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted)
 {
-    if (areaDialogs_.raData)
-        EditUserDefAverages(parent, areaDialogs_, name, loadDeleted);
+    if (!areaDialogs_.raData)
+        return;
+    EditUserDefAverages(parent, areaDialogs_, name, loadDeleted);
+    // Whichever way the editor was opened, the screen shows the averages as
+    // they are now.
+    if (child_)
+        child_->ReloadUserDefAreas();
 }
 
 void TMainForm::wireTableServices()

@@ -128,6 +128,8 @@ private:
     // The one city table behind the COL and per-diem screens, created with
     // the settings once the calculator exists, and what those screens ask
     // of the program.
+    class TProgramTableHost;
+    std::unique_ptr<TProgramTableHost> tableHost_;
     std::unique_ptr<TCityTable> cityTable_;
     TTableServices tables_;
     // What the area dialogs share for the whole run: the browse selection,

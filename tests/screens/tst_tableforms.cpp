@@ -4,6 +4,7 @@
 #include "areas/cities.h"
 #include "areas/countries.h"
 #include "areas/radata.h"
+#include "areas/userave.h"
 #include "base/settings.h"
 #include "engine/context.h"
 #include "screens/citytable.h"
@@ -165,6 +166,8 @@ private slots:
     void incomeLevelsDialog();
     void insertAndDeleteRows();
     void clipboardLines();
+    void averagesReloadAfterTheEditor_data();
+    void averagesReloadAfterTheEditor();
     void fileMenuAndTaxResidency();
     void perDiemScreen();
     void pdfExportPagesAndEmail();
@@ -408,10 +411,40 @@ void TestTableForms::clipboardLines()
     QVERIFY(tabs.contains(QStringLiteral("#\tComparison Cities\tBase City Income Levels (US Dollars)")));
 
     // An empty table puts nothing on the clipboard.
+    // The screen copies; the main window alone shows the notice.
+    QVERIFY(f.form->CopyToClipboard(QLatin1Char('\t')));
+    QCOMPARE(f.main.clipboardNotices, 0);
     f.table->Clear(true);
-    f.form->CopyToClipboard(QLatin1Char('\t'));
+    QVERIFY(!f.form->CopyToClipboard(QLatin1Char('\t')));
     QCOMPARE(f.messages->shown.last(), QStringLiteral("Table is empty."));
     QCOMPARE(f.main.clipboardNotices, 0);
+}
+
+void TestTableForms::averagesReloadAfterTheEditor_data()
+{
+    QTest::addColumn<bool>("perDiem");
+    QTest::newRow("COL table") << false;
+    QTest::newRow("per diem") << true;
+}
+
+void TestTableForms::averagesReloadAfterTheEditor()
+{
+    QFETCH(bool, perDiem);
+    TTableFixture f(perDiem);
+    const TCityDataRecord boston = f.Area(QStringLiteral("Boston"), false);
+    f.db->UserAve().AddToMemory(QStringLiteral("Zz Trip Average"), boston.data, boston.stateIdx, boston.cntryIdx);
+    TCityPtr node = nullptr;
+    QVERIFY(f.db->Cities()._FindArea(QStringLiteral("Zz Trip Average, User-Defined"), node, false, true));
+    f.table->PutDestCity(f.db->Cities().LoadCityColData(*node, false), 1);
+    f.table->PutDestCity(f.Area(QStringLiteral("Denver"), false), 2);
+    const QString denver = f.form->GridModel().index(1, 2).data().toString();
+    QVERIFY(f.form->GridModel().index(0, 2).data().toString() != denver);
+    // The editor gives the average Denver's data; the program then asks the
+    // screen to read its averages again.
+    f.db->UserAve().UpdateMemory(QStringLiteral("Zz Trip Average"), f.table->Row(2).data, f.table->Row(2).stateIdx,
+                                 boston.cntryIdx);
+    f.form->ReloadUserDefAreas();
+    QCOMPARE(f.form->GridModel().index(0, 2).data().toString(), denver);
 }
 
 void TestTableForms::fileMenuAndTaxResidency()

@@ -2,7 +2,9 @@
 #include "formfixture.h"
 
 #include "areas/countries.h"
+#include "areas/cities.h"
 #include "areas/radata.h"
+#include "areas/userave.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/userinputs.h"
@@ -59,6 +61,7 @@ private slots:
     void graphPageDisablesInputs();
     void enlargeCharts();
     void clipboardFromTable();
+    void averagesReloadAfterTheEditor();
     void screenshots();
 };
 
@@ -236,6 +239,27 @@ void TestTwoCityForm::clipboardFromTable()
                         [](const QString &l) { return l.startsWith(QStringLiteral("Total Cost-of-Living\t")); }));
     f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
     QVERIFY(f.form->ClipboardLines(QLatin1Char('\t')).isEmpty());
+}
+
+void TestTwoCityForm::averagesReloadAfterTheEditor()
+{
+    TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Denver"));
+    auto total = [&f] { return f.form->Grid->model()->index(6, 2).data().toString(); };
+    const QString denver = total();
+    const TCityDataRecord denverArea = f.ctx->destCity;
+    const TCityDataRecord boston = f.Area(QStringLiteral("Boston"), false);
+    f.db->UserAve().AddToMemory(QStringLiteral("Zz Trip Average"), boston.data, boston.stateIdx, boston.cntryIdx);
+    TCityPtr node = nullptr;
+    QVERIFY(f.db->Cities()._FindArea(QStringLiteral("Zz Trip Average, User-Defined"), node, false, true));
+    f.nextArea = f.db->Cities().LoadCityColData(*node, false);
+    f.form->GetNewCity(1);
+    QVERIFY(f.ctx->destCity.isUserDefined());
+    QVERIFY(total() != denver);
+    // The editor gives the average Denver's data; the program then asks the
+    // screen to read its averages again.
+    f.db->UserAve().UpdateMemory(QStringLiteral("Zz Trip Average"), denverArea.data, denverArea.stateIdx, boston.cntryIdx);
+    f.form->ReloadUserDefAreas();
+    QCOMPARE(total(), denver);
 }
 
 void TestTwoCityForm::screenshots()

@@ -8,6 +8,7 @@
 #include "common/widgettest.h"
 #include "base/progdir.h"
 #include "base/real48.h"
+#include "base/settings.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/platformkeys.h"
 #include "shell/exceptform.h"
@@ -18,16 +19,21 @@
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "screens/citytable.h"
+#include "screens/ui/coltableform.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -65,6 +71,20 @@ public:
     QStringList presses;
     int releases = 0;
 };
+
+// A screen that counts how often it was told to read its averages again.
+class ReloadScreen : public TPlaceholderScreen
+{
+public:
+    ReloadScreen(TMainWindowApi *main, QWidget *parent)
+        : TPlaceholderScreen(main, QStringLiteral("Reloads"), 10025, parent)
+    {
+    }
+    void ReloadUserDefAreas() override { ++reloads; }
+    int reloads = 0;
+};
+
+constexpr char kClipboardNotice[] = "Now use the Edit-Paste feature in a spreadsheet or word processor.";
 
 // Closes the next modal window once it is up and reports what it was.
 struct ModalCatcher
@@ -334,6 +354,13 @@ private slots:
 
     void restoreDeletedAveragesOpensTheEditor()
     {
+        main_->setScreenFactory([](int tab, TMainWindowApi *main, QWidget *parent) -> TChildForm * {
+            return tab == 2 ? new ReloadScreen(main, parent) : nullptr;
+        });
+        main_->tabControl()->setCurrentIndex(2);
+        main_->setScreenFactory(nullptr);
+        auto *screen = dynamic_cast<ReloadScreen *>(main_->child());
+        QVERIFY(screen);
         QAction *restore = main_->menuItem(QStringLiteral("Restore Deleted User-Defined Averages"));
         QVERIFY(restore->isEnabled());
         bool listsDeleted = false;
@@ -344,6 +371,90 @@ private slots:
         });
         restore->trigger();
         QVERIFY(listsDeleted);
+        // The screen in front reads its averages again, as after its own menu item.
+        QCOMPARE(screen->reloads, 1);
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
+    void tableFileNamedFromTheStart()
+    {
+        main_->tabControl()->setCurrentIndex(1);
+        auto *screen = qobject_cast<TCOLTableForm *>(main_->child());
+        QVERIFY(screen);
+        const QString file = programDir_.filePath(QStringLiteral("Trip.MVT"));
+        QVERIFY(screen->Table().SaveToDisk(file));
+        main_->tabControl()->setCurrentIndex(0);
+        QVERIFY(settings::WriteTableFileName(file));
+        const auto forget = qScopeGuard([] { ProgramSettings()->remove(QLatin1String(keys::TableFileName)); });
+
+        // The last table file is named in the status bar before any table screen opens.
+        TAppContext ctx(*messages_);
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        InitializeUnits(ctx);
+        TMainForm form(ctx);
+        form.Initialize();
+        QVERIFY(!form.child());
+        QCOMPARE(form.statusPanel(2)->text(), QStringLiteral("File: trip.mvt"));
+    }
+
+    void modifiedTableSavedAtExitFromAnotherTab()
+    {
+        TAppContext ctx(*messages_);
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        InitializeUnits(ctx);
+        TMainForm form(ctx);
+        form.Initialize();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.tabControl()->setCurrentIndex(1);
+        form.menuItem(QStringLiteral("&Insert Row"))->trigger();
+        form.tabControl()->setCurrentIndex(0);
+
+        // Yes to the save question asks for the file although no table screen is open.
+        const QString file = programDir_.filePath(QStringLiteral("atexit.mvt"));
+        WhenModalUp("QFileDialog", [&file](QWidget *w) {
+            auto *dlg = static_cast<QFileDialog *>(w);
+            dlg->selectFile(file);
+            QMetaObject::invokeMethod(dlg, "accept");
+        });
+        messages_->answers = {TUserMessages::Answer::Yes};
+        QVERIFY(form.close());
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(settings::TableFileName(), file);
+        ProgramSettings()->remove(QLatin1String(keys::TableFileName));
+    }
+
+    void oneClipboardNoticeAfterACopy_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("item");
+        for (const char *item : {"For &Spreadsheets", "For &Text Files"}) {
+            QTest::addRow("two-city %s", item) << 0 << QString::fromLatin1(item);
+            QTest::addRow("COL table %s", item) << 1 << QString::fromLatin1(item);
+            QTest::addRow("per diem %s", item) << 2 << QString::fromLatin1(item);
+        }
+    }
+
+    void oneClipboardNoticeAfterACopy()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, item);
+        main_->tabControl()->setCurrentIndex(tab);
+        messages_->shown.clear();
+        main_->menuItem(item)->trigger();
+        QCOMPARE(messages_->shown, QStringList{QString::fromLatin1(kClipboardNotice)});
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
+    void emptyTableCopyIsRefusedWithoutNotice()
+    {
+        main_->tabControl()->setCurrentIndex(1);
+        messages_->answers = {TUserMessages::Answer::Yes};
+        main_->menuItem(QStringLiteral("Delete &All Cities"))->trigger();
+        messages_->shown.clear();
+        main_->menuItem(QStringLiteral("For &Spreadsheets"))->trigger();
+        QCOMPARE(messages_->shown, QStringList{QStringLiteral("Table is empty.")});
+        main_->tabControl()->setCurrentIndex(0);
     }
 
     void snapshotAddsTheStatusBar()
@@ -352,8 +463,7 @@ private slots:
         main_->menuItem(QStringLiteral("S&creen Snapshot"))->trigger();
         const QImage shot = QGuiApplication::clipboard()->image();
         QCOMPARE(shot.height(), main_->child()->height() + main_->statusBarWidget()->height() + 4);
-        QCOMPARE(messages_->shown,
-                 QStringList{QStringLiteral("Now use the Edit-Paste feature in a spreadsheet or word processor.")});
+        QCOMPARE(messages_->shown, QStringList{QString::fromLatin1(kClipboardNotice)});
     }
 
     void helpFallsBackToContents()

@@ -26,7 +26,9 @@ public:
     TUserMessages &Messages() const { return *messages_; }
 
     virtual void PrintScreen() {}
-    virtual void CopyToClipboard(QChar separator) { Q_UNUSED(separator); }
+    // True when something went onto the clipboard; the main window then shows
+    // its notice. A screen that refuses says why itself.
+    virtual bool CopyToClipboard(QChar separator) { Q_UNUSED(separator); return false; }
     // Keys reach the screen before its controls; true consumes the key.
     virtual bool FormKeyUp(QKeyEvent *event) { Q_UNUSED(event); return false; }
     virtual bool FormKeyPress(QKeyEvent *event) { Q_UNUSED(event); return false; }
@@ -40,6 +42,9 @@ public:
     virtual void GetTaxResidency() = 0;
     // Called after the tax equalization option changed: recalculate.
     virtual void Update() {}
+    // The user-defined average editor has closed, however it was opened:
+    // averages may have changed, so areas that are averages are read again.
+    virtual void ReloadUserDefAreas() {}
     // The main window was resized: lay the screen out again.
     virtual void Relayout() {}
     // The screen's own close query; false keeps the program open.

@@ -60,7 +60,7 @@ QStringList TBaseForm::ClipboardLines(QChar separator)
     return ts;
 }
 
-void TBaseForm::CopyToClipboard(QChar separator)
+bool TBaseForm::CopyToClipboard(QChar separator)
 {
     const QStringList lines = ClipboardLines(separator);
     if (!lines.isEmpty()) {
@@ -69,8 +69,8 @@ void TBaseForm::CopyToClipboard(QChar separator)
             text += l + QStringLiteral("\r\n");
         QGuiApplication::clipboard()->setText(text);
     }
-    if (mainForm())
-        mainForm()->ClipboardMessage();
+    // The main window shows its notice once the copy is made.
+    return true;
 }
 
 void TBaseForm::CallPrintInit(const QString &pTitle, const QString &pTxtFileName, bool pEndPrintJob,

@@ -24,8 +24,9 @@ public:
     ~TBaseForm() override;
 
     // The screen's clipboard text: product and date lines, the screen's
-    // own lines, the data date and the notice lines.
-    void CopyToClipboard(QChar separator) override;
+    // own lines, the data date and the notice lines. A screen that puts a
+    // picture there instead has done so by the time this returns.
+    bool CopyToClipboard(QChar separator) override;
     // Each screen adds its lines, building every cell with fs; a screen that
     // puts a picture on the clipboard itself sets isGraph.
     virtual void CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &isGraph) = 0;

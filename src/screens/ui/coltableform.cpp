@@ -17,6 +17,7 @@
 #include "report/ui/printdlgs.h"
 #include "screens/batchexport.h"
 #include "screens/ui/inclevform.h"
+#include "screens/ui/tablefactory.h"
 #include "screens/ui/tableservices.h"
 #include "screens/ui/twocityform.h"
 
@@ -430,6 +431,9 @@ TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, T
     ReportProc.OnVariable = [this](TReportProcessor &proc, TVariable &v, QByteArray &) {
         return ReportProcVariable(proc, v);
     };
+    // The program's own host (file name in the status bar, the save
+    // question at exit) takes over again when the screen closes.
+    previousHost_ = table_.Host();
     table_.SetHost(this);
     if (services_.activity && mainForm)
         table_.SetActivitySink(services_.activity, mainForm->ScreenName());
@@ -450,7 +454,7 @@ TCOLTableForm::~TCOLTableForm()
     if (RestoreGlobalBaseCity)
         engine_.baseCity = SaveGlobalBaseCity;
     if (table_.Host() == this)
-        table_.SetHost(nullptr);
+        table_.SetHost(previousHost_);
     Grid->setModel(nullptr);
 }
 
@@ -925,21 +929,18 @@ void TCOLTableForm::SetValueTypeMenu()
 
 void TCOLTableForm::GetUsrDefAve()
 {
-    if (!editUserDefAverages())
-        return;
+    // The program reloads the screen's areas once the editor closes.
+    if (services_.editUserDefAverages)
+        services_.editUserDefAverages(this);
+    else
+        ShowInformation(Messages(), QStringLiteral("The user-defined average editor is not available in this version yet."));
+}
+
+void TCOLTableForm::ReloadUserDefAreas()
+{
     // Averages may have changed: the table takes their data again.
     table_.ReloadUserDefinedAreas();
     Redraw();
-}
-
-bool TCOLTableForm::editUserDefAverages()
-{
-    if (services_.editUserDefAverages) {
-        services_.editUserDefAverages(this);
-        return true;
-    }
-    ShowInformation(Messages(), QStringLiteral("The user-defined average editor is not available in this version yet."));
-    return false;
 }
 
 void TCOLTableForm::ShowCounties()
@@ -985,25 +986,29 @@ void TCOLTableForm::Update()
 
 // ---------------------------------------------------------------------------
 
+QString AskTableFileName(QWidget *parent, const QString &current, bool save)
+{
+    QFileDialog dlg(parent, save ? QStringLiteral("Save Table to Disk") : QStringLiteral("Load Table From Disk"), current,
+                    QStringLiteral("Movara Table File (*.mvt)"));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("mvt"));
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
 QString TCOLTableForm::SaveTableFileName(const QString &current)
 {
     if (services_.saveFileName)
         return services_.saveFileName(this, current);
-    QFileDialog dlg(this, QStringLiteral("Save Table to Disk"), current, QStringLiteral("Movara Table File (*.mvt)"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("mvt"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return AskTableFileName(this, current, true);
 }
 
 QString TCOLTableForm::LoadTableFileName(const QString &current)
 {
     if (services_.loadFileName)
         return services_.loadFileName(this, current);
-    QFileDialog dlg(this, QStringLiteral("Load Table From Disk"), current, QStringLiteral("Movara Table File (*.mvt)"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("mvt"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return AskTableFileName(this, current, false);
 }
 
 int TCOLTableForm::ChooseCurrency(int current)
@@ -1087,12 +1092,12 @@ void TCOLTableForm::SendEmail(bool exportToPdfOnly)
 
 // ---------------------------------------------------------------------------
 
-void TCOLTableForm::CopyToClipboard(QChar separator)
+bool TCOLTableForm::CopyToClipboard(QChar separator)
 {
-    // An empty table puts nothing on the clipboard.
+    // An empty table puts nothing on the clipboard ("Table is empty.").
     if (table_.Empty())
-        return;
-    TBaseForm::CopyToClipboard(separator);
+        return false;
+    return TBaseForm::CopyToClipboard(separator);
 }
 
 void TCOLTableForm::CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &isGraph)

@@ -127,7 +127,8 @@ public:
 
     // TChildForm
     void PrintScreen() override;
-    void CopyToClipboard(QChar separator) override;
+    bool CopyToClipboard(QChar separator) override;
+    void ReloadUserDefAreas() override;
     bool FormKeyUp(QKeyEvent *event) override;
     bool FormKeyPress(QKeyEvent *event) override;
     void GetNewCity(int cityTag) override;
@@ -224,11 +225,10 @@ private:
     void FixedCellReleased(int col, int row, const QPoint &globalPos);
     void DataCellReleased(int col, int row);
     void ShowHelp(int topic);
-    // The average editor comes with a later release.
-    bool editUserDefAverages();
     QString ReportProcVariable(TReportProcessor &proc, TVariable &v);
 
     TTableGridModel *gridModel_ = nullptr;
+    ICityTableHost *previousHost_ = nullptr;
     QAction *taxResidencyItem_ = nullptr;
 };
 

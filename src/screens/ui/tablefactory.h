@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 class TChildForm;
 class TCityTable;
@@ -13,3 +14,7 @@ struct TTableServices;
 // reports unless the services bring their own.
 TChildForm *CreateTableScreen(int tab, TEngineContext &engine, TReportContext &programReport, TCityTable &table,
                               TTableServices &services, TMainWindowApi *main, QWidget *parent);
+
+// "Save Table to Disk" / "Load Table From Disk": the chosen path, empty when
+// cancelled.
+QString AskTableFileName(QWidget *parent, const QString &current, bool save);

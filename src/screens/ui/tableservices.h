@@ -31,6 +31,7 @@ struct TTableServices
     // The general print dialog; true on OK.
     std::function<bool(QWidget *parent)> printDialog;
     std::function<void(int context)> showHelp;
-    // The user-defined average editor; the screen reloads its areas after.
+    // The user-defined average editor; whoever fills this calls the
+    // screen's ReloadUserDefAreas once it closes.
     std::function<void(QWidget *parent)> editUserDefAverages;
 };

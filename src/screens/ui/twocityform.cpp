@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -139,7 +140,9 @@ void TTwoCityGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             QFont small(QStringLiteral("Liberation Sans"), 7);
             const QFontMetrics sm(small);
             const bool above = index.data(G::NoteAboveRole).toBool();
-            QRect noteRect = above ? QRect(r.left() + 4, r.top() + 1, r.width() - 6, sm.height())
+            // A 24-pixel row holds both lines only when the note starts at
+            // its very top and the label sits on its bottom.
+            QRect noteRect = above ? QRect(r.left() + 4, r.top() - 1, r.width() - 6, sm.height())
                                    : QRect(r.left() + 4, r.bottom() - sm.height(), r.width() - 6, sm.height());
             painter->setFont(small);
             painter->setPen(Qt::blue);
@@ -148,7 +151,8 @@ void TTwoCityGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             painter->setFont(f);
             painter->setPen(Qt::black);
         }
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        const Qt::Alignment v = !note.isEmpty() && index.data(G::NoteAboveRole).toBool() ? Qt::AlignBottom : Qt::AlignVCenter;
+        painter->drawText(textRect, Qt::AlignLeft | v, text);
     } else if (kind == G::KindBlank && !note.isEmpty()) {
         QFont small(QStringLiteral("Liberation Sans"), 7);
         painter->setFont(small);
@@ -535,7 +539,7 @@ void TTwoCityForm::BuildGraph()
         return b;
     };
     button(QStringLiteral("Print"), 236, [this] { PrintScreen(); });
-    button(QStringLiteral("Copy To Clipboard"), 352, [this] { CopyToClipboard(QLatin1Char(' ')); });
+    button(QStringLiteral("Copy To Clipboard"), 352, [this] { CopyChartToClipboard(); });
     button(QStringLiteral("&Help"), 468, [this] { ShowHelp(10210); });
 }
 
@@ -565,7 +569,7 @@ void TTwoCityForm::BuildPies()
     EnlargeButton = button(QStringLiteral("Enlarge Charts"), 10, [this] { SetEnlarged(!enlarged_); });
     EnlargeButton->setObjectName(QStringLiteral("EnlargeButton"));
     button(QStringLiteral("&Print"), 40, [this] { PrintScreen(); });
-    button(QStringLiteral("Copy To Clipboard"), 70, [this] { CopyToClipboard(QLatin1Char(' ')); });
+    button(QStringLiteral("Copy To Clipboard"), 70, [this] { CopyChartToClipboard(); });
     button(QStringLiteral("&Help"), 100, [this] { ShowHelp(10380); });
     auto *box = new QGroupBox(QStringLiteral("Values Type"), PieSheet);
     box->setObjectName(QStringLiteral("ValuesTypeBox"));
@@ -750,16 +754,22 @@ void TTwoCityForm::GetNewCity(int cityTag)
 
 void TTwoCityForm::GetUsrDefAve()
 {
+    // The program reloads the screen's areas once the editor closes.
     if (services_.editUserDefAverages) {
         services_.editUserDefAverages(this);
-    } else {
-        // Without the program's area dialogs (tests), a context of its own.
-        TAreaDialogContext dialogs;
-        dialogs.raData = &engine_.db;
-        dialogs.messages = &context().Messages();
-        dialogs.showHelp = services_.showHelp;
-        EditUserDefAverages(this, dialogs, QString(), false);
+        return;
     }
+    // Without the program's area dialogs (tests), a context of its own.
+    TAreaDialogContext dialogs;
+    dialogs.raData = &engine_.db;
+    dialogs.messages = &context().Messages();
+    dialogs.showHelp = services_.showHelp;
+    EditUserDefAverages(this, dialogs, QString(), false);
+    ReloadUserDefAreas();
+}
+
+void TTwoCityForm::ReloadUserDefAreas()
+{
     model_.ReloadUserDefinedAreas();
 }
 
@@ -994,7 +1004,10 @@ void TTwoCityForm::Relayout()
     const int top = enlarged_ ? 0 : kInputsHeight;
     PageControl1->setGeometry(0, top, width(), std::max(200, H - top));
     const int pageH = PageControl1->height() - PageControl1->tabBar()->height() - 6;
-    Grid->setGeometry(6, 80, 151 + 176 + 176 + 93 + 2, std::max(60, pageH - 84));
+    // Room for the four columns and the vertical scroll bar, so the
+    // differentials are never hidden under it.
+    const int scrollBar = Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+    Grid->setGeometry(6, 80, 151 + 176 + 176 + 93 + 2 * Grid->frameWidth() + scrollBar, std::max(60, pageH - 84));
     const int graphH = std::max(200, pageH - 52);
     Chart1->setGeometry(4, 4, std::min(width() - 14, 585 + (width() - 633)), graphH);
     for (QWidget *w : GraphSheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -1032,6 +1045,12 @@ QPixmap TTwoCityForm::PiePicture() const
     p.drawPixmap(0, 0, BaseChart->grab());
     p.drawPixmap(0, DestChart->y() - BaseChart->y(), DestChart->grab());
     return pix;
+}
+
+void TTwoCityForm::CopyChartToClipboard()
+{
+    if (CopyToClipboard(QLatin1Char(' ')) && mainForm())
+        mainForm()->ClipboardMessage();
 }
 
 void TTwoCityForm::CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &isGraph)

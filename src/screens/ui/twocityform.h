@@ -121,6 +121,9 @@ public:
     void Update() override;
     void Relayout() override;
     void CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, bool &isGraph) override;
+    void ReloadUserDefAreas() override;
+    // The chart pages' own "Copy To Clipboard" buttons: the copy, then the notice.
+    void CopyChartToClipboard();
     void SendEmail(bool exportToPdfOnly) override;
 
     // Printing and export.

@@ -26,7 +26,8 @@ struct TTwoCityServices
     std::function<bool(QWidget *parent, int cityTag, TCityDataRecord &chosen)> chooseArea;
     // The country input dialog, plain or in its currency form; 0 = cancelled.
     std::function<int(QWidget *parent, bool currencyForm)> chooseCountry;
-    // The user-defined average editor.
+    // The user-defined average editor; whoever fills this calls the
+    // screen's ReloadUserDefAreas once it closes.
     std::function<void(QWidget *parent)> editUserDefAverages;
     // The counties display for the two areas.
     std::function<void(QWidget *parent)> showCounties;
