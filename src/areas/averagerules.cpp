@@ -6,7 +6,6 @@
 #include "areas/states.h"
 #include "areas/userave.h"
 
-#include <QScopeGuard>
 
 namespace userave {
 
@@ -96,13 +95,7 @@ QString MemberDisplay(TRaData &db, const TMember &m)
     if (m.kind != AreaCities)
         return QString();
     TCities &cities = db.Cities();
-    const TAreaDataOptions shown = cities.ShowCities();
-    if (shown != ALL_AREAS)
-        cities.SetShowCities(ALL_AREAS);
-    const auto restore = qScopeGuard([&cities, shown] {
-        if (cities.ShowCities() != shown)
-            cities.SetShowCities(shown);
-    });
+    const TAllCitiesShown allShown(cities);
     TCityPtr node = nullptr;
     return cities.FindArea(m.text, node, false, false) && node ? cities.AreaString(*node, 100, false) : QString();
 }
@@ -131,6 +124,18 @@ bool Store(TRaData &db, const QString &name, const QList<TMember> &members, int 
         if (m.kind >= 0 && m.kind < 4)
             byKind[m.kind] << m.text;
     return db.UserAve().Update(name, byKind[0], byKind[1], byKind[2], byKind[3], restoring);
+}
+
+TAllCitiesShown::TAllCitiesShown(TCities &cities) : cities_(cities), shown_(cities.ShowCities())
+{
+    if (shown_ != ALL_AREAS)
+        cities_.SetShowCities(ALL_AREAS);
+}
+
+TAllCitiesShown::~TAllCitiesShown()
+{
+    if (cities_.ShowCities() != shown_)
+        cities_.SetShowCities(shown_);
 }
 
 } // namespace userave

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class TCities;
 class TRaData;
 
 // The rules every way of building a user-defined average follows (the editor,
@@ -54,5 +55,20 @@ QList<TMember> StoredMembers(TRaData &db, const QString &name);
 // empty list; restoring names the position in the deleted list (-1: none).
 // Answers true when the average is new. Nothing changes on an error.
 bool Store(TRaData &db, const QString &name, const QList<TMember> &members, int restoring = -1);
+
+// Members are looked up among all areas, whatever the display option: the
+// option is ALL_AREAS for the life of this object and restored after.
+class TAllCitiesShown
+{
+public:
+    explicit TAllCitiesShown(TCities &cities);
+    ~TAllCitiesShown();
+    TAllCitiesShown(const TAllCitiesShown &) = delete;
+    TAllCitiesShown &operator=(const TAllCitiesShown &) = delete;
+
+private:
+    TCities &cities_;
+    TAreaDataOptions shown_;
+};
 
 } // namespace userave

@@ -86,17 +86,6 @@ QJsonObject State(const TStateFileRec &s)
     };
 }
 
-bool ParseOption(const QString &text, TAreaDataOptions &opt)
-{
-    static const QStringList names = {QStringLiteral("us"), QStringLiteral("uscan"), QStringLiteral("intl"),
-                                      QStringLiteral("all")};
-    const qsizetype i = names.indexOf(text.toLower());
-    if (i < 0)
-        return false;
-    opt = TAreaDataOptions(i);
-    return true;
-}
-
 } // namespace
 
 QJsonObject AreaRecordJson(TRaData &db, const TCityRecord &area)
@@ -133,7 +122,7 @@ int RunFind(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     TAreaDataOptions opt = ALL_AREAS;
-    if (!ParseOption(parser.value(QStringLiteral("option")), opt)) {
+    if (!ParseAreaOption(parser.value(QStringLiteral("option")), opt)) {
         err << "movara: unknown option value \"" << parser.value(QStringLiteral("option")) << "\"\n";
         return 2;
     }

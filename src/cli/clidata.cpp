@@ -1,8 +1,12 @@
 #include "cli/clidata.h"
 
+#include "areas/cities.h"
+#include "areas/countries.h"
 #include "areas/radata.h"
 #include "areas/states.h"
 #include "base/progdir.h"
+#include "base/real48.h"
+#include "base/textutil.h"
 
 #include <QCoreApplication>
 
@@ -46,4 +50,41 @@ bool BinFindCity(TRaData &db, const QString &name, int &idx)
         return true;
     const QString expanded = ExpandStateAbbrev(db, name);
     return expanded != name && db.Cities().BinFindArea(expanded, idx, false, 0);
+}
+
+bool FindAreaIndex(TRaData &db, const QString &name, int &idx)
+{
+    if (BinFindCity(db, name, idx))
+        return true;
+    TCities &cities = db.Cities();
+    int s = 0;
+    return !name.isEmpty() && cities.FindSuburb(name, s, false)
+        && cities.BinFindArea(cities.AreaString(*cities.Suburbs().at(s).city, AreaStringLen, false), idx, false, 0);
+}
+
+int FindCountryIndex(const TCountries &countries, const QString &name)
+{
+    const QString key = AreaKey(name);
+    if (!key.isEmpty())
+        for (int i = 1; i <= countries.AreaCount(); ++i)
+            if (countries.OkToShowCountry(i) && AreaKey(countries.GetName(i)).startsWith(key))
+                return i;
+    return 0;
+}
+
+bool ParseAreaOption(const QString &text, TAreaDataOptions &opt)
+{
+    static const QStringList names = {QStringLiteral("us"), QStringLiteral("uscan"), QStringLiteral("intl"),
+                                      QStringLiteral("all")};
+    const qsizetype i = names.indexOf(text.toLower());
+    if (i < 0)
+        return false;
+    opt = TAreaDataOptions(i);
+    return true;
+}
+
+QString Real48Hex(const Real48 &r)
+{
+    const auto &b = r.bytes();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b.data()), Real48::Size).toHex());
 }

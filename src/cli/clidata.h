@@ -4,6 +4,10 @@
 #include <QCommandLineParser>
 #include <memory>
 
+#include "areas/records.h"
+
+class Real48;
+class TCountries;
 class TRaData;
 
 // The data folder every command reads: --data DIR, else where the program
@@ -20,3 +24,14 @@ QString ExpandStateAbbrev(const TRaData &db, const QString &name);
 // The city search of the area input dialog (prefix, rewrites, renames);
 // when it fails, again with the state abbreviation expanded.
 bool BinFindCity(TRaData &db, const QString &name, int &idx);
+
+// The area as the area input dialog finds it (BinFindCity), else the city of
+// a suburb of that name; false when neither matches.
+bool FindAreaIndex(TRaData &db, const QString &name, int &idx);
+// The first shown country whose name begins with the text, as the sorted
+// country list of the input dialog finds it; 0 when none does.
+int FindCountryIndex(const TCountries &countries, const QString &name);
+// --option us|uscan|intl|all.
+bool ParseAreaOption(const QString &text, TAreaDataOptions &opt);
+// The twelve lowercase hex digits of a Real48's bytes in file order.
+QString Real48Hex(const Real48 &r);

@@ -67,44 +67,25 @@ int Whole(const QCommandLineParser &p, const QString &name)
 // else a suburb's city.
 TCityDataRecord FindArea(TRaData &db, const QString &name, bool isBase)
 {
-    TCities &cities = db.Cities();
     int idx = 0;
-    bool found = BinFindCity(db, name, idx);
-    if (!found && !name.isEmpty()) {
-        int s = 0;
-        if (cities.FindSuburb(name, s, false))
-            found = cities.BinFindArea(cities.AreaString(*cities.Suburbs().at(s).city, AreaStringLen, false), idx,
-                                       false, 0);
-    }
-    if (!found)
+    if (!FindAreaIndex(db, name, idx))
         throw TUsageError{QStringLiteral("No City Begins With These Letters: ") + name};
     return db.CityRecFromIndex(idx, isBase);
 }
 
-// The first country whose name begins with the text, as the sorted country
-// list of the input dialog finds it.
 int FindCountry(const TCountries &countries, const QString &name)
 {
-    const QString key = AreaKey(name);
-    if (!key.isEmpty())
-        for (int i = 1; i <= countries.AreaCount(); ++i)
-            if (countries.OkToShowCountry(i) && AreaKey(countries.GetName(i)).startsWith(key))
-                return i;
+    if (const int i = FindCountryIndex(countries, name))
+        return i;
     throw TUsageError{QStringLiteral("No Country Begins With These Letters: ") + name};
-}
-
-QString Hex(const Real48 &r)
-{
-    const auto &b = r.bytes();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b.data()), Real48::Size).toHex());
 }
 
 QJsonObject Cell(const TCostValue &c)
 {
     return {{QStringLiteral("v"), c.v.toDouble()},       {QStringLiteral("usv"), c.usv.toDouble()},
             {QStringLiteral("defv"), c.defv.toDouble()}, {QStringLiteral("usr"), c.usr},
-            {QStringLiteral("v48"), Hex(c.v)},           {QStringLiteral("usv48"), Hex(c.usv)},
-            {QStringLiteral("defv48"), Hex(c.defv)}};
+            {QStringLiteral("v48"), Real48Hex(c.v)},           {QStringLiteral("usv48"), Real48Hex(c.usv)},
+            {QStringLiteral("defv48"), Real48Hex(c.defv)}};
 }
 
 QJsonArray Cells(const TCostArray &a)

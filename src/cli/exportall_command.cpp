@@ -49,16 +49,6 @@ private:
     bool drawn_ = false;
 };
 
-bool ParseShowOption(const QString &text, TAreaDataOptions &opt)
-{
-    static const QStringList names = {QStringLiteral("us"), QStringLiteral("uscan"), QStringLiteral("intl"),
-                                      QStringLiteral("all")};
-    const qsizetype i = names.indexOf(text.toLower());
-    if (i < 0)
-        return false;
-    opt = TAreaDataOptions(i);
-    return true;
-}
 } // namespace
 
 int RunExportAll(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -79,7 +69,7 @@ int RunExportAll(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     TAreaDataOptions option = ALL_AREAS;
-    if (p.isSet(QStringLiteral("option")) && !ParseShowOption(p.value(QStringLiteral("option")), option)) {
+    if (p.isSet(QStringLiteral("option")) && !ParseAreaOption(p.value(QStringLiteral("option")), option)) {
         err << "movara export-all: --option: expected us, uscan, intl or all\n";
         return 2;
     }

@@ -25,18 +25,9 @@ QCommandLineOption Opt(const char *name, const char *help, const char *value = n
 
 int FindCountry(const TCountries &countries, const QString &name)
 {
-    const QString key = AreaKey(name);
-    if (!key.isEmpty())
-        for (int i = 1; i <= countries.AreaCount(); ++i)
-            if (countries.OkToShowCountry(i) && AreaKey(countries.GetName(i)).startsWith(key))
-                return i;
+    if (const int i = FindCountryIndex(countries, name))
+        return i;
     throw EMovaraError(QStringLiteral("No Country Begins With These Letters: ") + name);
-}
-
-QString Hex(const Real48 &r)
-{
-    const auto &b = r.bytes();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b.data()), Real48::Size).toHex());
 }
 
 TValueType ValueTypeOf(const QString &text)
@@ -96,20 +87,20 @@ QJsonObject TableJson(TCityTable &t)
     for (int i = 1; i <= TCityTable::Levels; ++i) {
         const TEarnRec &e = t.Earn(i);
         levels.append(QJsonObject{{QStringLiteral("v"), e.v.toDouble()},
-                                  {QStringLiteral("v48"), Hex(e.v)},
-                                  {QStringLiteral("usv48"), Hex(e.usv)},
-                                  {QStringLiteral("natUsv48"), Hex(e.natUsv)},
+                                  {QStringLiteral("v48"), Real48Hex(e.v)},
+                                  {QStringLiteral("usv48"), Real48Hex(e.usv)},
+                                  {QStringLiteral("natUsv48"), Real48Hex(e.natUsv)},
                                   {QStringLiteral("struct"), int(e.struct_)}});
     }
     QJsonArray baseCosts, equalize, rows;
     for (int j = 1; j <= 4; ++j)
-        baseCosts.append(Hex(t.BaseAreaCost(j)));
+        baseCosts.append(Real48Hex(t.BaseAreaCost(j)));
     for (int k = 1; k <= TCityTable::Levels; ++k)
-        equalize.append(Hex(t.EqualizeVal(k)));
+        equalize.append(Real48Hex(t.EqualizeVal(k)));
     for (int r = 1; r <= t.GetLastRow(); ++r) {
         QJsonArray cells48, cells;
         for (int i = 1; i <= TCityTable::CellCount; ++i) {
-            cells48.append(Hex(t.Cell(r, i)));
+            cells48.append(Real48Hex(t.Cell(r, i)));
             cells.append(t.Cell(r, i).toDouble());
         }
         rows.append(QJsonObject{{QStringLiteral("row"), r},
@@ -131,16 +122,8 @@ QJsonObject TableJson(TCityTable &t)
 
 TCityDataRecord FindTableArea(TRaData &db, const QString &name, bool isBase)
 {
-    TCities &cities = db.Cities();
     int idx = 0;
-    bool found = !name.trimmed().isEmpty() && cities.BinFindArea(name, idx, false, 0);
-    if (!found && !name.isEmpty()) {
-        int s = 0;
-        if (cities.FindSuburb(name, s, false))
-            found = cities.BinFindArea(cities.AreaString(*cities.Suburbs().at(s).city, AreaStringLen, false), idx,
-                                       false, 0);
-    }
-    if (!found)
+    if (!FindAreaIndex(db, name, idx))
         throw EMovaraError(QStringLiteral("No City Begins With These Letters: ") + name);
     return db.CityRecFromIndex(idx, isBase);
 }

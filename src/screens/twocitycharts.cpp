@@ -179,14 +179,7 @@ TPieData BuildPie(const TEngineContext &ctx, bool own, int col)
 
 QString PieRowLabel(int row, bool own)
 {
-    switch (row) {
-    case 0: return QStringLiteral("Consumables");
-    case 1: return QStringLiteral("Transportation");
-    case 2: return QStringLiteral("Health Services");
-    case 3: return own ? QStringLiteral("Housing/Util/Prop Tax") : QStringLiteral("Rent/Utilities/Insurance");
-    case 4: return QStringLiteral("Income+Payroll Taxes");
-    default: return QStringLiteral("Miscellaneous");
-    }
+    return row >= 0 && row <= 4 ? TwoCityRowLabel(row, own, false) : QStringLiteral("Miscellaneous");
 }
 
 bool PieChartsBlocked(const TTwoCityModel &model)

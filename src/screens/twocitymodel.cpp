@@ -399,9 +399,8 @@ QString TTwoCityModel::DiffCurrencyText() const
     return ctx_.baseCity.currency == UsCountryIdx ? QStringLiteral("U.S. Dollar") : CurrencyStr(0, false, true);
 }
 
-QString TTwoCityModel::RowLabel(int row) const
+QString TwoCityRowLabel(int row, bool own, bool canadianBase)
 {
-    const bool own = Own();
     switch (row) {
     case 0: return QStringLiteral("Consumables");
     case 1: return QStringLiteral("Transportation");
@@ -411,14 +410,19 @@ QString TTwoCityModel::RowLabel(int row) const
     case 5: return QStringLiteral("Miscellaneous");
     case 6: return QStringLiteral("Total Cost-of-Living");
     case 8: return QStringLiteral("COL % of Base City");
-    case 9:
-        return ctx_.baseCity.cntryIdx == CanadaCountryIdx ? QStringLiteral("COL % of Canada Average")
-                                                           : QStringLiteral("COL % of U.S. Average");
+    case 9: return canadianBase ? QStringLiteral("COL % of Canada Average") : QStringLiteral("COL % of U.S. Average");
     case 10: return own ? QStringLiteral("Estimated Home Value") : QStringLiteral("Monthly Rent");
     case 11: return QStringLiteral("Per Diem Lodging");
     case 12: return QStringLiteral("Per Diem Food/Other");
-    default: return row >= RowFirstIncluded ? QStringLiteral("Area Included") : QString();
+    default: return QString();
     }
+}
+
+QString TTwoCityModel::RowLabel(int row) const
+{
+    if (row >= RowFirstIncluded)
+        return QStringLiteral("Area Included");
+    return TwoCityRowLabel(row, Own(), ctx_.baseCity.cntryIdx == CanadaCountryIdx);
 }
 
 bool TTwoCityModel::NegDestCost() const

@@ -9,6 +9,10 @@
 class TActivitySink;
 class TEngineContext;
 
+// The caption of table row 0..12 of the two-city table (empty for the
+// separator): the screen, its reports and the pie charts all use it.
+QString TwoCityRowLabel(int row, bool own, bool canadianBase);
+
 // What outlives one two-city screen: the destination-currency-chosen flag.
 struct TTwoCityShared
 {

@@ -160,24 +160,7 @@ void TTwoCityReport::Attach(TReportProcessor &proc)
 
 QString TTwoCityReport::RowLabel(int row) const
 {
-    const bool own = Own();
-    switch (row) {
-    case 0: return QStringLiteral("Consumables");
-    case 1: return QStringLiteral("Transportation");
-    case 2: return QStringLiteral("Health Services");
-    case 3: return own ? QStringLiteral("Housing/Util/Prop Tax") : QStringLiteral("Rent/Utilities/Insurance");
-    case 4: return QStringLiteral("Income+Payroll Taxes");
-    case 5: return QStringLiteral("Miscellaneous");
-    case 6: return QStringLiteral("Total Cost-of-Living");
-    case 8: return QStringLiteral("COL % of Base City");
-    case 9:
-        return in_.ctx->baseCity.cntryIdx == CanadaCountryIdx ? QStringLiteral("COL % of Canada Average")
-                                                               : QStringLiteral("COL % of U.S. Average");
-    case 10: return own ? QStringLiteral("Estimated Home Value") : QStringLiteral("Monthly Rent");
-    case 11: return QStringLiteral("Per Diem Lodging");
-    case 12: return QStringLiteral("Per Diem Food/Other");
-    default: return QString();
-    }
+    return TwoCityRowLabel(row, Own(), in_.ctx->baseCity.cntryIdx == CanadaCountryIdx);
 }
 
 QString TTwoCityReport::AmountText(int row, int col) const

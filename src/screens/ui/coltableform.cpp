@@ -16,6 +16,7 @@
 #include "report/templatefile.h"
 #include "report/ui/printdlgs.h"
 #include "screens/batchexport.h"
+#include "screens/ui/taxresidencychoice.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/tablefactory.h"
 #include "screens/ui/tableservices.h"
@@ -955,19 +956,7 @@ void TCOLTableForm::ShowCounties()
 
 void TCOLTableForm::GetTaxResidency()
 {
-    int country = 0;
-    if (services_.chooseCountry) {
-        country = services_.chooseCountry(this, false);
-    } else {
-        QStringList names;
-        const TCountries &c = engine_.db.Countries();
-        for (int i = 1; i <= c.AreaCount(); ++i)
-            names << c.GetName(i);
-        bool ok = false;
-        const QString name = QInputDialog::getItem(this, QStringLiteral("Tax Residency"), QStringLiteral("Country:"),
-                                                   names, int(names.indexOf(engine_.taxResidency.name)), false, &ok);
-        country = ok ? int(names.indexOf(name)) + 1 : 0;
-    }
+    const int country = ChooseTaxResidency(this, services_.chooseCountry, engine_);
     if (country <= 0)
         return;
     // Fixed until the base area changes; the base area's own values depend

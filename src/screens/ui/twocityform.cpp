@@ -14,6 +14,7 @@
 #include "screens/twocityclipboard.h"
 #include "screens/twocitygrid.h"
 #include "screens/twocityreport.h"
+#include "screens/ui/taxresidencychoice.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityservices.h"
 #include "screens/ui/userdefeditform.h"
@@ -783,19 +784,7 @@ void TTwoCityForm::ShowCounties()
 
 void TTwoCityForm::GetTaxResidency()
 {
-    int country = 0;
-    if (services_.chooseCountry) {
-        country = services_.chooseCountry(this, false);
-    } else {
-        QStringList names;
-        const TCountries &c = engine_.db.Countries();
-        for (int i = 1; i <= c.AreaCount(); ++i)
-            names << c.GetName(i);
-        bool ok = false;
-        const QString name = QInputDialog::getItem(this, QStringLiteral("Tax Residency"), QStringLiteral("Country:"),
-                                                   names, int(names.indexOf(engine_.taxResidency.name)), false, &ok);
-        country = ok ? int(names.indexOf(name)) + 1 : 0;
-    }
+    const int country = ChooseTaxResidency(this, services_.chooseCountry, engine_);
     if (country > 0)
         model_.SetTaxResidency(country);
 }

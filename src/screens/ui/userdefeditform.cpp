@@ -330,13 +330,7 @@ void TUserDefEditForm::FillListBoxes()
     // Cities are looked up among all areas, whatever the display option,
     // once for the whole list.
     TCities &cities = db.Cities();
-    const TAreaDataOptions shown = cities.ShowCities();
-    if (shown != ALL_AREAS)
-        cities.SetShowCities(ALL_AREAS);
-    const auto restore = qScopeGuard([&cities, shown] {
-        if (cities.ShowCities() != shown)
-            cities.SetShowCities(shown);
-    });
+    const userave::TAllCitiesShown allShown(cities);
     for (const userave::TMember &m : members) {
         QListWidget *lb = m.kind == AreaStates ? StatesList : m.kind == AreaCounties ? CountiesList
             : m.kind == AreaCities ? CitiesList : nullptr;
