@@ -1,6 +1,7 @@
 // The hand-over to the desktop's mail program through the real xdg-email,
 // with a mailto handler of the test's own that records what it was given.
 
+#include "common/fakeemailfields.h"
 #include "common/recordingmessages.h"
 #include "email/desktopmail.h"
 #include "mailhandler.h"
@@ -10,26 +11,6 @@
 #include <QUrlQuery>
 
 #include <memory>
-
-namespace {
-
-class TFields : public TEmailFields
-{
-public:
-    QString to, cc, bcc, subject, body;
-    bool focused = false;
-    QString To() const override { return to; }
-    QString Cc() const override { return cc; }
-    QString Bcc() const override { return bcc; }
-    QString Subject() const override { return subject; }
-    QString Body() const override { return body; }
-    void SetTo(const QString &t) override { to = t; }
-    void SetCc(const QString &t) override { cc = t; }
-    void SetBcc(const QString &t) override { bcc = t; }
-    void FocusTo() override { focused = true; }
-};
-
-}  // namespace
 
 class TestDesktop : public QObject
 {
@@ -57,7 +38,7 @@ private slots:
         TRecordingMessages messages;
         TDesktopEmail email(messages);
         email.StagingRoot = desktop_->path(QStringLiteral("staging"));
-        TFields fields;
+        TFakeEmailFields fields;
         fields.to = QStringLiteral("a@x.org b@y.org");
         fields.cc = QStringLiteral("c@z.org");
         fields.bcc = QStringLiteral("[d@w.org]");
@@ -114,7 +95,7 @@ private slots:
         desktop_->forget();
         TRecordingMessages messages;
         TDesktopEmail email(messages);
-        TFields fields;
+        TFakeEmailFields fields;
         fields.to = to;
         fields.subject = subject;
         email.SetEdits(&fields);

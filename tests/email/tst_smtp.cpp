@@ -1,6 +1,7 @@
 // The SMTP transport against a real local server (aiosmtpd) with STARTTLS
 // and a certificate made for the test.
 
+#include "common/fakeemailfields.h"
 #include "fakevault.h"
 
 #include "base/settings.h"
@@ -19,21 +20,6 @@
 #include <QTest>
 
 namespace {
-
-class TFields : public TEmailFields
-{
-public:
-    QString to, cc, bcc, subject, body;
-    QString To() const override { return to; }
-    QString Cc() const override { return cc; }
-    QString Bcc() const override { return bcc; }
-    QString Subject() const override { return subject; }
-    QString Body() const override { return body; }
-    void SetTo(const QString &t) override { to = t; }
-    void SetCc(const QString &t) override { cc = t; }
-    void SetBcc(const QString &t) override { bcc = t; }
-    void FocusTo() override {}
-};
 
 // Scripted answers to the password dialog; records what was asked.
 class TPrompts : public TSmtpPrompts
@@ -183,7 +169,7 @@ private slots:
         TFakeVault vault;
         TSMTPEmail smtp(messages, prompts, TAccountStore(storeWith(false, QString())), &vault);
         smtp.SetCaFile(cert_);
-        TFields fields;
+        TFakeEmailFields fields;
         fields.to = QStringLiteral("a@x.org; Bé Jones <b@y.org>");
         fields.cc = QStringLiteral("c@z.org");
         fields.bcc = QStringLiteral("hidden@w.org");
@@ -268,7 +254,7 @@ private slots:
             vault.map.insert(key, stored);
         TSMTPEmail smtp(messages, prompts, TAccountStore(storeWith(true, QString())), &vault);
         smtp.SetCaFile(cert_);
-        TFields fields;
+        TFakeEmailFields fields;
         fields.to = QStringLiteral("a@x.org");
         fields.subject = QStringLiteral("s");
         smtp.SetEditsSMTP(&fields);
@@ -317,7 +303,7 @@ private slots:
                 TSMTPEmail smtp(messages, prompts, TAccountStore(storeWith(false, QString())), &vault);
                 if (trustCert)
                     smtp.SetCaFile(cert_);
-                TFields fields;
+                TFakeEmailFields fields;
                 fields.to = QStringLiteral("a@x.org");
                 smtp.SetEditsSMTP(&fields);
                 QVERIFY(!smtp.SendEmail(QString(), QString()));
@@ -331,7 +317,7 @@ private slots:
         TRecordingMessages messages;
         TPrompts prompts;
         TSMTPEmail smtp(messages, prompts, TAccountStore(storeWith(false, QString())), nullptr);
-        TFields fields;
+        TFakeEmailFields fields;
         fields.to = QStringLiteral("a@x.org");
         smtp.SetEditsSMTP(&fields);
         QVERIFY(!smtp.SendEmail(QString(), QString()));
@@ -367,7 +353,7 @@ private slots:
         TFakeVault vault;
         TSMTPEmail smtp(messages, prompts, TAccountStore(storeWith(false, QString())), &vault);
         smtp.SetCaFile(cert_);
-        TFields fields;
+        TFakeEmailFields fields;
         fields.to = to;
         fields.subject = subject;
         smtp.SetEditsSMTP(&fields);
