@@ -81,10 +81,10 @@ QByteArray FileOf(const QList<TBuiltFile> &files, const QString &name)
     qFatal("fixture: the build made no %s", qPrintable(name));
 }
 
-QList<TBuiltFile> BuildFixture(const QString &name, const QString &dataDate, const auto &changes)
+QList<TBuiltFile> BuildFixture(const QString &name, const QString &dataDate, const auto &changes, const auto &rows)
 {
     const QString source = QStringLiteral(MOVARA_FIXTURES_DIR "/") + name;
-    if (dataDate.isEmpty() && changes.isEmpty())
+    if (dataDate.isEmpty() && changes.isEmpty() && rows.isEmpty())
         return Build(source);
     // Changes go into a copy of the tables, built like any other source.
     QTemporaryDir copy;
@@ -96,6 +96,12 @@ QList<TBuiltFile> BuildFixture(const QString &name, const QString &dataDate, con
     for (const auto &c : changes)
         EditTable(copy.filePath(QStringLiteral("area_records.csv")), QStringLiteral("name"), c.area, c.field,
                   QString::number(c.value));
+    for (const auto &r : rows) {
+        QByteArray table = ReadOrDie(copy.filePath(r.table));
+        if (!table.isEmpty() && !table.endsWith('\n'))
+            table += '\n';
+        SaveOrDie(copy.filePath(r.table), table + r.line.toUtf8() + '\n');
+    }
     return Build(copy.path());
 }
 
@@ -106,15 +112,20 @@ void TFixture::SetAreaField(const QString &area, const QString &field, qint64 va
     changes_.append({area, field, value});
 }
 
+void TFixture::AppendRow(const QString &table, const QString &line)
+{
+    rows_.append({table, line});
+}
+
 void TFixture::Write(const QString &dir) const
 {
-    for (const TBuiltFile &f : BuildFixture(name_, dataDate, changes_))
+    for (const TBuiltFile &f : BuildFixture(name_, dataDate, changes_, rows_))
         SaveOrDie(dir + QLatin1Char('/') + f.path, f.bytes);
 }
 
 TcolDataType TFixture::DataFor(const QString &area) const
 {
-    const QList<TBuiltFile> files = BuildFixture(name_, dataDate, changes_);
+    const QList<TBuiltFile> files = BuildFixture(name_, dataDate, changes_, rows_);
     QByteArray idx = FileOf(files, QStringLiteral("KVOMVDAT.IDX"));
     const QByteArray dat = FileOf(files, QStringLiteral("KVOMV.DAT"));
     ScrambleCityIndex(idx);

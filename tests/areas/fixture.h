@@ -20,6 +20,9 @@ public:
 
     // Replaces one stored field of an area, named as area_records.csv names it.
     void SetAreaField(const QString &area, const QString &field, qint64 value);
+    // Adds a CSV line (without its line end) to a source table, e.g. a
+    // county or city the tables do not hold.
+    void AppendRow(const QString &table, const QString &line);
     // Builds the database and writes its files into dir; a refused source
     // or a failed write stops the test run.
     void Write(const QString &dir) const;
@@ -32,6 +35,11 @@ private:
         QString area, field;
         qint64 value;
     };
+    struct TRow
+    {
+        QString table, line;
+    };
     QString name_;
     QList<TChange> changes_;
+    QList<TRow> rows_;
 };

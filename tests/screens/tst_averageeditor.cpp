@@ -9,7 +9,7 @@
 #include "common/recordingmessages.h"
 #include "common/tinytmpfs.h"
 #include "common/widgettest.h"
-#include "databuilder.h"
+#include "areas/fixture.h"
 #include "screens/ui/userdefeditform.h"
 
 #include <QCheckBox>
@@ -92,16 +92,9 @@ private:
 void TestAverageEditor::initTestCase()
 {
     // The tiny fixture with a county that has no cities.
-    QTemporaryDir src;
-    const QString mini = qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/mini");
-    for (const QString &name : QDir(mini).entryList(QDir::Files))
-        QVERIFY(QFile::copy(mini + QLatin1Char('/') + name, src.filePath(name)));
-    QFile counties(src.filePath(QStringLiteral("counties.csv")));
-    QVERIFY(counties.open(QIODevice::Append));
-    counties.write("Queens County,NY,36081\n");
-    counties.close();
-    TDataBuilder builder(src.path());
-    TDataBuilder::Write(builder.Build(), dataDir.path());
+    TFixture mini(QStringLiteral("mini"));
+    mini.AppendRow(QStringLiteral("counties.csv"), QStringLiteral("Queens County,NY,36081"));
+    mini.Write(dataDir.path());
 }
 
 void TestAverageEditor::init()

@@ -14,7 +14,7 @@
 #include "areas/ui/zipsearch.h"
 #include "areas/userave.h"
 #include "base/messages.h"
-#include "databuilder.h"
+#include "areas/fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,16 +116,10 @@ private:
 void TestDialogs::initTestCase()
 {
     // The tiny fixture with a hyphenated city, whose second part is a suburb.
-    QTemporaryDir src;
-    const QString mini = qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/mini");
-    for (const QString &name : QDir(mini).entryList(QDir::Files))
-        QVERIFY(QFile::copy(mini + QLatin1Char('/') + name, src.filePath(name)));
-    QFile cities(src.filePath(QStringLiteral("cities.csv")));
-    QVERIFY(cities.open(QIODevice::Append));
-    cities.write("Pasadena-Altadena,US,CA,6037,34.14778,-118.14452,138699,5381396\n");
-    cities.close();
-    TDataBuilder builder(src.path());
-    TDataBuilder::Write(builder.Build(), dataDir.path());
+    TFixture mini(QStringLiteral("mini"));
+    mini.AppendRow(QStringLiteral("cities.csv"),
+                   QStringLiteral("Pasadena-Altadena,US,CA,6037,34.14778,-118.14452,138699,5381396"));
+    mini.Write(dataDir.path());
 }
 
 void TestDialogs::init()
