@@ -1,6 +1,7 @@
 #include "cli/compare_command.h"
 
 #include "cli/clidata.h"
+#include "cli/comparison.h"
 
 #include "areas/cities.h"
 #include "areas/countries.h"
@@ -37,106 +38,6 @@ QCommandLineOption Opt(const char *name, const char *help, const char *value = n
 {
     return value ? QCommandLineOption(QLatin1String(name), QLatin1String(help), QLatin1String(value))
                  : QCommandLineOption(QLatin1String(name), QLatin1String(help));
-}
-
-// Thrown for a refused option: the message and a non-zero exit.
-struct TUsageError
-{
-    QString message;
-};
-
-long double Number(const QCommandLineParser &p, const QString &name)
-{
-    bool ok = false;
-    const double v = p.value(name).toDouble(&ok);
-    if (!ok)
-        throw TUsageError{QStringLiteral("--") + name + QStringLiteral(": not a number: ") + p.value(name)};
-    return v;
-}
-
-int Whole(const QCommandLineParser &p, const QString &name)
-{
-    bool ok = false;
-    const int v = p.value(name).toInt(&ok);
-    if (!ok)
-        throw TUsageError{QStringLiteral("--") + name + QStringLiteral(": not a whole number: ") + p.value(name)};
-    return v;
-}
-
-// The area as the area input dialog finds it: a prefix of a display name,
-// else a suburb's city.
-TCityDataRecord FindArea(TRaData &db, const QString &name, bool isBase)
-{
-    int idx = 0;
-    if (!FindAreaIndex(db, name, idx))
-        throw TUsageError{QStringLiteral("No City Begins With These Letters: ") + name};
-    return db.CityRecFromIndex(idx, isBase);
-}
-
-int FindCountry(const TCountries &countries, const QString &name)
-{
-    if (const int i = FindCountryIndex(countries, name))
-        return i;
-    throw TUsageError{QStringLiteral("No Country Begins With These Letters: ") + name};
-}
-
-QJsonObject Cell(const TCostValue &c)
-{
-    return {{QStringLiteral("v"), c.v.toDouble()},       {QStringLiteral("usv"), c.usv.toDouble()},
-            {QStringLiteral("defv"), c.defv.toDouble()}, {QStringLiteral("usr"), c.usr},
-            {QStringLiteral("v48"), Real48Hex(c.v)},           {QStringLiteral("usv48"), Real48Hex(c.usv)},
-            {QStringLiteral("defv48"), Real48Hex(c.defv)}};
-}
-
-QJsonArray Cells(const TCostArray &a)
-{
-    QJsonArray out;
-    for (const TCostValue &c : a.c)
-        out.append(Cell(c));
-    return out;
-}
-
-QJsonObject Profile(const TInpDataRec &r, const TUserInputs &inp, bool defaults)
-{
-    return {{QStringLiteral("earnings"), inp.fEarnings.toDouble()},
-            {QStringLiteral("earnUS"), inp.fEarnUS.toDouble()},
-            {QStringLiteral("own"), r.fOwn},
-            {QStringLiteral("sqft"), r.fSqFt},
-            {QStringLiteral("family"), int(defaults ? r.fFamSizeDisp : r.fFamSize)},
-            {QStringLiteral("autos"), int(r.fAutos)},
-            {QStringLiteral("miles"), r.fAutoMpy},
-            {QStringLiteral("autoValue"), r.fAutoVal.toDouble()},
-            {QStringLiteral("autoValueUS"), r.fAutoValUS.toDouble()}};
-}
-
-QJsonObject AreaJson(TRaData &db, const TCityDataRecord &c)
-{
-    return {{QStringLiteral("name"), db.CityName(c, false, 0)},
-            {QStringLiteral("cntryIdx"), int(c.cntryIdx)},
-            {QStringLiteral("currency"), int(c.currency)}};
-}
-
-QJsonObject CompareJson(TEngineContext &ctx)
-{
-    const TUserInputs &inp = *ctx.inputs;
-    const TCalcCosts &calc = *ctx.calc;
-    QJsonObject inputs = Profile(inp.fUserInp, inp, false);
-    QJsonArray user;
-    for (int i = 1; i <= InpCount; ++i)
-        user.append(inp.fUserInp.fUser[std::size_t(i)]);
-    inputs.insert(QStringLiteral("user"), user);
-    inputs.insert(QStringLiteral("defaults"), Profile(inp.fDefaults, inp, true));
-    return {{QStringLiteral("inputs"), inputs},
-            {QStringLiteral("base"), AreaJson(ctx.db, ctx.baseCity)},
-            {QStringLiteral("dest"), AreaJson(ctx.db, ctx.destCity)},
-            {QStringLiteral("taxEqualize"), calc.TaxEqualize},
-            {QStringLiteral("miscAdj"), calc.fMiscAdj.toDouble()},
-            {QStringLiteral("natEarn"), calc.fNatEarn.toDouble()},
-            {QStringLiteral("struc"), int(calc.fStruc)},
-            {QStringLiteral("national"), Cells(calc.fNatCost)},
-            {QStringLiteral("baseCost"), Cells(calc.fBaseCost)},
-            {QStringLiteral("destCost"), Cells(calc.fDestCost)},
-            {QStringLiteral("diffCost"), Cells(calc.fDiffCost)}};
 }
 
 void PrintTable(TEngineContext &ctx, QTextStream &out)
@@ -190,17 +91,6 @@ void PrintTable(TEngineContext &ctx, QTextStream &out)
     }
 }
 
-int EqualizationOption(const QString &text)
-{
-    if (text == QLatin1String("default"))
-        return 0;
-    if (text == QLatin1String("always"))
-        return 1;
-    if (text == QLatin1String("never"))
-        return 2;
-    throw TUsageError{QStringLiteral("--tax-equalization: expected default, always or never")};
-}
-
 // --pdf and --export: the reports of the comparison, as the screen writes them.
 int WriteReports(const QCommandLineParser &p, TEngineContext &ctx, const TTwoCityCycle &cycle, QTextStream &out,
                  QTextStream &err)
@@ -220,9 +110,7 @@ int WriteReports(const QCommandLineParser &p, TEngineContext &ctx, const TTwoCit
     const QString producer = QStringLiteral("Movara");
     if (p.isSet(QStringLiteral("pdf"))) {
         const QString file = p.value(QStringLiteral("pdf"));
-        report.Install(proc);
-        WriteReportPdf(proc, dataDir, QStringLiteral("Relocation Analysis Report"), QStringLiteral("twocity.prt"), file,
-                       producer);
+        WriteComparisonPdf(report, proc, dataDir, file);
         out << file << '\n';
     }
     if (p.isSet(QStringLiteral("export"))) {
@@ -259,14 +147,6 @@ int WriteReports(const QCommandLineParser &p, TEngineContext &ctx, const TTwoCit
     return 0;
 }
 
-bool OnOff(const QString &text)
-{
-    if (text == QLatin1String("on"))
-        return true;
-    if (text == QLatin1String("off"))
-        return false;
-    throw TUsageError{QStringLiteral("--total-cost-equals-earnings: expected on or off")};
-}
 } // namespace
 
 int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -299,53 +179,34 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "movara compare: --base and --dest are required\n";
         return 2;
     }
+    TComparisonRequest r;
+    r.base = p.value(QStringLiteral("base"));
+    r.dest = p.value(QStringLiteral("dest"));
+    auto given = [&p](const char *name) -> std::optional<QString> {
+        const QString n = QLatin1String(name);
+        return p.isSet(n) ? std::optional<QString>(p.value(n)) : std::nullopt;
+    };
+    r.earnings = given("earnings");
+    r.own = p.isSet(QStringLiteral("own"));
+    r.sqft = given("sqft");
+    r.family = given("family");
+    r.autos = given("autos");
+    r.miles = given("miles");
+    r.autoValue = given("auto-value");
+    r.totalCostEqualsEarnings = given("total-cost-equals-earnings");
+    r.taxEqualization = given("tax-equalization");
+    r.taxResidency = given("tax-residency");
+    r.baseCurrency = given("base-currency");
+    r.destCurrency = given("dest-currency");
     try {
         auto db = OpenDatabase(p);
-        TEngineContext ctx(*db);
-        ctx.InstallHouseDefaultsHook();
-        const TCityDataRecord base = FindArea(*db, p.value(QStringLiteral("base")), true);
-        const TCityDataRecord dest = FindArea(*db, p.value(QStringLiteral("dest")), false);
-        TTwoCityCycle cycle(ctx, [&err](const QString &m) { err << m << '\n'; });
-        ctx.baseCity = base;
-        ctx.CreateEngine();
-        cycle.Start(base, dest);
-
-        if (p.isSet(QStringLiteral("tax-equalization")))
-            cycle.SetTaxEqualization(EqualizationOption(p.value(QStringLiteral("tax-equalization"))));
-        if (p.isSet(QStringLiteral("total-cost-equals-earnings")))
-            cycle.SetTotalCostEqualsEarnings(OnOff(p.value(QStringLiteral("total-cost-equals-earnings"))));
-        if (p.isSet(QStringLiteral("tax-residency")))
-            cycle.SetTaxResidency(FindCountry(db->Countries(), p.value(QStringLiteral("tax-residency"))));
-        const int baseCur = p.isSet(QStringLiteral("base-currency"))
-                                ? FindCountry(db->Countries(), p.value(QStringLiteral("base-currency"))) : 0;
-        const int destCur = p.isSet(QStringLiteral("dest-currency"))
-                                ? FindCountry(db->Countries(), p.value(QStringLiteral("dest-currency"))) : 0;
-        cycle.SetCurrencies(baseCur, destCur);
-
-        // The screen's field order, whatever the order on the command line.
-        QString error;
-        auto check = [&](bool ok) {
-            if (!ok)
-                throw TUsageError{error};
-        };
-        if (p.isSet(QStringLiteral("earnings")))
-            check(cycle.EnterEarnings(eng::Round(Number(p, QStringLiteral("earnings"))), &error));
-        if (p.isSet(QStringLiteral("own")))
-            cycle.EnterOwn(true);
-        if (p.isSet(QStringLiteral("sqft")))
-            check(cycle.EnterSqFt(Whole(p, QStringLiteral("sqft")), &error));
-        if (p.isSet(QStringLiteral("family")))
-            check(cycle.EnterFamSize(Whole(p, QStringLiteral("family")), &error));
-        if (p.isSet(QStringLiteral("autos")))
-            check(cycle.EnterAutos(Whole(p, QStringLiteral("autos")), &error));
-        if (p.isSet(QStringLiteral("auto-value")))
-            check(cycle.EnterAutoValue(eng::Round(Number(p, QStringLiteral("auto-value"))), &error));
-        if (p.isSet(QStringLiteral("miles")))
-            check(cycle.EnterMiles(Whole(p, QStringLiteral("miles")), &error));
+        TComparison comparison(*db, r, [&err](const QString &m) { err << m << '\n'; });
+        TEngineContext &ctx = comparison.Context();
+        const TTwoCityCycle &cycle = comparison.Cycle();
 
         const bool reports = p.isSet(QStringLiteral("pdf")) || p.isSet(QStringLiteral("export"));
         if (p.isSet(QStringLiteral("json")))
-            out << QJsonDocument(CompareJson(ctx)).toJson(QJsonDocument::Compact) << '\n';
+            out << QJsonDocument(comparison.Json()).toJson(QJsonDocument::Compact) << '\n';
         else if (!reports)
             PrintTable(ctx, out);
         if (reports) {
@@ -356,7 +217,7 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
             return WriteReports(p, ctx, cycle, out, err);
         }
         return 0;
-    } catch (const TUsageError &e) {
+    } catch (const TComparisonRefused &e) {
         err << e.message << '\n';
         return 1;
     } catch (const EMovaraError &e) {

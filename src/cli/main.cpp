@@ -1,6 +1,7 @@
 #include "base/errors.h"
 #include "cli/areacommands.h"
 #include "cli/average_command.h"
+#include "cli/batch_command.h"
 #include "cli/compare_command.h"
 #include "cli/exportall_command.h"
 #include "cli/report_command.h"
@@ -18,7 +19,7 @@ int main(int argc, char *argv[])
     if (IsReportCommand(argc, argv))
         return RunReportCommand(argc, argv);
     // Report files draw text: the GUI application, without a display.
-    const bool gui = WantsCompareReports(argc, argv);
+    const bool gui = WantsCompareReports(argc, argv) || WantsBatchReports(argc, argv);
     if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QGuiApplication> guiApp;
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
                 return RunAverage(all, out, err);
             if (all.at(1) == QLatin1String("compare"))
                 return RunCompare(all.mid(1), out, err);
+            if (all.at(1) == QLatin1String("batch"))
+                return RunBatch(all.mid(1), out, err);
             if (all.at(1) == QLatin1String("table"))
                 return RunTable(all.mid(1), out, err);
             if (all.at(1) == QLatin1String("export-all"))
@@ -68,6 +71,8 @@ int main(int argc, char *argv[])
         "          [--tax-equalization default|always|never] [--tax-residency COUNTRY]\n"
         "          [--base-currency COUNTRY] [--dest-currency COUNTRY] [--json] [--data DIR]\n"
         "          [--pdf FILE] [--export DIR] [--personalize FILE.PRF]\n"
+        "  batch --in MOVES.csv --out RESULTS.csv [--json] [--pdf-dir DIR] [--data DIR]\n"
+        "        (movara batch --help for the columns)\n"
         "  tables --json [--data DIR]\n"
         "  average list [--deleted] [--json] | show NAME [--json] | create NAME --area A [--area B ...]\n"
         "          | add NAME --area A ... | remove NAME --area A ... | delete NAME\n"
