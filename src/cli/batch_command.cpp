@@ -26,6 +26,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -273,7 +274,13 @@ TBatchResult RunBatchRows(TRaData &db, QIODevice &in, QIODevice &out, const TBat
     QSet<QString> pdfNames;
     TAreaCache areas;
     QStringList fields;
-    while (reader.ReadRow(fields)) {
+    for (;;) {
+        if (settings.stop && *settings.stop) {
+            result.stopped = true;
+            return result;
+        }
+        if (!reader.ReadRow(fields))
+            break;
         const qint64 row = ++result.rows;
         auto cell = [&](TColumn c) -> QString {
             const int k = at[std::size_t(c)];
@@ -356,10 +363,44 @@ TBatchResult RunBatchRows(TRaData &db, QIODevice &in, QIODevice &out, const TBat
     }
     if (!reader.Error().isEmpty())
         result.inputError = reader.Error();
+    result.stopped = settings.stop && *settings.stop;
     return result;
 }
 
 namespace {
+// The signal that stops a run (Ctrl-C, a terminal closed, kill): the run ends
+// before its next row and takes its temporary file away, so the folder keeps
+// the old results and no stray file.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int sig)
+{
+    g_stopSignal = sig;
+}
+
+class TStopSignals
+{
+public:
+    TStopSignals()
+    {
+        for (std::size_t k = 0; k < std::size(kSignals); ++k)
+            old_[k] = std::signal(kSignals[k], OnStopSignal);
+    }
+    ~TStopSignals()
+    {
+        for (std::size_t k = 0; k < std::size(kSignals); ++k)
+            std::signal(kSignals[k], old_[k]);
+    }
+
+private:
+#ifdef SIGHUP
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+#endif
+    void (*old_[std::size(kSignals)])(int) = {};
+};
+
 // A bar on standard error, by the share of the input read.
 class TRowsBar
 {
@@ -442,6 +483,9 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
             return 2;
         }
     }
+    g_stopSignal = 0;
+    const TStopSignals stopSignals;
+    settings.stop = &g_stopSignal;
     QFile in(p.value(QStringLiteral("in")));
     if (!in.open(QIODevice::ReadOnly)) {
         err << "movara batch: cannot read " << in.fileName() << ": " << in.errorString() << '\n';
@@ -461,6 +505,11 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         const TBatchResult r = RunBatchRows(*db, in, save, settings,
                                             terminal ? std::function<void(qint64, qint64)>(std::ref(bar))
                                                      : std::function<void(qint64, qint64)>());
+        if (r.stopped) {
+            save.cancelWriting();
+            err << "\nmovara batch: stopped; " << save.fileName() << " is left as it was\n";
+            return 128 + g_stopSignal;
+        }
         if (!r.inputError.isEmpty()) {
             save.cancelWriting();
             err << "movara batch: " << in.fileName() << ": " << r.inputError << '\n';

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <csignal>
 #include <functional>
 
 class QIODevice;
@@ -23,6 +24,8 @@ struct TBatchSettings
     bool json = false;     // JSON Lines instead of CSV
     QString pdfDir;        // when set, each priced row's report goes there
     QString dataDir;       // the data folder of the reports
+    // When set, the run stops before the next row once it is not 0.
+    const volatile std::sig_atomic_t *stop = nullptr;
 };
 
 struct TBatchResult
@@ -31,6 +34,7 @@ struct TBatchResult
     qint64 priced = 0;
     QString inputError;    // the input cannot be read (nothing is complete)
     QString outputError;   // the output cannot be written
+    bool stopped = false;  // stopped by *stop before the end of the input
 };
 
 // The rows of `in` priced into `out`; progress (if set) is told the bytes of
