@@ -466,7 +466,10 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     if (p.isSet(QStringLiteral("help"))) {
-        out << p.helpText();
+        QString help = p.helpText();
+        help.replace(0, help.indexOf(QLatin1Char('\n')),
+                     QStringLiteral("Usage: movara batch --in MOVES.csv --out RESULTS.csv [--json] [--pdf-dir DIR] [--data DIR]"));
+        out << help;
         return 0;
     }
     if (!p.isSet(QStringLiteral("in")) || !p.isSet(QStringLiteral("out"))) {
