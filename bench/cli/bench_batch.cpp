@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <ctime>
@@ -65,16 +66,18 @@ static void BM_BatchRows(benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         const std::clock_t start = std::clock();
-        QByteArray in = input, out;
-        QBuffer inBuf(&in), outBuf(&out);
+        // Read from memory, written to a file as the command writes.
+        QByteArray in = input;
+        QBuffer inBuf(&in);
         inBuf.open(QIODevice::ReadOnly);
-        outBuf.open(QIODevice::WriteOnly);
-        const TBatchResult r = RunBatchRows(*db, inBuf, outBuf, settings);
+        QTemporaryFile out;
+        out.open();
+        const TBatchResult r = RunBatchRows(*db, inBuf, out, settings);
         if (r.rows != kRows || r.priced < kRows * 9 / 10) {
             state.SkipWithError("the generated rows were not priced");
             return;
         }
-        benchmark::DoNotOptimize(out.data());
+        out.flush();
         g_cpuSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
         rows += r.rows;
     }
@@ -92,8 +95,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (g_cpuSeconds > 0) {
         const double perSecond = double(g_rows) / g_cpuSeconds;
+        std::fflush(stdout);
         std::printf("movara batch: %.0f rows/s on one core (goal %.0f rows/s): %s\n", perSecond, kGoal,
                     perSecond >= kGoal ? "met" : "NOT met");
+        std::fflush(stdout);
     }
     return 0;
 }
