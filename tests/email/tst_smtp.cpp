@@ -163,6 +163,11 @@ private slots:
         TServer server(outDir_, {QStringLiteral("--cert"), cert_, QStringLiteral("--key"), key_});
         QVERIFY(server.port > 0);
         settings::WriteSmtpAccountSettings(QStringLiteral("127.0.0.1"), QString(), {server.port, settings::TSmtpSecurity::StartTls});
+        // Server and user names are kept readable by the user only.
+        const QFileInfo settingsFile(PlatformSettings()->fileName());
+        QCOMPARE(QFile::permissions(settingsFile.filePath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFile::permissions(settingsFile.absolutePath()) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         TRecordingMessages messages;
         TPrompts prompts;
