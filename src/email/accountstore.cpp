@@ -416,7 +416,7 @@ void TAccountStore::ForgetMovedPasswords()
     // The oldest layout is gone only once its accounts are safely in the new
     // store; so is an older store of this program's own name once every
     // password it held is in the keychain.
-    const bool allMoved = passwordsMoved.size() >= passwordRecords_;
+    const bool allMoved = passwordRecords_ > 0 && passwordsMoved.size() >= passwordRecords_;
     if (found_.deleteAfterSave || (found_.ownOlderName && allMoved)) {
         QFile::remove(read);
     } else if (!passwordsMoved.isEmpty()) {
@@ -447,6 +447,7 @@ void TAccountStore::ForgetMovedPasswords()
         }
     }
     found_.deleteAfterSave = false;
+    found_.ownOlderName = false;
     passwordsMoved.clear();
     passwordRecords_ = 0;
 }
