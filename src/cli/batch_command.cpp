@@ -71,9 +71,11 @@ const TOutCategory kCategories[] = {
     {"per_diem_food", CatPerDiemFood, true},
 };
 
+// A byte order mark first: spreadsheet programs that would take the file
+// for the system's code page then read the names as UTF-8.
 QByteArray OutputHeader()
 {
-    QByteArray h = "row,id,base,dest,base_currency,dest_currency";
+    QByteArray h = "\xEF\xBB\xBFrow,id,base,dest,base_currency,dest_currency";
     for (const TOutCategory &c : kCategories)
         for (const char *side : {"base_", "dest_", "diff_"})
             h += ',' + QByteArray(side) + c.name;
