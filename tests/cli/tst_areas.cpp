@@ -193,7 +193,10 @@ void TestAreas::findZip_data()
     QTest::newRow("US") << "02139" << 0 << "Cambridge, Massachusetts\tCambridge" << "";
     QTest::newRow("US, ZIP+4") << "02108-1234" << 0 << "Boston, Massachusetts\tBoston" << "";
     QTest::newRow("Canadian") << "M5V 2T6" << 0 << "Toronto, Ontario\tDowntown Toronto" << "";
-    QTest::newRow("unknown") << "99950" << 1 << "" << "ZIP Code not found.\n";
+    // Nunavut's X: no code of that region in the table. (A US ZIP the table
+    // lacks takes its neighbour, as in the dialog.)
+    QTest::newRow("unknown") << "X0A 0H0" << 1 << "" << "ZIP Code not found.\n";
+    QTest::newRow("UK postcode") << "SW1A 1AA" << 1 << "" << "ZIP Code not found.\n";
     QTest::newRow("no postal code") << "Boston" << 1 << "" << "ZIP Code not found.\n";
 }
 

@@ -1368,7 +1368,7 @@ void TDataBuilder::checkRecord(const Area &a, const TShares &priced) const
     static const char *const names[5] = {"housing", "taxes", "consumables", "transportation", "health"};
     for (int j = 0; j < 4; ++j) {
         const QString at = QStringLiteral("\"%1\" at data level %2 (%3 US dollars): ")
-                               .arg(displayName(a)).arg(j + 1).arg(TAreaModel::Levels[j], 0, 'f', 0);
+                               .arg(a.kind == City ? displayName(a) : a.name).arg(j + 1).arg(TAreaModel::Levels[j], 0, 'f', 0);
         for (int r : {0, 2, 3, 4}) {
             if (a.data.pcts[r][j] <= 0)
                 throw EBuildError(where + at + QStringLiteral("the %1 share is %2; every priced category needs a share above 0")
