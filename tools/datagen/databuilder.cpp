@@ -1253,8 +1253,10 @@ void TDataBuilder::computeAreaData()
         else
             in.econ = TAreaModel::Sized(c.econ, a.population, false);
         if (countyRent) {
+            // The state's price-to-rent ratio: house value over a year's rent.
+            const double priceToRent = st->econ.house / (12 * st->econ.rent);
             in.econ.rent = *countyRent;
-            in.econ.house = *countyRent * 12 * st->econ.house / (12 * st->econ.rent);
+            in.econ.house = *countyRent * 12 * priceToRent;
         }
         if (a.kind == City) {
             if (a.metro >= 0) {
@@ -1306,7 +1308,12 @@ void TDataBuilder::computeAreaData()
         in.consumables = c.levels.consumables * own.goods / nat.goods;
         in.transport = c.levels.transport * own.transport / nat.transport;
         in.health = c.levels.health * own.services / nat.services;
-        in.housing = c.levels.housing * TAreaModel::HousingPrice(in.econ, usa.econ) / TAreaModel::HousingPrice(c.econ, usa.econ);
+        // A country without homes, rents or utilities has no housing price
+        // to move from: its records get none, and are refused.
+        const double nationalHousing = TAreaModel::HousingPrice(c.econ, usa.econ);
+        in.housing = nationalHousing > 0
+                         ? c.levels.housing * TAreaModel::HousingPrice(in.econ, usa.econ) / nationalHousing
+                         : 0;
         in.healthScale = northAmerica ? 1.0 : in.econ.healthPrivate / usa.econ.healthPrivate;
         // The record describes a household of the size the engine assumes
         // for its country (four in the United States, Canada's usual size

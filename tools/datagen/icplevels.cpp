@@ -46,7 +46,7 @@ TIcpLevels::TIcpLevels(const QString &sourceDir)
         throw EBuildError(QStringLiteral("%1: is not JSON: %2").arg(kJson, error.errorString()));
     const QJsonObject countries = doc.object().value(QLatin1String("countries")).toObject();
     if (countries.isEmpty())
-        throw EBuildError(QStringLiteral("%1: countries: missing"));
+        throw EBuildError(QStringLiteral("%1: countries: missing").arg(kJson));
     for (auto it = countries.begin(); it != countries.end(); ++it) {
         const QJsonObject o = it.value().toObject();
         TRow row;
