@@ -24,9 +24,10 @@ double g_cpuSeconds = 0;
 // quoted name, a few rows that are refused.
 QByteArray GeneratedRows()
 {
-    const char *areas[] = {"Atlanta", "Boston", "\"Houston, TX\"", "Toronto", "Denver", "Tokyo", "London",
-                           "Chicago", "Seattle", "Paris", "Calgary", "\"Portland, OR\"", "Miami", "Vancouver",
-                           "Montreal", "United States Average"};
+    const char *areas[] = {"\"Atlanta, GA\"", "\"Boston, MA\"", "\"Houston, TX\"", "\"Toronto, ON\"",
+                           "\"Denver, CO\"", "\"Tokyo, Japan\"", "\"London, United Kingdom\"", "\"Chicago, IL\"",
+                           "\"Seattle, WA\"", "\"Paris, France\"", "\"Calgary, AB\"", "\"Portland, OR\"",
+                           "\"Miami, FL\"", "\"Vancouver, BC\"", "\"Montr\xc3\xa9" "al, Quebec\"", "United States Average"};
     QRandomGenerator rng(7);
     QByteArray csv = "id,base,dest,earnings,currency,own,sqft,family,autos,miles,auto_value,tax_equalization,"
                      "tax_residency,dest_currency\n";
