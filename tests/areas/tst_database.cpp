@@ -58,6 +58,8 @@ private slots:
     void deleteThenRestore();
     void dataDateChangeRecomputes();
     void damagedUserFileLoadsWhatIsSound();
+    void damagedUserFileAsked_data();
+    void damagedUserFileAsked();
 
     void loadingNeverWrites();
     void readOnlyLoadRecomputesInMemory();
@@ -597,6 +599,60 @@ void TestDatabase::damagedUserFileLoadsWhatIsSound()
     db = TRaData::Load(dir->path());
     QCOMPARE(db->UserAve().Data().size(), size_t(1));
     QCOMPARE(Load(QStringLiteral("Sound, User-Defined")).data.aveHouse, 500000);
+}
+
+void TestDatabase::damagedUserFileAsked_data()
+{
+    QTest::addColumn<int>("answer");          // at start: Yes restores the backup, No keeps the whole records
+    QTest::addColumn<int>("averages");        // loaded afterwards
+    QTest::addColumn<bool>("repaired");
+    QTest::newRow("backup restored") << int(TUserMessages::Answer::Yes) << 2 << true;
+    QTest::newRow("whole records kept") << int(TUserMessages::Answer::No) << 1 << true;
+    QTest::newRow("decided later") << int(TUserMessages::Answer::Cancel) << 1 << false;
+}
+
+void TestDatabase::damagedUserFileAsked()
+{
+    QFETCH(int, answer);
+    QFETCH(int, averages);
+    QFETCH(bool, repaired);
+    db->UserAve().Update(QStringLiteral("First"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    db->UserAve().Update(QStringLiteral("Second"), {}, {}, {}, Cities({"Cambridge, Massachusetts"}), -1);
+    const QString usr = db->UserAve().FilePath();
+    const QByteArray sound = ReadDataFile(usr);
+    QCOMPARE(ReadDataFile(db->UserAve().BackupPath()), sound);
+    db.reset();
+    QVERIFY(QFile::resize(usr, sound.size() - 1));
+    const QByteArray damaged = ReadDataFile(usr);
+
+    TRecordingMessages messages;
+    messages.answers = {TUserMessages::Answer(answer)};
+    const auto dropDatabase = qScopeGuard([this] { db.reset(); });
+    TDatabaseLoadOptions options;
+    options.messages = &messages;
+    db = TRaData::Load(dir->path(), options);
+    QCOMPARE(messages.asked.size(), 1);
+    QVERIFY2(messages.asked.first().contains(QStringLiteral("KVOMV.USR is damaged")), qPrintable(messages.asked.first()));
+    QCOMPARE(int(db->UserAve().Data().size()), averages);
+    QCOMPARE(db->UserAve().Damage().isEmpty(), repaired);
+    if (answer == int(TUserMessages::Answer::Yes))
+        QCOMPARE(ReadDataFile(usr), sound);
+    else if (repaired)
+        QCOMPARE(ReadDataFile(usr), sound.left(8 + 6277));
+    else
+        QCOMPARE(ReadDataFile(usr), damaged);
+
+    // A change asks again, to keep the whole records; refused, nothing is written.
+    messages.answers = {TUserMessages::Answer::No};
+    const QByteArray before = ReadDataFile(usr);
+    try {
+        db->UserAve().Update(QStringLiteral("Third"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+        QVERIFY(repaired);
+    } catch (const EUserAveError &e) {
+        QVERIFY2(!repaired, qPrintable(e.message()));
+        QCOMPARE(messages.asked.size(), 2);
+        QCOMPARE(ReadDataFile(usr), before);
+    }
 }
 
 void TestDatabase::loadingNeverWrites()

@@ -564,7 +564,7 @@ void TestCityTable::badFileLeavesTable()
     const QString path = dir.filePath(QStringLiteral("bad.mvt"));
     QVERIFY(WriteBytes(path, bytes));
     QVERIFY(!t.LoadFromDisk(path, true));
-    QCOMPARE(f.messages->shown, QStringList{message.arg(path)});
+    QCOMPARE(f.messages->shown, QStringList{message.contains(QLatin1String("%1")) ? message.arg(path) : message});
     QVERIFY(!t.LoadFromDisk(path, false));   // quietly at start
     QCOMPARE(f.messages->shown.size(), 1);
     QCOMPARE(t.LastRow(), 1);
