@@ -277,12 +277,13 @@ void TUserAve::LoadUserDefs(bool writeBack)
     // The program writes back what it brings up to date: nobody may change
     // the file between its reading and that writing.
     std::optional<TStoreLock> lock;
+    QString lockError;
     if (writeBack) {
         try {
             lock.emplace(*this);
         } catch (const EMovaraError &e) {
-            ShowWarning(Owner->Messages(), e.message());
-            writeBack = false;
+            // Told only when there is something to write back.
+            lockError = e.message();
         }
     }
     const QByteArray original = ReadStore(path);
@@ -365,6 +366,11 @@ void TUserAve::LoadUserDefs(bool writeBack)
     // renamed areas, recomputed averages and their date.
     if (!writeBack || bytes == original)
         return;
+    if (!lockError.isEmpty()) {
+        // The averages in memory are right; the next start tries again.
+        ShowWarning(Owner->Messages(), lockError);
+        return;
+    }
     try {
         WriteStore(path, bytes);
     } catch (const EMovaraError &e) {
