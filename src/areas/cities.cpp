@@ -11,11 +11,42 @@
 #include "base/recfile.h"
 #include "base/scramble.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 const QString kOverflow = QStringLiteral("Maximum area amount exceeded.");
+const QString kDamagedIndex = QStringLiteral("City index file \"KVOMVDAT.IDX\" is damaged.");
+const QString kDamagedData = QStringLiteral("City data file \"KVOMV.DAT\" is damaged.");
+
+// A name of the length and characters the index allows, and known country,
+// state and county indexes that agree with each other. buf holds the entry
+// as read (its length byte first).
+bool IndexEntrySound(const TRaData &db, const char *buf, const TCityIndexEntry &e)
+{
+    const int n = static_cast<unsigned char>(buf[0]);
+    if (n < 2 || n > CityStringLen)
+        return false;
+    for (int i = 1; i <= n; ++i) {
+        const auto c = static_cast<unsigned char>(buf[i]);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return false;
+    }
+    const TCountryRec *country = db.Countries().Country(e.cntryIdx);
+    if (!country || country->f.name.isEmpty())
+        return false;
+    if (e.stateIdx != 0) {
+        const TStateFileRec *state = db.States().State(e.stateIdx);
+        if (!state || state->name.isEmpty() || state->countryCode != country->f.countryCode)
+            return false;
+    }
+    if (e.countyIdx != 0
+        && (e.stateIdx == 0 || e.countyIdx > db.Counties().AreaCount() || db.Counties().StateIdx(e.countyIdx) != e.stateIdx))
+        return false;
+    return true;
+}
 
 bool ContainsAverageWord(const QString &name)
 {
@@ -42,20 +73,32 @@ TCities::TCities(TRaData *owner, const QString &dir)
     // The DRL file only has to be there.
     ReadDataFile(DataFilePath(dir, QLatin1String(DataFile::CityDrl)));
 
-    // The index is read through the descrambling reader, one entry at a time;
-    // a cut-off last entry is left out.
-    CityFile index(DataFilePath(dir, QLatin1String(DataFile::CityIndex)), 1);
+    // The index is read through the descrambling reader, one entry at a time.
+    // Entry k prices with record k of the data file: an index that does not
+    // fit its data file, or whose entries the searches would miss or take for
+    // other areas, would price areas from the wrong records without a word.
+    const QString indexPath = DataFilePath(dir, QLatin1String(DataFile::CityIndex));
+    const QString dataPath = DataFilePath(dir, QLatin1String(DataFile::CityData));
+    const qint64 dataBytes = QFileInfo(dataPath).size();
+    if (dataBytes % TCityDataFileRec::Size != 0)
+        throw EMyException(kDamagedData);
+    const qint64 dataRecords = dataBytes / TCityDataFileRec::Size;
+    CityFile index(indexPath, 1);
     index.restartScrambler(TScrambler::SeedCityIndex);
     qint64 remaining = index.FileBytes();
     std::vector<TCityPtr> tails(ListChars * ListChars, nullptr);
+    std::vector<bool> codeUsed(0x10000, false);
     int recNum = 0;
+    int lastList = -1;
     TCityIndexEntry e;
     char buf[TCityIndexEntry::FixedSize + 255];
-    while (remaining >= TCityIndexEntry::FixedSize && recNum < TCityIndexEntry::MaxEntries) {
+    while (remaining > 0) {
+        if (remaining < TCityIndexEntry::FixedSize || recNum >= TCityIndexEntry::MaxEntries)
+            throw EMyException(kDamagedIndex);
         index.GetData(buf, 1);
         const int size = TCityIndexEntry::FixedSize + static_cast<unsigned char>(buf[0]);
         if (remaining < size)
-            break;
+            throw EMyException(kDamagedIndex);
         index.GetData(buf + 1, quint16(size - 1));
         remaining -= size;
         TCityIndexEntry::decode(buf, size, e);
@@ -63,22 +106,27 @@ TCities::TCities(TRaData *owner, const QString &dir)
         const QString key = AreaKey(e.name);
         const int a = key.size() >= 2 ? ListPos(key.at(0)) : -1;
         const int b = key.size() >= 2 ? ListPos(key.at(1)) : -1;
-        if (a < 0 || b < 0)
-            continue;   // unreachable by any search; its record number still counts
+        const int list = a * ListChars + b;
+        // The lists are filled in file order: an entry out of its list's run
+        // would be found after areas that sort behind it.
+        if (!IndexEntrySound(*Owner, buf, e) || a < 0 || b < 0 || list < lastList || codeUsed[e.cityCode])
+            throw EMyException(kDamagedIndex);
+        lastList = list;
+        codeUsed[e.cityCode] = true;
         FNodes.push_back({e.name, e.cntryIdx, e.stateIdx, e.countyIdx, e.cityCode, e.latitude, e.longitude, 0, recNum, nullptr});
         TCityPtr node = &FNodes.back();
-        // Appending at the list's own tail keeps the lists sound even for an
-        // index that is not sorted.
-        const int list = a * ListChars + b;
         if (tails[list])
             tails[list]->n = node;
         else
             FData[list] = node;
         tails[list] = node;
     }
+    // More entries than records: the data file was cut; fewer: the index.
+    if (recNum != dataRecords)
+        throw EMyException(recNum > dataRecords ? kDamagedData : kDamagedIndex);
     FAreaCount = int(FNodes.size());
 
-    FDataPath = DataFilePath(dir, QLatin1String(DataFile::CityData));
+    FDataPath = dataPath;
     FDataFile.setFileName(FDataPath);
     if (!FDataFile.open(QIODevice::ReadOnly))
         throw EInOutError(FDataFile.errorString() + QStringLiteral(": ") + FDataPath);

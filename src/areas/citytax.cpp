@@ -1,5 +1,6 @@
 #include "areas/citytax.h"
 
+#include "base/errors.h"
 #include "base/fileutil.h"
 
 #include "areas/counties.h"
@@ -11,14 +12,25 @@
 
 #include <QFile>
 
+#include <tuple>
+
 TCityCountyTax::TCityCountyTax(const QString &dir, const TCounties *counties, const TStates *states)
     : FCounties(counties), FStates(states)
 {
     const QByteArray bytes = ReadDataFile(DataFilePath(dir, QLatin1String(DataFile::LocalTax)));
+    // An empty or cut file, or one out of order (the lookup halves the
+    // range), would drop local taxes without a word.
+    const QString damaged = QStringLiteral("Local tax file \"Kvomv.Tax\" is damaged.");
+    if (bytes.isEmpty() || bytes.size() % TTaxFileRec::Size != 0)
+        throw EMyException(damaged);
     const qsizetype n = bytes.size() / TTaxFileRec::Size;
     Data.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
+    auto key = [](const TTaxFileRec &r) { return std::tuple(r.areaNum, r.stateCode, r.countyCode); };
+    for (qsizetype i = 0; i < n; ++i) {
         Data.push_back(TTaxFileRec::decode(bytes.constData() + i * TTaxFileRec::Size));
+        if (i > 0 && !(key(Data[i - 1]) < key(Data[i])))
+            throw EMyException(damaged);
+    }
 }
 
 int TCityCountyTax::Find(bool byCityOnly) const

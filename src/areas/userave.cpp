@@ -6,13 +6,16 @@
 #include "areas/datafiles.h"
 #include "areas/radata.h"
 #include "areas/states.h"
+#include "base/filelock.h"
 #include "base/fileutil.h"
 #include "base/messages.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -31,6 +34,49 @@ QStringList AreaList(const TUserAveFileRec &r)
 qint64 RecordCount(const QByteArray &bytes)
 {
     return bytes.size() < TUserAveFileRec::HeaderSize ? 0 : (bytes.size() - TUserAveFileRec::HeaderSize) / TUserAveFileRec::Size;
+}
+
+// The header date, and whether it is one a program writes (not NaN,
+// infinite, denormal or beyond any date).
+double HeaderDate(const QByteArray &bytes, bool &sound)
+{
+    const double d = rec::getDouble(bytes.constData());
+    sound = std::isfinite(d) && (d == 0 || std::isnormal(d)) && std::fabs(d) < 3.0e6;
+    return d;
+}
+
+// The record size of the file's layout (the older one before July 2000).
+qint64 LayoutRecordSize(const QByteArray &bytes)
+{
+    if (bytes.size() < TUserAveFileRec::HeaderSize)
+        return TUserAveFileRec::Size;
+    bool sound = false;
+    const double d = HeaderDate(bytes, sound);
+    return sound && d < kNewLayoutDay ? TUserAveFileRec::OldSize : TUserAveFileRec::Size;
+}
+
+qint64 WholeRecordsOf(const QByteArray &bytes)
+{
+    return bytes.size() < TUserAveFileRec::HeaderSize ? 0
+                                                        : (bytes.size() - TUserAveFileRec::HeaderSize) / LayoutRecordSize(bytes);
+}
+
+// Empty for a sound store (none at all, or a header and whole records);
+// otherwise what is wrong with it, naming the file.
+QString StoreDamage(const QString &path, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    const QString file = QDir::toNativeSeparators(path);
+    if (bytes.size() < TUserAveFileRec::HeaderSize)
+        return QStringLiteral("The file %1 is damaged: it is cut off inside its header (%2 bytes).")
+            .arg(file).arg(bytes.size());
+    const qint64 size = LayoutRecordSize(bytes);
+    const qint64 tail = (bytes.size() - TUserAveFileRec::HeaderSize) % size;
+    if (tail == 0)
+        return QString();
+    return QStringLiteral("The file %1 is damaged: it ends in an incomplete record (%2 of %3 bytes).")
+        .arg(file).arg(tail).arg(size);
 }
 
 TUserAveFileRec RecordAt(const QByteArray &bytes, qint64 idx)
@@ -57,15 +103,138 @@ void WriteStore(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+// The store's lock for the life of a change; changes made inside another
+// (Update writing through AddToFile) share the outer one.
+class TStoreLock
+{
+public:
+    explicit TStoreLock(TUserAve &store) : store_(store)
+    {
+        if (store_.FLockDepth == 0) {
+            auto lock = std::make_unique<TFileLock>(store_.FilePath());
+            lock->Check();
+            store_.FLock = std::move(lock);
+        }
+        ++store_.FLockDepth;
+    }
+    ~TStoreLock()
+    {
+        if (--store_.FLockDepth == 0)
+            store_.FLock.reset();
+    }
+    TStoreLock(const TStoreLock &) = delete;
+    TStoreLock &operator=(const TStoreLock &) = delete;
+
+private:
+    TUserAve &store_;
+};
+
 TUserAve::TUserAve(TRaData *owner, const QString &dir)
     : TArea(AreaUserAve), Owner(owner), FDir(dir)
 {
     FBrowseTitle = QStringLiteral("All User-Defined Averages");
 }
 
+TUserAve::~TUserAve() = default;
+
 QString TUserAve::FilePath() const
 {
     return DataFilePath(FDir, QLatin1String(DataFile::UserAverages));
+}
+
+QString TUserAve::BackupPath() const
+{
+    return DataBackupFolder(FDir, QStringLiteral("MV")) + QLatin1String(DataFile::UserAverages);
+}
+
+bool TUserAve::BackupIsSound() const
+{
+    try {
+        const QByteArray bytes = ReadStore(BackupPath());
+        return bytes.size() >= TUserAveFileRec::HeaderSize && StoreDamage(BackupPath(), bytes).isEmpty();
+    } catch (const EMovaraError &) {
+        return false;
+    }
+}
+
+void TUserAve::Repair(TUserAveRepair how)
+{
+    TStoreLock lock(*this);
+    RepairLocked(how);
+}
+
+void TUserAve::RepairLocked(TUserAveRepair how)
+{
+    const QString path = FilePath();
+    const QByteArray bytes = ReadStore(path);
+    if (StoreDamage(path, bytes).isEmpty()) {
+        FDamage.clear();
+        return;
+    }
+    QByteArray repaired;
+    if (how == TUserAveRepair::RestoreBackup) {
+        if (!BackupIsSound())
+            throw EUserAveError(QStringLiteral("There is no sound backup copy of %1 (%2).")
+                                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(BackupPath())));
+        repaired = ReadStore(BackupPath());
+    } else if (bytes.size() < TUserAveFileRec::HeaderSize) {
+        // Nothing whole is left: an empty store dated with the data.
+        repaired = QByteArray(TUserAveFileRec::HeaderSize, '\0');
+        rec::putDouble(repaired.data(), DataDateDays());
+    } else {
+        repaired = bytes.left(TUserAveFileRec::HeaderSize + WholeRecordsOf(bytes) * LayoutRecordSize(bytes));
+    }
+    WriteStore(path, repaired);
+    FDamage.clear();
+}
+
+bool TUserAve::AskRepair(const QString &damage, qint64 wholeRecords, bool offerBackup)
+{
+    const QString keep = wholeRecords == 1 ? QStringLiteral("the whole record")
+                                           : QStringLiteral("the %1 whole records").arg(wholeRecords);
+    TUserMessages &m = Owner->Messages();
+    TUserAveRepair how = TUserAveRepair::KeepWholeRecords;
+    if (offerBackup && BackupIsSound()) {
+        const TUserMessages::Answer a = m.ask(
+            damage + QStringLiteral("\n\nYes: restore the averages from the backup copy %1.\nNo: keep %2 and drop "
+                                    "the incomplete one.\nCancel: leave the file as it is for now; user-defined "
+                                    "averages cannot be changed until it is repaired.")
+                         .arg(QDir::toNativeSeparators(BackupPath()), keep),
+            true, TUserMessages::Answer::Cancel);
+        if (a == TUserMessages::Answer::Cancel)
+            return false;
+        how = a == TUserMessages::Answer::Yes ? TUserAveRepair::RestoreBackup : TUserAveRepair::KeepWholeRecords;
+    } else {
+        const TUserMessages::Answer a = m.ask(
+            damage + QStringLiteral("\n\nKeep %1 and drop the incomplete one? Until the file is repaired, "
+                                    "user-defined averages cannot be changed.").arg(keep),
+            false, TUserMessages::Answer::No);
+        if (a != TUserMessages::Answer::Yes)
+            return false;
+    }
+    try {
+        RepairLocked(how);
+    } catch (const EMovaraError &e) {
+        ShowError(m, e.message());
+        return false;
+    }
+    return true;
+}
+
+void TUserAve::CheckWritable()
+{
+    const QString path = FilePath();
+    const QByteArray bytes = ReadStore(path);
+    const QString damage = StoreDamage(path, bytes);
+    if (damage.isEmpty())
+        return;
+    // The averages in memory are those of the whole records: keeping them is
+    // the one repair that leaves memory and file alike.
+    if (FInteractive && AskRepair(damage, WholeRecordsOf(bytes), false))
+        return;
+    FDamage = damage;
+    FWholeRecords = WholeRecordsOf(bytes);
+    throw EUserAveError(damage + QStringLiteral(" User-defined averages cannot be changed until it is repaired."));
 }
 
 QString TUserAve::FullAreaNameStr(int i) const
@@ -91,14 +260,50 @@ QByteArray TUserAve::ConvertOldLayout(const QByteArray &old)
 void TUserAve::LoadUserDefs(bool writeBack)
 {
     const QString path = FilePath();
+    FInteractive = writeBack;
+    if (writeBack) {
+        // The program asks how to repair a damaged file before it loads it.
+        const QByteArray probe = ReadStore(path);
+        const QString damage = StoreDamage(path, probe);
+        if (!damage.isEmpty()) {
+            try {
+                TStoreLock lock(*this);
+                AskRepair(damage, WholeRecordsOf(probe), true);
+            } catch (const EMovaraError &e) {
+                ShowWarning(Owner->Messages(), e.message());
+            }
+        }
+    }
+    // The program writes back what it brings up to date: nobody may change
+    // the file between its reading and that writing.
+    std::optional<TStoreLock> lock;
+    QString lockError;
+    if (writeBack) {
+        try {
+            lock.emplace(*this);
+        } catch (const EMovaraError &e) {
+            // Told only when there is something to write back.
+            lockError = e.message();
+        }
+    }
     const QByteArray original = ReadStore(path);
+    FDamage = StoreDamage(path, original);
+    FWholeRecords = WholeRecordsOf(original);
+    if (!FDamage.isEmpty()) {
+        // Loaded as far as its whole records go; left as it is on disk. The
+        // program's user has just been asked about it.
+        writeBack = false;
+        if (!FInteractive)
+            ShowWarning(Owner->Messages(),
+                        FDamage + QStringLiteral(" Its whole records are used; user-defined averages cannot be "
+                                                 "changed until it is repaired."));
+    }
     if (original.size() < TUserAveFileRec::HeaderSize)
         return;   // nothing stored yet
-    const double previous = rec::getDouble(original.constData());
     // A header no program writes (NaN, infinite, denormal, beyond any date)
     // counts as "data changed": every average is recomputed.
-    const bool headerSound = std::isfinite(previous) && (previous == 0 || std::isnormal(previous))
-        && std::fabs(previous) < 3.0e6;
+    bool headerSound = false;
+    const double previous = HeaderDate(original, headerSound);
     QByteArray bytes = headerSound && previous < kNewLayoutDay ? ConvertOldLayout(original) : original;
 
     const double current = DataDateDays();
@@ -161,6 +366,11 @@ void TUserAve::LoadUserDefs(bool writeBack)
     // renamed areas, recomputed averages and their date.
     if (!writeBack || bytes == original)
         return;
+    if (!lockError.isEmpty()) {
+        // The averages in memory are right; the next start tries again.
+        ShowWarning(Owner->Messages(), lockError);
+        return;
+    }
     try {
         WriteStore(path, bytes);
     } catch (const EMovaraError &e) {
@@ -256,12 +466,14 @@ void TUserAve::WriteRecordAt(qint64 idx, const TUserAveFileRec &r)
 
 void TUserAve::CopyToBackup() const
 {
-    BackupCopy(FilePath(), QStringLiteral("MV"));
+    BackupCopyTo(FilePath(), DataBackupFolder(FDir, QStringLiteral("MV")));
 }
 
 void TUserAve::AddToFile(const QString &name, const QStringList &areaStrs, int count, int fileIdx, int delIdx,
                          const TcolDataType &data, int usrStateIdx, int cntryIdx)
 {
+    TStoreLock lock(*this);
+    CheckWritable();
     if (!QFile::exists(FilePath()))
         fileIdx = delIdx = -1;   // a new store gets its header from WriteRecordAt
     TUserAveFileRec r;
@@ -280,14 +492,30 @@ bool TUserAve::Update(const QString &name, const QStringList &countries, const Q
                       const QStringList &counties, const QStringList &cities, int delIdxOverride)
 {
     const QString aveName = name.left(TUserAveFileRec::NameLen);
+    // Another program may have changed the file since it was loaded: where
+    // the record goes is decided on the file as it is under the lock.
+    TStoreLock lock(*this);
+    CheckWritable();
     QStringList old;
     int oldCount = 0, delIdx = -1;
     const int fileIdx = FindUserDefList(aveName, old, oldCount, delIdx);
+    const QByteArray stored = ReadStore(FilePath());
+    // A free record that still holds the areas of a deleted average (this
+    // program's, or one another program deleted) is not reused.
+    auto restorable = [&](int idx) {
+        return idx >= 0 && idx < RecordCount(stored)
+            && (!RecordAt(stored, idx).name.isEmpty() || RecordAt(stored, idx).count != 0);
+    };
     const bool restoring = delIdxOverride >= 0 && delIdxOverride < int(FDeleted.size());
-    if (restoring)
+    if (restoring) {
         delIdx = FDeleted[delIdxOverride].fileIdx;
-    else if (std::any_of(FDeleted.cbegin(), FDeleted.cend(), [delIdx](const TDeletedUserDef &d) { return d.fileIdx == delIdx; }))
+        // Restored elsewhere meanwhile: this copy goes to the end.
+        if (delIdx >= 0 && delIdx < RecordCount(stored) && !RecordAt(stored, delIdx).name.isEmpty())
+            delIdx = -1;
+    } else if (restorable(delIdx)
+               || std::any_of(FDeleted.cbegin(), FDeleted.cend(), [delIdx](const TDeletedUserDef &d) { return d.fileIdx == delIdx; })) {
         delIdx = -1;   // that record still holds a restorable average: append instead
+    }
 
     QStringList strs;
     const QStringList *lists[] = {&countries, &states, &counties, &cities};
@@ -307,7 +535,9 @@ bool TUserAve::Update(const QString &name, const QStringList &countries, const Q
         throw EUserAveError(QStringLiteral("Error creating User-Defined Average: ") + aveName);
     AddToFile(aveName, strs, int(strs.size()), fileIdx, delIdx, data, usrState, cntry);
     const bool created = fileIdx == -1;
-    if (created)
+    // An average another program stored since this one loaded joins memory.
+    const bool inMemory = std::any_of(FData.cbegin(), FData.cend(), [&](const TuserDefDataType &d) { return d.city == aveName; });
+    if (!inMemory)
         AddToMemory(aveName, data, usrState, cntry);
     else
         UpdateMemory(aveName, data, usrState, cntry);
@@ -318,6 +548,8 @@ bool TUserAve::Update(const QString &name, const QStringList &countries, const Q
 
 void TUserAve::Delete(const QString &name)
 {
+    TStoreLock lock(*this);
+    CheckWritable();
     QStringList list;
     int count = 0, delIdx = -1;
     const int fileIdx = FindUserDefList(name, list, count, delIdx);

@@ -3,8 +3,10 @@
 #include "areas/area.h"
 
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+class TFileLock;
 class TRaData;
 
 // A deleted average the user may restore.
@@ -16,7 +18,16 @@ struct TDeletedUserDef
     int fileIdx = -1;    // record index in KVOMV.USR, -1 when none
 };
 
+// How a KVOMV.USR that ends in an incomplete record is repaired.
+enum class TUserAveRepair { KeepWholeRecords, RestoreBackup };
+
 // User-defined averages: in memory, as city entries, and in KVOMV.USR.
+//
+// Every change of the file is a read-modify-write under an exclusive lock
+// (KVOMV.USR.lock), so that two programs changing averages at once do not
+// lose each other's work. A file that ends in an incomplete record is
+// damaged: it is kept as it is and nothing is written to it until the user
+// has it repaired (Repair), by the backup copy or by keeping its whole records.
 class TUserAve : public TArea
 {
 public:
@@ -28,15 +39,30 @@ public:
     };
 
     TUserAve(TRaData *owner, const QString &dir);
+    ~TUserAve() override;
 
     QString FilePath() const;
+    // The copy of the file made after every change, one per data folder.
+    QString BackupPath() const;
+    // Why the file is damaged when it was loaded, or empty when it is sound.
+    const QString &Damage() const { return FDamage; }
+    // The number of whole records of a damaged file.
+    qint64 WholeRecords() const { return FWholeRecords; }
+    // Whether the backup copy exists and is made of whole records.
+    bool BackupIsSound() const;
+    // Repairs a damaged file (a sound one is left alone) under the lock.
+    // Raises with the reason when it cannot; the averages in memory stay as
+    // loaded, so a program repairs before loading or loads again after.
+    void Repair(TUserAveRepair how);
     QString FullAreaNameStr(int i) const override;
 
     // Reads KVOMV.USR at start: old layout conversion, name updates,
     // recomputation after a data update, the header date, the deleted list.
     // What changed is written back only with writeBack (the program; the
     // command line keeps it in memory). A record whose data are out of range
-    // is left out with a warning naming the file.
+    // is left out with a warning naming the file. A damaged file is loaded
+    // as far as its whole records go; with writeBack the user is asked how
+    // to repair it first (Messages), otherwise it is reported as a warning.
     void LoadUserDefs(bool writeBack = true);
     int FindUserDefList(const QString &defName, QStringList &list, int &count, int &delFileIndex) const;
     int AddToMemory(const QString &name, const TcolDataType &data, int usrStateIdx, int cntryIdx);
@@ -59,7 +85,13 @@ public:
     bool BrowseGetStrObj(const TArea *sender, int i, QString &str, int &obj, bool fullStr, bool &ok) override;
 
 private:
+    friend class TStoreLock;
     double DataDateDays() const;
+    // The damage of the file as it is now; asks the program's user to keep
+    // the whole records, and raises unless the file is (then) sound.
+    void CheckWritable();
+    bool AskRepair(const QString &damage, qint64 wholeRecords, bool offerBackup);
+    void RepairLocked(TUserAveRepair how);
     void WriteRecordAt(qint64 idx, const TUserAveFileRec &r);
     static QByteArray ConvertOldLayout(const QByteArray &old);
     void CopyToBackup() const;
@@ -69,4 +101,9 @@ private:
     std::vector<TuserDefDataType> FData;
     std::vector<TDeletedUserDef> FDeleted;
     int DelUDANameIdx = 0;
+    QString FDamage;
+    qint64 FWholeRecords = 0;
+    bool FInteractive = false;   // the program: the user can be asked
+    std::unique_ptr<TFileLock> FLock;
+    int FLockDepth = 0;
 };

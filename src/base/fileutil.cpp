@@ -1,5 +1,6 @@
 #include "base/fileutil.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,16 +72,30 @@ QString BackupFolder(const QString &productCode)
 
 bool BackupCopy(const QString &file, const QString &productCode)
 {
+    return BackupCopyTo(file, BackupFolder(productCode));
+}
+
+QString DataBackupFolder(const QString &dataDir, const QString &productCode)
+{
+    const QFileInfo info(dataDir);
+    QString key = info.canonicalFilePath();
+    if (key.isEmpty())
+        key = QDir::cleanPath(info.absoluteFilePath());
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return BackupFolder(productCode) + QStringLiteral("data-") + QString::fromLatin1(hash) + QLatin1Char('/');
+}
+
+bool BackupCopyTo(const QString &file, const QString &folder)
+{
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return false;
-    const QString folder = BackupFolder(productCode);
     if (!QDir().mkpath(folder))
         return false;
-    return SaveFileAtomically(folder + QFileInfo(file).fileName(), data);
+    return SaveFileAtomically(QDir(folder).filePath(QFileInfo(file).fileName()), data);
 }
 
 QString ProductCode(const QString &executable)

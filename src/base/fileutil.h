@@ -15,6 +15,12 @@ QString UniqueFileName(const QString &name, const QString &folder);
 QString BackupFolder(const QString &productCode);
 // Copies file into the backup folder under its own name, overwriting.
 bool BackupCopy(const QString &file, const QString &productCode = QStringLiteral("MV"));
+// The backup folder of the files of one data folder: a folder of its own
+// inside BackupFolder(productCode) for each data folder, so that working on a
+// second database does not replace the copies of the first.
+QString DataBackupFolder(const QString &dataDir, const QString &productCode = QStringLiteral("MV"));
+// Copies file into folder under its own name, overwriting.
+bool BackupCopyTo(const QString &file, const QString &folder);
 
 // "TS", "MV", "PB", "CL", "FY", "JV" or "LM" for the family's executables
 // ("kvomvwin", "KVOMVWIN.EXE", "/opt/x/kvomvwin" -> "MV"); empty otherwise.

@@ -25,7 +25,8 @@ constexpr const char *Usage =
     "       movara average add NAME --area A [--area B ...] [--data DIR]\n"
     "       movara average remove NAME --area A [--area B ...] [--data DIR]\n"
     "       movara average delete NAME [--data DIR]\n"
-    "       movara average restore DELETED --as NAME [--data DIR]\n";
+    "       movara average restore DELETED --as NAME [--data DIR]\n"
+    "       movara average repair --keep-whole|--restore-backup [--data DIR]\n";
 
 QString KindName(int kind)
 {
@@ -169,21 +170,50 @@ int RunAverage(const QStringList &args, QTextStream &out, QTextStream &err)
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
     parser.addOption({QStringLiteral("area"), QStringLiteral("A state, county or city, by name."), QStringLiteral("AREA")});
     parser.addOption({QStringLiteral("as"), QStringLiteral("The name of a restored average."), QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("keep-whole"), QStringLiteral("repair: keep the whole records of a damaged store.")});
+    parser.addOption({QStringLiteral("restore-backup"), QStringLiteral("repair: restore a damaged store from its backup copy.")});
     parser.addOption(DataOption());
     const QStringList pos = parser.parse(args) ? parser.positionalArguments() : QStringList();
     const QString verb = pos.value(1);
     const QStringList areas = parser.values(QStringLiteral("area"));
-    const bool needsName = verb != QLatin1String("list");
+    const bool repair = verb == QLatin1String("repair");
+    const bool needsName = verb != QLatin1String("list") && !repair;
     const bool needsAreas = verb == QLatin1String("create") || verb == QLatin1String("add") || verb == QLatin1String("remove");
-    static const QStringList verbs = {"list", "show", "create", "add", "remove", "delete", "restore"};
+    static const QStringList verbs = {"list", "show", "create", "add", "remove", "delete", "restore", "repair"};
+    const bool keepWhole = parser.isSet(QStringLiteral("keep-whole"));
+    const bool restoreBackup = parser.isSet(QStringLiteral("restore-backup"));
     if (!verbs.contains(verb) || pos.size() != (needsName ? 3 : 2) || needsAreas == areas.isEmpty()
-        || (verb == QLatin1String("restore")) != parser.isSet(QStringLiteral("as"))) {
+        || (verb == QLatin1String("restore")) != parser.isSet(QStringLiteral("as"))
+        || (repair ? keepWhole == restoreBackup : keepWhole || restoreBackup)) {
         err << Usage;
         return 2;
     }
     const QString name = pos.value(2);
     try {
         auto db = OpenDatabase(parser);
+        TUserAve &store = db->UserAve();
+        if (repair) {
+            if (store.Damage().isEmpty()) {
+                out << "The file " << store.FilePath() << " is sound; nothing to repair.\n";
+                return 0;
+            }
+            store.Repair(keepWhole ? TUserAveRepair::KeepWholeRecords : TUserAveRepair::RestoreBackup);
+            if (keepWhole)
+                out << "Kept the " << store.WholeRecords() << " whole records of " << store.FilePath() << ".\n";
+            else
+                out << "Restored " << store.FilePath() << " from " << store.BackupPath() << ".\n";
+            return 0;
+        }
+        // A damaged store is not read from or written to until it is repaired:
+        // what it lists would leave an average out without a word.
+        if (!store.Damage().isEmpty()) {
+            err << "movara average: the user-defined averages are damaged; repair them first with\n"
+                << "  movara average repair --keep-whole      (keeps the " << store.WholeRecords()
+                << " whole records, drops the incomplete one)\n";
+            if (store.BackupIsSound())
+                err << "  movara average repair --restore-backup  (restores " << store.BackupPath() << ")\n";
+            return 1;
+        }
         if (verb == QLatin1String("list"))
             return List(*db, parser.isSet(QStringLiteral("deleted")), parser.isSet(QStringLiteral("json")), out);
         if (verb == QLatin1String("show"))

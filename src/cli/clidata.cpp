@@ -9,6 +9,7 @@
 #include "base/textutil.h"
 
 #include <QCoreApplication>
+#include <QTextStream>
 
 QCommandLineOption DataOption()
 {
@@ -23,11 +24,23 @@ QString DataDir(const QCommandLineParser &parser)
     return ResolveProgramDir(QCoreApplication::applicationDirPath());
 }
 
-std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser)
+std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser, TUserMessages *messages)
 {
     TDatabaseLoadOptions options;
     options.readOnly = true;
+    options.messages = messages;
     return TRaData::Load(DataDir(parser), options);
+}
+
+void TCommandMessages::show(Kind, const QString &text)
+{
+    QTextStream(stderr) << prefix_ << text << Qt::endl;
+}
+
+TUserMessages::Answer TCommandMessages::ask(const QString &text, bool, Answer defaultAnswer)
+{
+    QTextStream(stderr) << prefix_ << text << Qt::endl;
+    return defaultAnswer;
 }
 
 QString ExpandStateAbbrev(const TRaData &db, const QString &name)

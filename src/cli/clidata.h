@@ -6,6 +6,7 @@
 
 #include "areas/records.h"
 #include "base/errors.h"
+#include "base/messages.h"
 
 #include <QStringList>
 
@@ -18,8 +19,22 @@ class TRaData;
 QCommandLineOption DataOption();
 QString DataDir(const QCommandLineParser &parser);
 // Loads the area database for reading only: the command line writes nothing,
-// neither the country table nor the averages store.
-std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser);
+// neither the country table nor the averages store. The database reports to
+// messages (which must outlive it), else to standard error.
+std::unique_ptr<TRaData> OpenDatabase(const QCommandLineParser &parser, TUserMessages *messages = nullptr);
+
+// Standard error, every message beginning with the command's prefix
+// ("movara table: "); questions get their default answer.
+class TCommandMessages : public TUserMessages
+{
+public:
+    explicit TCommandMessages(const QString &prefix) : prefix_(prefix) {}
+    void show(Kind kind, const QString &text) override;
+    Answer ask(const QString &text, bool withCancel, Answer defaultAnswer) override;
+
+private:
+    QString prefix_;
+};
 
 // "Houston, TX" as "Houston, Texas": the text after the last comma expanded
 // when it is a state or province abbreviation; otherwise the name unchanged.

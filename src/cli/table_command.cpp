@@ -204,8 +204,11 @@ int RunTable(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "movara table: --base (or --load) is required\n";
         return 2;
     }
+    // The table reports load and save failures through the database's
+    // presenter: they get the command's prefix like every other error.
+    TCommandMessages messages(QStringLiteral("movara table: "));
     try {
-        auto db = OpenDatabase(p);
+        auto db = OpenDatabase(p, &messages);
         TEngineContext ctx(*db);
         ctx.InstallHouseDefaultsHook();
         ctx.baseCity = db->USNatCity();

@@ -2,6 +2,7 @@
 
 #include "areas/cities.h"
 #include "areas/radata.h"
+#include "base/filelock.h"
 #include "base/textutil.h"
 #include "engine/context.h"
 #include "screens/citytable.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -28,15 +30,71 @@ namespace {
 constexpr int kBlockAreas = 256;
 constexpr char kEol[] = "\r\n";
 
-bool SyncFile(QFile &f)
+// The system's reason for a failed write: errno's when the system gave one
+// (a short write on a full disk, or a failing fsync, leaves Qt's text at
+// "Unknown error"), else Qt's.
+QString FailureReason(const QFile &f, int savedErrno)
 {
-    if (!f.flush())
-        return false;
+    return savedErrno != 0 ? qt_error_string(savedErrno) : f.errorString();
+}
+
+// Writes data whole (and to the disk with sync); on failure savedErrno
+// receives the system's error. A short write is continued, so that a full
+// disk answers with its reason.
+bool WriteBlock(QFile &f, const QByteArray &data, bool sync, int &savedErrno)
+{
+    savedErrno = 0;
 #ifdef Q_OS_WIN
-    return FlushFileBuffers(HANDLE(_get_osfhandle(f.handle()))) != 0;
+    bool ok = f.write(data) == data.size() && f.flush();
+    ok = ok && (!sync || FlushFileBuffers(HANDLE(_get_osfhandle(f.handle()))) != 0);
+    if (!ok)
+        savedErrno = errno;
+    return ok;
 #else
-    return ::fsync(f.handle()) == 0;
+    if (!f.flush()) {
+        savedErrno = errno;
+        return false;
+    }
+    const char *p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(f.handle(), p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            savedErrno = n < 0 ? errno : EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    int rc = 0;
+    while (sync && (rc = ::fsync(f.handle())) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        savedErrno = errno;
+        return false;
+    }
+    return true;
 #endif
+}
+
+// "<name>.XXXXXX.movara-tmp": the pattern of the export's temporary files,
+// so that those a killed run left behind can be told from the user's files.
+constexpr char kTempSuffix[] = ".movara-tmp";
+
+// Removes the temporary files of earlier runs into the same file. Called
+// under the export's lock, so none of them belongs to a running export.
+void RemoveStaleTemps(const QFileInfo &target)
+{
+    const QRegularExpression pattern(QStringLiteral("^%1\\.[A-Za-z0-9]{6}%2$")
+                                         .arg(QRegularExpression::escape(target.fileName()),
+                                              QRegularExpression::escape(QLatin1String(kTempSuffix))));
+    const QDir dir = target.absoluteDir();
+    for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (pattern.match(f.fileName()).hasMatch() && !f.isSymLink())
+            QFile::remove(f.absoluteFilePath());
+    }
 }
 
 // Replaces `to` by `from` in one step.
@@ -113,9 +171,18 @@ TBatchExportResult RunBatchExport(TCityTable &table, const QString &fileName, IB
     table.SetActivitySink(nullptr, screenName);
     const auto restoreSink = qScopeGuard([&] { table.SetActivitySink(sink, screenName); });
 
+    // One export into a file at a time; what a killed one left behind goes.
+    const TFileLock lock(result.file);
+    if (!lock.IsLocked()) {
+        result.error = lock.ErrorMessage();
+        return result;
+    }
+    RemoveStaleTemps(info);
+
     // Written next to the user's file (so that the final rename stays on one
     // file system) under a name no one can predict.
-    QTemporaryFile temp(info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".XXXXXX")
+                        + QLatin1String(kTempSuffix));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         result.error = QStringLiteral("Cannot create a file in %1: %2")
@@ -138,9 +205,10 @@ TBatchExportResult RunBatchExport(TCityTable &table, const QString &fileName, IB
         }
         return result;
     };
+    int failure = 0;
     auto writeError = [&] {
         return QStringLiteral("Error writing to the file: %1 (%2)")
-            .arg(QDir::toNativeSeparators(result.file), temp.errorString());
+            .arg(QDir::toNativeSeparators(result.file), FailureReason(temp, failure));
     };
 
     table.Clear(true);
@@ -148,7 +216,7 @@ TBatchExportResult RunBatchExport(TCityTable &table, const QString &fileName, IB
     int pending = 0;
     for (int i = 1; i <= result.total; ++i) {
         if (progress && (i % 32 == 1) && !progress->Progress(i - 1, result.total)) {
-            if (temp.write(block) != block.size() || !SyncFile(temp))
+            if (!WriteBlock(temp, block, true, failure))
                 return fail(TBatchExportResult::Status::Failed, writeError());
             result.lines += pending;
             return fail(TBatchExportResult::Status::Cancelled, QString());
@@ -161,14 +229,14 @@ TBatchExportResult RunBatchExport(TCityTable &table, const QString &fileName, IB
         table.InsertDestCity(city, 1);
         block += BatchExportLine(table, 1).toLatin1() + kEol;
         if (++pending == kBlockAreas) {
-            if (temp.write(block) != block.size() || !temp.flush())
+            if (!WriteBlock(temp, block, false, failure))
                 return fail(TBatchExportResult::Status::Failed, writeError());
             result.lines += pending;
             pending = 0;
             block.clear();
         }
     }
-    if (temp.write(block) != block.size() || !SyncFile(temp))
+    if (!WriteBlock(temp, block, true, failure))
         return fail(TBatchExportResult::Status::Failed, writeError());
     result.lines += pending;
     if (progress)

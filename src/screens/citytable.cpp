@@ -3,6 +3,7 @@
 #include "areas/counties.h"
 #include "areas/countries.h"
 #include "areas/radata.h"
+#include "base/filelock.h"
 #include "base/fileutil.h"
 #include "base/settings.h"
 #include "base/textutil.h"
@@ -15,6 +16,7 @@
 #include "report/rpttypes.h"
 #include "screens/activity.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -758,6 +760,12 @@ bool TCityTable::SaveToDisk(const QString &pfName)
 {
     // The whole path is kept: cutting it to the old 79 characters would
     // write somewhere the user did not choose.
+    // Two windows (or programs) saving the same file write one after the other.
+    const TFileLock lock(pfName);
+    if (!lock.IsLocked()) {
+        ShowError(ctx_.db.Messages(), lock.ErrorMessage());
+        return false;
+    }
     QString error;
     if (!SaveFileAtomically(pfName, Encode(), &error)) {
         // The table stays modified: it is not on disk.
@@ -792,8 +800,9 @@ bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
     if (!f.open(QIODevice::ReadOnly))
         return refuse();
     // A table file holds at most 99 rows of 61 bytes: nothing more is read.
-    const qint64 maxSize = HeaderBytes + NameBytes + Levels * TEarnRec::Size + qint64(MaxRows) * NameBytes * 4;
-    const QByteArray bytes = f.read(maxSize);
+    const qint64 maxSize = HeaderBytes + NameBytes + Levels * TEarnRec::Size + qint64(MaxRows) * NameBytes;
+    const QByteArray bytes = f.read(maxSize + 1);
+    const bool readOk = f.error() == QFileDevice::NoError;
     f.close();
 
     int nameBytes = 0;
@@ -801,9 +810,18 @@ bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
         nameBytes = NameBytes;
     else if (bytes.startsWith(QByteArray(kIdOlder, HeaderBytes)))
         nameBytes = OldNameBytes;
-    const qint64 fixed = HeaderBytes + nameBytes + Levels * TEarnRec::Size;
-    if (nameBytes == 0 || bytes.size() < fixed)
+    if (nameBytes == 0)
         return refuse();
+    // The file ends after its last row: a size between rows, or beyond 99
+    // rows, is a file cut short or run on, whose rows cannot be trusted.
+    const qint64 fixed = HeaderBytes + nameBytes + Levels * TEarnRec::Size;
+    if (!readOk || bytes.size() < fixed || (bytes.size() - fixed) % nameBytes != 0
+        || (bytes.size() - fixed) / nameBytes > MaxRows) {
+        if (badIdMes)
+            ShowError(ctx_.db.Messages(), QStringLiteral("The table file %1 is damaged: its size does not match "
+                                                         "its layout.").arg(QDir::toNativeSeparators(pfName)));
+        return false;
+    }
 
     // Everything is checked before the table changes, so a damaged file
     // leaves the table as it was.

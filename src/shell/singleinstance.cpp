@@ -1,12 +1,18 @@
 #include "shell/singleinstance.h"
 
+#include "base/tempfolder.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QtEndian>
+
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 constexpr quint32 kMaxMessage = 64 * 1024;
@@ -22,12 +28,33 @@ QByteArray frame(quint32 kind, const QString &text)
 }
 }  // namespace
 
+QString TSingleInstance::PrivateFolder()
+{
+#ifdef Q_OS_UNIX
+    // A folder only this user can enter: another user can neither take our
+    // lock or socket name first nor connect to the socket.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && FolderIsPrivate(runtime))
+        return QDir::cleanPath(runtime);
+    return PrivateTempFolder();
+#else
+    return QDir::tempPath();
+#endif
+}
+
 QString TSingleInstance::NameFor(const QString &name)
 {
     // Separate settings locations (tests, other profiles) run separately.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QByteArray hash = QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return name + QLatin1Char('-') + QString::number(getuid()) + QLatin1Char('-') + QString::fromLatin1(hash);
+    const QString base = name + QLatin1Char('-') + QString::number(getuid()) + QLatin1Char('-') + QString::fromLatin1(hash);
+#ifdef Q_OS_UNIX
+    // A full path: the socket is made in the private folder, not in /tmp.
+    const QString folder = PrivateFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(base);
+#else
+    return base;
+#endif
 }
 
 TSingleInstance::TSingleInstance(const QString &name, QObject *parent)
@@ -41,11 +68,19 @@ TSingleInstance::~TSingleInstance() = default;
 
 QString TSingleInstance::lockPath() const
 {
+#ifdef Q_OS_UNIX
+    return serverName_.isEmpty() ? QString() : serverName_ + QStringLiteral(".lock");
+#else
     return QDir(QDir::tempPath()).filePath(serverName_ + QStringLiteral(".lock"));
+#endif
 }
 
 bool TSingleInstance::acquire()
 {
+    // Without a private folder there is no safe place for the lock: this copy
+    // runs on its own, unreachable by later ones.
+    if (serverName_.isEmpty())
+        return true;
     lock_ = std::make_unique<QLockFile>(lockPath());
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(100)) {
@@ -63,6 +98,8 @@ bool TSingleInstance::acquire()
 
 bool TSingleInstance::send(const QString &serverName, quint32 kind, const QString &text, int timeoutMs)
 {
+    if (serverName.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))

@@ -30,8 +30,13 @@ public:
 
     // Sends one message to a running copy.
     static bool send(const QString &serverName, quint32 kind, const QString &text, int timeoutMs = 3000);
-    // The per-user, per-settings-location name for a title.
+    // The per-user, per-settings-location name for a title: on Unix a path
+    // in PrivateFolder(), empty when there is none.
     static QString NameFor(const QString &name);
+    // Where the lock and the socket live: $XDG_RUNTIME_DIR when it is the
+    // user's own and closed to others (0700), else the user's private
+    // temporary folder; empty when neither can be had.
+    static QString PrivateFolder();
 
 signals:
     void activateRequested();

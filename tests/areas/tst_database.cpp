@@ -5,13 +5,16 @@
 #include "areas/datafiles.h"
 #include "areas/countries.h"
 #include "areas/radata.h"
+#include "areas/records.h"
 #include "areas/states.h"
 #include "areas/userave.h"
 #include "base/errors.h"
 #include "common/recordingmessages.h"
 #include "common/tinytmpfs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -55,6 +58,8 @@ private slots:
     void deleteThenRestore();
     void dataDateChangeRecomputes();
     void damagedUserFileLoadsWhatIsSound();
+    void damagedUserFileAsked_data();
+    void damagedUserFileAsked();
 
     void loadingNeverWrites();
     void readOnlyLoadRecomputesInMemory();
@@ -208,41 +213,156 @@ void TestDatabase::sixthRowFromNationalRecord()
     QVERIFY(boston.houseUser == THouseUserRecord::defaults());
 }
 
+namespace {
+// The city index unscrambled, entry by entry: the name's bytes and the 14
+// bytes after it (country, state, county, code, latitude, longitude).
+struct TIndexEntryBytes
+{
+    QByteArray name, fields;
+};
+
+QList<TIndexEntryBytes> ReadIndex(const QString &path)
+{
+    QByteArray plain = ReadDataFile(path);
+    ScrambleCityIndex(plain);
+    QList<TIndexEntryBytes> entries;
+    for (qsizetype at = 0; at < plain.size();) {
+        const int n = quint8(plain.at(at));
+        entries.append({plain.mid(at + 1, n), plain.mid(at + 1 + n, 14)});
+        at += 15 + n;
+    }
+    return entries;
+}
+
+void WriteIndex(const QString &path, const QList<TIndexEntryBytes> &entries, const QByteArray &tail = {})
+{
+    QByteArray plain;
+    for (const TIndexEntryBytes &e : entries)
+        plain += char(e.name.size()) + e.name + e.fields;
+    plain += tail;
+    ScrambleCityIndex(plain);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(plain), plain.size());
+}
+
+qsizetype EntryNamed(const QList<TIndexEntryBytes> &entries, const char *name)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries.at(i).name == name)
+            return i;
+    return -1;
+}
+
+// Every file of the folder by name, to show that nothing was written.
+QMap<QString, QByteArray> Snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, ReadDataFile(QDir(dir).filePath(name)));
+    return files;
+}
+} // namespace
+
 void TestDatabase::damagedFiles_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("edit");   // empty: write bytes at offset (the whole file when -1)
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("country 195 renamed") << "KVOMV.CRY" << 11 + 194 * 146 << QByteArray("\x0dUnited Stat3s")
-                                         << "Country data in the KVOMV.CRY file is damaged";
-    QTest::newRow("country file cut") << "KVOMV.CRY" << -1 << QByteArray(11 + 100 * 146, 'x')
-                                      << "Country data in the KVOMV.CRY file is damaged";
-    QTest::newRow("no Canada National") << "KVOMV.STS" << 78 + 1 << QByteArray("Canada Nationax")
-                                        << "State file \"Kvomv.Sts\" is damaged.";
-    QTest::newRow("state file cut") << "KVOMV.STS" << -1 << QByteArray(1000, '\0')
-                                    << "State file \"Kvomv.Sts\" is damaged.";
+    const QString country = QStringLiteral("Country data in the KVOMV.CRY file is damaged");
+    const QString state = QStringLiteral("State file \"Kvomv.Sts\" is damaged.");
+    const QString index = QStringLiteral("City index file \"KVOMVDAT.IDX\" is damaged.");
+    const QString data = QStringLiteral("City data file \"KVOMV.DAT\" is damaged.");
+    const QString tax = QStringLiteral("Local tax file \"Kvomv.Tax\" is damaged.");
+    QTest::newRow("country 195 renamed") << "KVOMV.CRY" << "" << 11 + 194 * 146 << QByteArray("\x0dUnited Stat3s") << country;
+    QTest::newRow("country file cut") << "KVOMV.CRY" << "" << -1 << QByteArray(11 + 100 * 146, 'x') << country;
+    QTest::newRow("no Canada National") << "KVOMV.STS" << "" << 78 + 1 << QByteArray("Canada Nationax") << state;
+    QTest::newRow("state file cut") << "KVOMV.STS" << "" << -1 << QByteArray(1000, '\0') << state;
+
+    QTest::newRow("index cut by a byte") << "KVOMVDAT.IDX" << "cut" << 1 << QByteArray() << index;
+    QTest::newRow("index runs on") << "KVOMVDAT.IDX" << "run on" << 0 << QByteArray() << index;
+    QTest::newRow("index entry missing") << "KVOMVDAT.IDX" << "drop last" << 0 << QByteArray() << index;
+    QTest::newRow("index out of order") << "KVOMVDAT.IDX" << "last first" << 0 << QByteArray() << index;
+    QTest::newRow("index name too short") << "KVOMVDAT.IDX" << "name" << 0 << QByteArray("B") << index;
+    QTest::newRow("index name too long") << "KVOMVDAT.IDX" << "name" << 0 << QByteArray("Boston") + QByteArray(40, 'x') << index;
+    QTest::newRow("index name control") << "KVOMVDAT.IDX" << "name" << 0 << QByteArray("Bos\x01ton") << index;
+    QTest::newRow("index unknown country") << "KVOMVDAT.IDX" << "field" << 0 << QByteArray(1, '\0') << index;
+    QTest::newRow("index state of another country") << "KVOMVDAT.IDX" << "field" << 0 << QByteArray(1, char(33)) << index;
+    QTest::newRow("index unknown state") << "KVOMVDAT.IDX" << "field" << 1 << QByteArray(1, char(251)) << index;
+    QTest::newRow("index county of another state") << "KVOMVDAT.IDX" << "other county" << 0 << QByteArray() << index;
+    QTest::newRow("index code twice") << "KVOMVDAT.IDX" << "same code" << 0 << QByteArray() << index;
+    QTest::newRow("data cut by a byte") << "KVOMV.DAT" << "cut" << 1 << QByteArray() << data;
+    QTest::newRow("data cut by a record") << "KVOMV.DAT" << "cut" << 116 << QByteArray() << data;
+
+    QTest::newRow("tax empty") << "KVOMV.TAX" << "" << -1 << QByteArray() << tax;
+    QTest::newRow("tax cut by a byte") << "KVOMV.TAX" << "cut" << 1 << QByteArray() << tax;
+    QTest::newRow("tax out of order") << "KVOMV.TAX" << "swap" << 16 << QByteArray() << tax;
 }
 
 void TestDatabase::damagedFiles()
 {
     QFETCH(QString, file);
+    QFETCH(QString, edit);
     QFETCH(int, offset);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     db.reset();
-    QFile f(dir->filePath(file));
-    QVERIFY(f.open(offset < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
-    if (offset >= 0)
-        f.seek(offset);
-    f.write(bytes);
-    f.close();
+    const QString path = dir->filePath(file);
+    if (edit.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(offset < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
+        if (offset >= 0)
+            f.seek(offset);
+        f.write(bytes);
+    } else if (edit == QLatin1String("cut")) {
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() - offset));
+    } else if (edit == QLatin1String("swap")) {
+        QByteArray b = ReadDataFile(path);
+        QVERIFY(b.size() >= 2 * offset);
+        const QByteArray first = b.left(offset);
+        b.replace(0, offset, b.mid(offset, offset));
+        b.replace(offset, offset, first);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    } else {
+        QList<TIndexEntryBytes> entries = ReadIndex(path);
+        QVERIFY(entries.size() > 2);
+        const qsizetype boston = EntryNamed(entries, "Boston");
+        QVERIFY(boston >= 0);
+        QByteArray tail;
+        if (edit == QLatin1String("run on")) {
+            tail = QByteArray(1, '\x05');
+        } else if (edit == QLatin1String("drop last")) {
+            entries.removeLast();
+        } else if (edit == QLatin1String("last first")) {
+            entries.prepend(entries.takeLast());
+        } else if (edit == QLatin1String("name")) {
+            entries[boston].name = bytes;
+        } else if (edit == QLatin1String("field")) {
+            entries[boston].fields.replace(offset, bytes.size(), bytes);
+        } else if (edit == QLatin1String("other county")) {
+            // The county of an area in another state.
+            const auto other = std::find_if(entries.cbegin(), entries.cend(), [&](const TIndexEntryBytes &e) {
+                return e.fields.at(1) != entries[boston].fields.at(1) && e.fields.mid(2, 2) != QByteArray(2, '\0');
+            });
+            QVERIFY(other != entries.cend());
+            entries[boston].fields.replace(2, 2, other->fields.mid(2, 2));
+        } else if (edit == QLatin1String("same code")) {
+            entries[boston].fields.replace(4, 2, entries[boston == 0 ? 1 : 0].fields.mid(4, 2));
+        }
+        WriteIndex(path, entries, tail);
+    }
+    const QMap<QString, QByteArray> before = Snapshot(dir->path());
     try {
         TRaData::Load(dir->path());
         QFAIL("loaded a damaged file");
     } catch (const EMovaraError &e) {
         QCOMPARE(e.message(), message);
     }
+    QCOMPARE(Snapshot(dir->path()), before);
 }
 
 void TestDatabase::indexPastDataFile()
@@ -479,6 +599,60 @@ void TestDatabase::damagedUserFileLoadsWhatIsSound()
     db = TRaData::Load(dir->path());
     QCOMPARE(db->UserAve().Data().size(), size_t(1));
     QCOMPARE(Load(QStringLiteral("Sound, User-Defined")).data.aveHouse, 500000);
+}
+
+void TestDatabase::damagedUserFileAsked_data()
+{
+    QTest::addColumn<int>("answer");          // at start: Yes restores the backup, No keeps the whole records
+    QTest::addColumn<int>("averages");        // loaded afterwards
+    QTest::addColumn<bool>("repaired");
+    QTest::newRow("backup restored") << int(TUserMessages::Answer::Yes) << 2 << true;
+    QTest::newRow("whole records kept") << int(TUserMessages::Answer::No) << 1 << true;
+    QTest::newRow("decided later") << int(TUserMessages::Answer::Cancel) << 1 << false;
+}
+
+void TestDatabase::damagedUserFileAsked()
+{
+    QFETCH(int, answer);
+    QFETCH(int, averages);
+    QFETCH(bool, repaired);
+    db->UserAve().Update(QStringLiteral("First"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+    db->UserAve().Update(QStringLiteral("Second"), {}, {}, {}, Cities({"Cambridge, Massachusetts"}), -1);
+    const QString usr = db->UserAve().FilePath();
+    const QByteArray sound = ReadDataFile(usr);
+    QCOMPARE(ReadDataFile(db->UserAve().BackupPath()), sound);
+    db.reset();
+    QVERIFY(QFile::resize(usr, sound.size() - 1));
+    const QByteArray damaged = ReadDataFile(usr);
+
+    TRecordingMessages messages;
+    messages.answers = {TUserMessages::Answer(answer)};
+    const auto dropDatabase = qScopeGuard([this] { db.reset(); });
+    TDatabaseLoadOptions options;
+    options.messages = &messages;
+    db = TRaData::Load(dir->path(), options);
+    QCOMPARE(messages.asked.size(), 1);
+    QVERIFY2(messages.asked.first().contains(QStringLiteral("KVOMV.USR is damaged")), qPrintable(messages.asked.first()));
+    QCOMPARE(int(db->UserAve().Data().size()), averages);
+    QCOMPARE(db->UserAve().Damage().isEmpty(), repaired);
+    if (answer == int(TUserMessages::Answer::Yes))
+        QCOMPARE(ReadDataFile(usr), sound);
+    else if (repaired)
+        QCOMPARE(ReadDataFile(usr), sound.left(8 + 6277));
+    else
+        QCOMPARE(ReadDataFile(usr), damaged);
+
+    // A change asks again, to keep the whole records; refused, nothing is written.
+    messages.answers = {TUserMessages::Answer::No};
+    const QByteArray before = ReadDataFile(usr);
+    try {
+        db->UserAve().Update(QStringLiteral("Third"), {}, {}, {}, Cities({"Boston, Massachusetts"}), -1);
+        QVERIFY(repaired);
+    } catch (const EUserAveError &e) {
+        QVERIFY2(!repaired, qPrintable(e.message()));
+        QCOMPARE(messages.asked.size(), 2);
+        QCOMPARE(ReadDataFile(usr), before);
+    }
 }
 
 void TestDatabase::loadingNeverWrites()

@@ -1,5 +1,6 @@
 // Program folder, file utilities and record files, on real files.
 #include "base/errors.h"
+#include "base/filelock.h"
 #include "base/fileutil.h"
 #include "base/messages.h"
 #include "common/recordingmessages.h"
@@ -9,6 +10,8 @@
 #include "base/scramble.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QSysInfo>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,6 +59,8 @@ class TestFiles : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void fileLock();
+    void backupPerDataFolder();
     void programPath();
     void resolveProgramDir();
     void getData_data();
@@ -433,6 +438,54 @@ void TestFiles::saveAndBackup()
     QCOMPARE(readFile(copy), QByteArray("third"));
     QVERIFY(!BackupCopy(tmp.filePath(QStringLiteral("missing.usr"))));
     QDir(BackupFolder(QStringLiteral("MV"))).removeRecursively();
+}
+
+void TestFiles::fileLock()
+{
+    const QString path = tmp.filePath(QStringLiteral("store.dat"));
+    const QString lockFile = TFileLock::LockPathFor(path);
+    {
+        TFileLock first(path);
+        QVERIFY(first.IsLocked());
+        first.Check();
+        QVERIFY(QFile::exists(lockFile));
+        // Held by someone else for longer than one waits.
+        TFileLock second(path, 100);
+        QVERIFY(!second.IsLocked());
+        QVERIFY2(second.ErrorMessage().startsWith(QStringLiteral("The file %1 is in use by another program (").arg(path)),
+                 qPrintable(second.ErrorMessage()));
+        try {
+            second.Check();
+            QFAIL("no error");
+        } catch (const EFileLockError &e) {
+            QCOMPARE(e.message(), second.ErrorMessage());
+        }
+    }
+    QVERIFY(!QFile::exists(lockFile));
+
+    // The lock of a program that is gone is taken over.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    writeFile(lockFile, QByteArray::number(pid) + "\nmovara\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    TFileLock taken(path, 100);
+    QVERIFY2(taken.IsLocked(), qPrintable(taken.ErrorMessage()));
+}
+
+void TestFiles::backupPerDataFolder()
+{
+    QTemporaryDir one, two;
+    QVERIFY(one.isValid() && two.isValid());
+    const QString a = DataBackupFolder(one.path());
+    QVERIFY(a.startsWith(BackupFolder(QStringLiteral("MV"))));
+    QCOMPARE(DataBackupFolder(one.path() + QLatin1Char('/')), a);
+    QVERIFY(DataBackupFolder(two.path()) != a);
+    // The same folder reached through a link keeps one backup.
+    const QString link = tmp.filePath(QStringLiteral("linked-data"));
+    QVERIFY(QFile::link(one.path(), link));
+    QCOMPARE(DataBackupFolder(link), a);
 }
 
 void TestFiles::fullDiskKeepsPrevious_data()

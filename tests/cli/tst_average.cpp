@@ -4,6 +4,7 @@
 #include "areas/datafiles.h"
 #include "areas/radata.h"
 #include "areas/userave.h"
+#include "base/fileutil.h"
 #include "common/tinytmpfs.h"
 
 #include <QJsonArray>
@@ -28,8 +29,15 @@ private slots:
     void refused();
     void unwritableStore_data();
     void unwritableStore();
+    void twoWritersLoseNothing();
+    void damagedStore_data();
+    void damagedStore();
+    void backupPerDataFolder();
 
 private:
+    void Start(QProcess &p, const QStringList &args, const QString &folder = QString());
+    // The backup copy of a data folder's KVOMV.USR as the command makes it.
+    QString Backup(const QString &folder) const;
     int Run(const QStringList &args, QByteArray &out, QByteArray *err = nullptr, const QString &folder = QString());
     QJsonObject AreaData(const QString &name);
     QString Usr() const { return data->filePath(QStringLiteral("KVOMV.USR")); }
@@ -46,9 +54,8 @@ void TestAverage::init()
     QCOMPARE(Run({"create", "Pair", "--area", "Boston, Massachusetts", "--area", "Cambridge, Massachusetts"}, out), 0);
 }
 
-int TestAverage::Run(const QStringList &args, QByteArray &out, QByteArray *err, const QString &folder)
+void TestAverage::Start(QProcess &p, const QStringList &args, const QString &folder)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The backup copy goes to the test's own home.
     env.insert(QStringLiteral("HOME"), home.path());
@@ -56,6 +63,19 @@ int TestAverage::Run(const QStringList &args, QByteArray &out, QByteArray *err, 
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/bin/movara"),
             QStringList{"average"} + args + QStringList{"--data", folder.isEmpty() ? data->path() : folder});
+}
+
+QString TestAverage::Backup(const QString &folder) const
+{
+    // The folder's own name under the home's backup folder.
+    const QString own = QDir(DataBackupFolder(folder)).dirName();
+    return home.filePath(QStringLiteral("data/KVO Tessalia/backup/MV/%1/KVOMV.USR").arg(own));
+}
+
+int TestAverage::Run(const QStringList &args, QByteArray &out, QByteArray *err, const QString &folder)
+{
+    QProcess p;
+    Start(p, args, folder);
     p.waitForFinished(-1);
     out = p.readAllStandardOutput();
     const QByteArray e = p.readAllStandardError();
@@ -192,6 +212,99 @@ void TestAverage::unwritableStore()
     QCOMPARE(ReadDataFile(disk.filePath(QStringLiteral("KVOMV.USR"))), before);
     QCOMPARE(Run({"list"}, out, nullptr, disk.path()), 0);
     QCOMPARE(out, QByteArray("Pair\t2\n"));
+}
+
+void TestAverage::twoWritersLoseNothing()
+{
+    // Two commands creating averages at the same moment, again and again.
+    constexpr int rounds = 12;
+    QByteArray expected = "Pair\t2\n";
+    QStringList names;
+    for (int r = 0; r < rounds; ++r) {
+        QProcess a, b;
+        const QString first = QStringLiteral("Round %1 A").arg(r, 2, 10, QLatin1Char('0'));
+        const QString second = QStringLiteral("Round %1 B").arg(r, 2, 10, QLatin1Char('0'));
+        Start(a, {"create", first, "--area", "Boston, Massachusetts"});
+        Start(b, {"create", second, "--area", "Boston, Massachusetts", "--area", "Cambridge, Massachusetts"});
+        QVERIFY(a.waitForFinished(-1) && b.waitForFinished(-1));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        expected += first.toUtf8() + "\t1\n" + second.toUtf8() + "\t2\n";
+    }
+    QByteArray out;
+    QCOMPARE(Run({"list"}, out), 0);
+    QCOMPARE(out, expected);
+    QCOMPARE(QFileInfo(Usr()).size(), TUserAveFileRec::offset(1 + 2 * rounds));
+    QVERIFY(!QFile::exists(Usr() + QStringLiteral(".lock")));
+}
+
+void TestAverage::damagedStore_data()
+{
+    QTest::addColumn<qint64>("size");       // the file cut to this size; -1: by one byte
+    QTest::addColumn<bool>("backup");       // the backup copy is there
+    QTest::addColumn<QString>("repair");
+    QTest::addColumn<int>("repaired");      // exit code of the repair
+    QTest::addColumn<QByteArray>("listed"); // what list gives afterwards
+    const QByteArray both = "Pair\t2\nSecond\t1\n";
+    QTest::newRow("cut by a byte, whole records kept") << qint64(-1) << true << "--keep-whole" << 0 << QByteArray("Pair\t2\n");
+    QTest::newRow("cut by a byte, backup restored") << qint64(-1) << true << "--restore-backup" << 0 << both;
+    QTest::newRow("cut by a byte, no backup") << qint64(-1) << false << "--restore-backup" << 1 << QByteArray();
+    QTest::newRow("header cut, whole records kept") << qint64(5) << true << "--keep-whole" << 0 << QByteArray();
+}
+
+void TestAverage::damagedStore()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, backup);
+    QFETCH(QString, repair);
+    QFETCH(int, repaired);
+    QFETCH(QByteArray, listed);
+    QByteArray out, err;
+    QCOMPARE(Run({"create", "Second", "--area", "Boston, Massachusetts"}, out), 0);
+    const QByteArray sound = ReadDataFile(Usr());
+    QCOMPARE(ReadDataFile(Backup(data->path())), sound);
+    if (!backup)
+        QVERIFY(QFile::remove(Backup(data->path())));
+    QVERIFY(QFile::resize(Usr(), size < 0 ? sound.size() - 1 : size));
+    const QByteArray damaged = ReadDataFile(Usr());
+
+    // Nothing is listed, shown or written until the user decides.
+    for (const QStringList &args : {QStringList{"list"}, QStringList{"show", "Pair"},
+                                    QStringList{"create", "Third", "--area", "Boston, Massachusetts"},
+                                    QStringList{"delete", "Pair"}}) {
+        QCOMPARE(Run(args, out, &err), 1);
+        QVERIFY2(out.isEmpty(), out.constData());
+        QVERIFY2(err.contains("KVOMV.USR is damaged") && err.contains("movara average repair --keep-whole"), err.constData());
+        QCOMPARE(err.contains("--restore-backup"), backup);
+        QCOMPARE(ReadDataFile(Usr()), damaged);
+    }
+
+    QCOMPARE(Run({"repair", repair}, out, &err), repaired);
+    if (repaired != 0) {
+        QVERIFY2(err.contains("no sound backup copy"), err.constData());
+        QCOMPARE(ReadDataFile(Usr()), damaged);
+        return;
+    }
+    QCOMPARE(Run({"list"}, out), 0);
+    QCOMPARE(out, listed);
+    if (repair == QLatin1String("--restore-backup"))
+        QCOMPARE(ReadDataFile(Usr()), sound);
+    // Sound again: changes are stored.
+    QCOMPARE(Run({"create", "Third", "--area", "Boston, Massachusetts"}, out), 0);
+    QCOMPARE(Run({"repair", "--keep-whole"}, out), 0);
+    QVERIFY(out.contains("nothing to repair"));
+}
+
+void TestAverage::backupPerDataFolder()
+{
+    // A second database's averages keep a backup of their own.
+    QTemporaryDir other;
+    TFixture::Standard().Write(other.path());
+    QByteArray out;
+    QCOMPARE(Run({"create", "Elsewhere", "--area", "Boston, Massachusetts"}, out, nullptr, other.path()), 0);
+    QVERIFY(Backup(data->path()) != Backup(other.path()));
+    QCOMPARE(ReadDataFile(Backup(data->path())), ReadDataFile(Usr()));
+    QCOMPARE(ReadDataFile(Backup(other.path())), ReadDataFile(other.filePath(QStringLiteral("KVOMV.USR"))));
 }
 
 QTEST_GUILESS_MAIN(TestAverage)

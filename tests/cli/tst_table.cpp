@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@ private slots:
 
 private:
     static int Run(QStringList args, QByteArray &out, QByteArray *err = nullptr);
+
+    QTemporaryDir files;
 };
 
 int TestTable::Run(QStringList args, QByteArray &out, QByteArray *err)
@@ -110,6 +113,17 @@ void TestTable::refusedInput_data()
     QTest::newRow("not a table file") << QStringList{"table", "--load", QCoreApplication::applicationFilePath()}
                                       << "The file you are attempting to read is not an KVOMV table file.";
     QTest::newRow("export without out") << QStringList{"export-all", "--base", "Atlanta"} << "--out";
+    // A table file cut inside its first row (header, base name, levels, 6 bytes).
+    const QString cut = files.filePath(QStringLiteral("cut.mvt"));
+    QFile f(cut);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x0aKVO KVOMVX", 11) + QByteArray(61 + 100 + 6, '\0'));
+    f.close();
+    QTest::newRow("table file cut") << QStringList{"table", "--load", cut}
+                                    << QStringLiteral("The table file %1 is damaged: its size does not match its layout.").arg(cut);
+    const QString nowhere = files.filePath(QStringLiteral("no such folder/t.mvt"));
+    QTest::newRow("save fails") << QStringList{"table", "--base", "Atlanta", "--dest", "Boston", "--save", nowhere}
+                                << nowhere;
 }
 
 void TestTable::refusedInput()
@@ -119,6 +133,8 @@ void TestTable::refusedInput()
     QByteArray out, err;
     QVERIFY(Run(args, out, &err) != 0);
     QVERIFY2(QString::fromUtf8(err).contains(message), err.constData());
+    // Every error names the command it comes from.
+    QVERIFY2(err.startsWith("movara " + args.first().toUtf8() + ": "), err.constData());
     QVERIFY(out.isEmpty());
 }
 

@@ -18,7 +18,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 // The table on the sample database with the United States average as the
@@ -117,7 +120,6 @@ private slots:
     void olderLayoutMarksModified();
     void oldNationalNamesRenamed();
     void unknownAreasDropped();
-    void truncatedFileLoadsWholeRows();
     void badFileLeavesTable_data();
     void badFileLeavesTable();
     void failedSaveKeepsOldFileAndModified();
@@ -130,6 +132,7 @@ private slots:
     void batchExportHeaderAndLines();
     void batchExportCancelKeepsFile();
     void batchExportFullDisk();
+    void batchExportRemovesStaleTemporaryFiles();
 };
 
 void TestCityTable::newTableDefaults()
@@ -513,45 +516,46 @@ void TestCityTable::unknownAreasDropped()
     QVERIFY(f.messages->shown.isEmpty());
 }
 
-void TestCityTable::truncatedFileLoadsWholeRows()
-{
-    QTemporaryDir dir;
-    TTableFixture f;
-    TCityTable &t = *f.table;
-    const QString boston = f.db->CityName(f.Area("Boston", false), false, 0);
-    const QString denver = f.db->CityName(f.Area("Denver", false), false, 0);
-    QByteArray bytes = TableFile(t, kCurrentId, 61, t.BaseCityName(), {boston, denver});
-    bytes.chop(20);
-    const QString path = dir.filePath(QStringLiteral("cut.mvt"));
-    QVERIFY(WriteBytes(path, bytes));
-    QVERIFY(t.LoadFromDisk(path, true));
-    QCOMPARE(t.LastRow(), 1);
-    QCOMPARE(t.AreaName(1), boston);
-}
-
 void TestCityTable::badFileLeavesTable_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");   // %1: the file
     TTableFixture f;
     const QByteArray good = TableFile(*f.table, kCurrentId, 61, f.table->BaseCityName(), {});
-    QTest::newRow("foreign") << QByteArray("PK\x03\x04 not a table file at all, no, not at all........");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("header only") << kCurrentId;
-    QTest::newRow("levels cut") << good.left(good.size() - 1);
+    const QString foreign = QStringLiteral("The file you are attempting to read is not an KVOMV table file.");
+    const QString damaged = QStringLiteral("The table file %1 is damaged: its size does not match its layout.");
+    QTest::newRow("foreign") << QByteArray("PK\x03\x04 not a table file at all, no, not at all........") << foreign;
+    QTest::newRow("empty") << QByteArray() << foreign;
+    QTest::newRow("header only") << kCurrentId << damaged;
+    QTest::newRow("levels cut") << good.left(good.size() - 1) << damaged;
+    // A file cut anywhere in its rows, or run on past its last one.
+    const QString boston = f.db->CityName(f.Area("Boston", false), false, 0);
+    const QString denver = f.db->CityName(f.Area("Denver", false), false, 0);
+    const QByteArray rows = TableFile(*f.table, kCurrentId, 61, f.table->BaseCityName(), {boston, denver});
+    QTest::newRow("cut in the first row") << rows.left(178) << damaged;
+    QTest::newRow("cut in the last row") << rows.left(rows.size() - 20) << damaged;
+    QTest::newRow("one byte more") << rows + '\0' << damaged;
+    QStringList hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred << boston;
+    QTest::newRow("100 rows") << TableFile(*f.table, kCurrentId, 61, f.table->BaseCityName(), hundred) << damaged;
+    QTest::newRow("older layout cut") << TableFile(*f.table, kOlderId, 51, f.table->BaseCityName(), {boston}).chopped(1)
+                                      << damaged;
     QByteArray longName = good;
     longName[11] = char(200);
-    QTest::newRow("name longer than its field") << longName;
+    QTest::newRow("name longer than its field") << longName << foreign;
     QByteArray hugeLevel = good;
     Real48(1e30L).toBytes(hugeLevel.data() + 11 + 61 + 6);
-    QTest::newRow("level beyond reason") << hugeLevel;
+    QTest::newRow("level beyond reason") << hugeLevel << foreign;
     QByteArray negativeLevel = good;
     Real48(-20000.0L).toBytes(negativeLevel.data() + 11 + 61 + 6);
-    QTest::newRow("negative level") << negativeLevel;
+    QTest::newRow("negative level") << negativeLevel << foreign;
 }
 
 void TestCityTable::badFileLeavesTable()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     TTableFixture f;
     TCityTable &t = *f.table;
@@ -560,7 +564,7 @@ void TestCityTable::badFileLeavesTable()
     const QString path = dir.filePath(QStringLiteral("bad.mvt"));
     QVERIFY(WriteBytes(path, bytes));
     QVERIFY(!t.LoadFromDisk(path, true));
-    QCOMPARE(f.messages->shown, QStringList{QStringLiteral("The file you are attempting to read is not an KVOMV table file.")});
+    QCOMPARE(f.messages->shown, QStringList{message.contains(QLatin1String("%1")) ? message.arg(path) : message});
     QVERIFY(!t.LoadFromDisk(path, false));   // quietly at start
     QCOMPARE(f.messages->shown.size(), 1);
     QCOMPARE(t.LastRow(), 1);
@@ -568,6 +572,7 @@ void TestCityTable::badFileLeavesTable()
     QVERIFY(!t.Modified());
     QVERIFY(!t.LoadFromDisk(dir.filePath(QStringLiteral("missing.mvt")), true));
     QCOMPARE(f.messages->shown.size(), 1);
+    QCOMPARE(FileBytes(path), bytes);
 }
 
 void TestCityTable::failedSaveKeepsOldFileAndModified()
@@ -778,8 +783,33 @@ void TestCityTable::batchExportFullDisk()
     QCOMPARE(r.status, TBatchExportResult::Status::Failed);
     QCOMPARE(FileBytes(path), QByteArray("keep me\n"));
     QVERIFY(r.error.contains(path));
+    // The system's reason, not Qt's "Unknown error".
+    QVERIFY2(r.error.contains(qt_error_string(ENOSPC)), qPrintable(r.error));
     QCOMPARE(r.partialFile, path + QStringLiteral(".partial"));
     QVERIFY(FileBytes(r.partialFile).startsWith("city,"));
+}
+
+void TestCityTable::batchExportRemovesStaleTemporaryFiles()
+{
+    QTemporaryDir dir;
+    TTableFixture f;
+    const QString path = dir.filePath(QStringLiteral("all.csv"));
+    // Left by killed runs into this file, and files that are not theirs.
+    const QStringList stale{QStringLiteral("all.csv.AbC123.movara-tmp"), QStringLiteral("all.csv.zz9ZZ9.movara-tmp")};
+    const QStringList kept{QStringLiteral("all.csv.backup"), QStringLiteral("all.csv.AbC123"),
+                           QStringLiteral("other.csv.AbC123.movara-tmp"), QStringLiteral("all.csv.AbC1234.movara-tmp")};
+    for (const QString &name : stale + kept)
+        QVERIFY(WriteBytes(dir.filePath(name), "x"));
+    // One named as an export names it.
+    QTemporaryFile killed(path + QStringLiteral(".XXXXXX.movara-tmp"));
+    killed.setAutoRemove(false);
+    QVERIFY(killed.open());
+    killed.close();
+    QVERIFY(RunBatchExport(*f.table, path).ok());
+    QStringList expected = kept;
+    expected << QStringLiteral("all.csv");
+    expected.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCityTable)

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 // A screen with a field that keeps the keys it sees first.
@@ -645,6 +648,42 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(messages_->shown, QStringList{QStringLiteral("This folder does not contain the proper files.")});
         form.reject();
+    }
+
+    void lockAndSocketInPrivateFolder()
+    {
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] {
+            if (had)
+                qputenv("XDG_RUNTIME_DIR", saved);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        });
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        // Open to others: not used; the fallback is the user's own, closed folder.
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::ExeOther));
+        const QString fallback = TSingleInstance::PrivateFolder();
+        QVERIFY(!fallback.isEmpty() && fallback != runtime.path());
+        QCOMPARE(QFileInfo(fallback).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(fallback).ownerId(), uint(::getuid()));
+        // Closed to others: lock and socket live there.
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QCOMPARE(TSingleInstance::PrivateFolder(), runtime.path());
+        TSingleInstance first(QStringLiteral("PrivateFolderMutex1"));
+        QVERIFY(first.acquire());
+        QVERIFY(first.lockPath().startsWith(runtime.path() + QLatin1Char('/')));
+        QVERIFY(first.serverName().startsWith(runtime.path() + QLatin1Char('/')));
+        QVERIFY(QFileInfo::exists(first.lockPath()));
+        QVERIFY(QFileInfo::exists(first.serverName()));
+        QVERIFY(!QDir::temp().exists(QFileInfo(first.lockPath()).fileName()));
+        QVERIFY(TSingleInstance::send(first.serverName(), TSingleInstance::Activate, QString()));
     }
 
     void secondCopyActivatesTheFirst()
