@@ -122,7 +122,7 @@ void TestTable::refusedInput_data()
     QTest::newRow("table file cut") << QStringList{"table", "--load", cut}
                                     << QStringLiteral("The table file %1 is damaged: its size does not match its layout.").arg(cut);
     const QString nowhere = files.filePath(QStringLiteral("no such folder/t.mvt"));
-    QTest::newRow("save fails") << QStringList{"table", "--base", "Atlanta", "--dest", "Boston", "--save", nowhere}
+    QTest::newRow("save fails") << QStringList{"table", "--base", "Atlanta", "--dest", "Boston, MA", "--save", nowhere}
                                 << nowhere;
 }
 
