@@ -367,7 +367,9 @@ Real48 TCityTable::LocalCalcCol(const TCityDataRecord &area, int level, bool nat
     default: equalize = fBaseCity.cntryIdx == 222 || fBaseCity.cntryIdx == 60; break;
     }
     const TCityDataRecord &taxCity = national || equalize ? fBaseCity : area;
-    long double total = IncomeTax(ctx_, taxCity, e, p.fFamSize);
+    // Taxed as the two-city comparison taxes: at the household's own family
+    // size, not at the profile's default one.
+    long double total = IncomeTax(ctx_, taxCity, e, inp.fUserInp.fFamSize);
     const long double payroll = St(PayrollTax(area.cntryIdx == UsCountryIdx, double(e)));
     if (payroll > total)
         total = payroll;

@@ -175,13 +175,16 @@ void TestCityTable::destinationIsBase()
     t.SetCurrency(b.cntryIdx);
     t.SetValueType(TValueType(valueType));
     t.PutDestCity(f.Area(base, false), 1);
-    // Exact for dollar areas; elsewhere the exchange-rate round trip of the
+    // For dollar areas the level itself, but for the base area's stored cost
+    // at the level (a 6-byte real), which may leave the last place of the
+    // cell's own 6-byte real; elsewhere the exchange-rate round trip of the
     // stored levels leaves a trace far below what is shown.
     const bool exact = b.cntryIdx == UsCountryIdx;
     for (int i = 1; i <= 6; ++i) {
         const double want = level ? double(t.Earn(i == 6 ? 3 : i).v) : value;
         if (exact)
-            QCOMPARE(t.Cell(1, i), Real48(want));
+            QVERIFY2(qAbs(double(t.Cell(1, i)) - want) <= qMax(qAbs(want), 100.0) * 0x1p-38,
+                     qPrintable(QString::number(double(t.Cell(1, i)), 'g', 17)));
         QCOMPARE(t.CellText(1, i), TCityTable::CurrencyValueStr(want, valueType == vtCOSTS ? 0 : 1));
     }
     QVERIFY(t.Modified());
