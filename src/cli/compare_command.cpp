@@ -1,6 +1,7 @@
 #include "cli/compare_command.h"
 
 #include "cli/clidata.h"
+#include "cli/cliengine.h"
 
 #include "areas/cities.h"
 #include "areas/countries.h"
@@ -300,14 +301,15 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     try {
-        auto db = OpenDatabase(p);
-        TEngineContext ctx(*db);
-        ctx.InstallHouseDefaultsHook();
-        const TCityDataRecord base = FindArea(*db, p.value(QStringLiteral("base")), true);
+        TCityDataRecord base;
+        const TCliEngine engine = OpenEngine(p, [&](TRaData &data) {
+            base = FindArea(data, p.value(QStringLiteral("base")), true);
+            return base;
+        });
+        TRaData *db = engine.db.get();
+        TEngineContext &ctx = *engine.ctx;
         const TCityDataRecord dest = FindArea(*db, p.value(QStringLiteral("dest")), false);
         TTwoCityCycle cycle(ctx, [&err](const QString &m) { err << m << '\n'; });
-        ctx.baseCity = base;
-        ctx.CreateEngine();
         cycle.Start(base, dest);
 
         if (p.isSet(QStringLiteral("tax-equalization")))

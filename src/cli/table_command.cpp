@@ -1,6 +1,7 @@
 #include "cli/table_command.h"
 
 #include "cli/clidata.h"
+#include "cli/cliengine.h"
 
 #include "areas/cities.h"
 #include "areas/countries.h"
@@ -205,12 +206,9 @@ int RunTable(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     try {
-        auto db = OpenDatabase(p);
-        TEngineContext ctx(*db);
-        ctx.InstallHouseDefaultsHook();
-        ctx.baseCity = db->USNatCity();
-        ctx.CreateEngine();
-        TCityTable table(ctx);
+        const TCliEngine engine = OpenEngine(p);
+        TRaData *db = engine.db.get();
+        TCityTable table(*engine.ctx);
         if (p.isSet(QStringLiteral("load"))) {
             const QString file = p.value(QStringLiteral("load"));
             if (!QFile::exists(file))
