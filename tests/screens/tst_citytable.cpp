@@ -11,6 +11,9 @@
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/currency.h"
+#include "engine/numbers.h"
+#include "engine/twocitycycle.h"
+#include "engine/userinputs.h"
 #include "report/rpttypes.h"
 #include "screens/batchexport.h"
 #include "screens/citytable.h"
@@ -19,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+using eng::L;
 
 namespace {
 // The table on the sample database with the United States average as the
@@ -102,6 +107,8 @@ private slots:
     void newTableDefaults();
     void destinationIsBase_data();
     void destinationIsBase();
+    void rowMatchesTwoCityComparison_data();
+    void rowMatchesTwoCityComparison();
     void zeroLevelLeftOutOfAverage();
     void negativeRowIsEmpty();
     void perDiemRows();
@@ -188,6 +195,40 @@ void TestCityTable::destinationIsBase()
         QCOMPARE(t.CellText(1, i), TCityTable::CurrencyValueStr(want, valueType == vtCOSTS ? 0 : 1));
     }
     QVERIFY(t.Modified());
+}
+
+void TestCityTable::rowMatchesTwoCityComparison_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<int>("level");
+    QTest::newRow("average, Boston, 20,000") << "United States Av" << "Boston" << 1;
+    QTest::newRow("average, Calexico, 40,000") << "United States Av" << "Calexico" << 2;
+    QTest::newRow("Atlanta, Denver, 60,000") << "Atlanta" << "Denver" << 3;
+}
+
+// A row at a level and the two-city screen at those earnings with every
+// input at its default and "Total Cost = Earnings" off: the destination costs
+// the same in both, below the base area's top data level.
+void TestCityTable::rowMatchesTwoCityComparison()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, dest);
+    QFETCH(int, level);
+    TTableFixture f;
+    TCityTable &t = *f.table;
+    t.SetBaseCity(f.Area(base, true));
+    const TCityDataRecord d = f.Area(dest, false);
+    const long double e = L(t.Earn(level).usv);
+    QVERIFY(e <= L(t.BaseAreaCost(4)));
+    const long double row = L(t.LocalCalcCol(d, level, false)) + L(t.EqualizeVal(level));
+
+    TTwoCityCycle cycle(*f.ctx);
+    cycle.Start(f.Area(base, true), d);
+    cycle.SetTotalCostEqualsEarnings(false);
+    QString error;
+    QVERIFY(cycle.EnterEarnings(e, &error));
+    QCOMPARE(qRound64(double(row) * 100.0), qRound64(double(f.ctx->calc->fDestCost[CatTotal].defv) * 100.0));
 }
 
 void TestCityTable::zeroLevelLeftOutOfAverage()
