@@ -34,7 +34,7 @@ def read_table(path):
             head, allowed = line.split(':', 1)
             head = head.split()
             folder, flags = head[0], set(head[1:])
-            unknown = flags - {'widgets', 'widgets-until-split'}
+            unknown = flags - {'widgets'}
             if unknown:
                 errors.append(f'{path}:{number}: unknown flag {" ".join(sorted(unknown))}')
             if folder in rows:
@@ -77,7 +77,6 @@ def main(argv):
     modules, headers, found_qt = widget_headers(argv[3:])
     if not found_qt:
         errors.append('no QtWidgets folder among the Qt include folders given: cannot check widget headers')
-    notes = set()
 
     for dirpath, dirnames, filenames in os.walk(src):
         dirnames.sort()
@@ -109,13 +108,8 @@ def main(argv):
                         is_widget = first in modules or ('/' not in target and target in headers)
                         if not is_widget or 'widgets' in row['flags']:
                             continue
-                        if 'widgets-until-split' in row['flags']:
-                            notes.add(folder)
-                            continue
                         errors.append(f'{shown}:{number}: core folder {folder} may not include the widget header <{target}>')
 
-    for folder in sorted(notes):
-        print(f'note: src/{folder} still includes widget headers (marked widgets-until-split)')
     for e in errors:
         print(e)
     if errors:

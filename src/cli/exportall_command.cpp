@@ -1,6 +1,7 @@
 #include "cli/exportall_command.h"
 
 #include "cli/clidata.h"
+#include "cli/cliengine.h"
 #include "cli/table_command.h"
 
 #include "areas/radata.h"
@@ -74,12 +75,9 @@ int RunExportAll(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     try {
-        auto db = OpenDatabase(p);
-        TEngineContext ctx(*db);
-        ctx.InstallHouseDefaultsHook();
-        ctx.baseCity = db->USNatCity();
-        ctx.CreateEngine();
-        TCityTable table(ctx);
+        const TCliEngine engine = OpenEngine(p);
+        TRaData *db = engine.db.get();
+        TCityTable table(*engine.ctx);
         // The base area is found among all areas; the option limits only
         // what is exported.
         ApplyTableSetup(p, *db, table);

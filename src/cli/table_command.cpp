@@ -1,6 +1,7 @@
 #include "cli/table_command.h"
 
 #include "cli/clidata.h"
+#include "cli/cliengine.h"
 
 #include "areas/cities.h"
 #include "areas/countries.h"
@@ -208,12 +209,9 @@ int RunTable(const QStringList &args, QTextStream &out, QTextStream &err)
     // presenter: they get the command's prefix like every other error.
     TCommandMessages messages(QStringLiteral("movara table: "));
     try {
-        auto db = OpenDatabase(p, &messages);
-        TEngineContext ctx(*db);
-        ctx.InstallHouseDefaultsHook();
-        ctx.baseCity = db->USNatCity();
-        ctx.CreateEngine();
-        TCityTable table(ctx);
+        const TCliEngine engine = OpenEngine(p, {}, &messages);
+        TRaData *db = engine.db.get();
+        TCityTable table(*engine.ctx);
         if (p.isSet(QStringLiteral("load"))) {
             const QString file = p.value(QStringLiteral("load"));
             if (!QFile::exists(file))

@@ -107,11 +107,7 @@ TCalcCosts::TCalcCosts(TEngineContext &ctx, TUserInputs &usrInp)
 
 void TCalcCosts::InitBase(TCityDataRecord &baseCity, bool miscAdj, std::uint8_t pToCityCtryIdx)
 {
-    switch (ctx_.taxEqualization) {
-    case 1: TaxEqualize = true; break;
-    case 2: TaxEqualize = false; break;
-    default: TaxEqualize = baseCity.cntryIdx == 222 || baseCity.cntryIdx == 60; break;
-    }
+    TaxEqualize = TaxEqualizes(ctx_.taxEqualization, baseCity.cntryIdx);
     fBaseCity = baseCity;
     toCityCntryIdx = pToCityCtryIdx;
     fNatCity = baseCity.cntryIdx == CanadaCountryIdx ? ctx_.db.CanNatCity() : ctx_.db.USNatCity();

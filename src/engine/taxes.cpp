@@ -25,6 +25,15 @@ long double TaxBracketLimit(int k)
     return kLimits[k];
 }
 
+bool TaxEqualizes(int option, int baseCntryIdx)
+{
+    switch (option) {
+    case 1: return true;
+    case 2: return false;
+    default: return baseCntryIdx == 222 || baseCntryIdx == 60;
+    }
+}
+
 void SetTaxResidencyFromArea(TEngineContext &ctx, const TCityDataRecord &city)
 {
     if (ctx.taxResidencyFixed)

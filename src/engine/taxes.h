@@ -11,6 +11,10 @@ long double TaxBracketLimit(int k);
 constexpr int DefaultUSTaxState = 222;
 constexpr int DefaultCanadaTaxState = 39;
 
+// Whether every destination pays the base area's income tax. Option 0 is the
+// default rule (base areas of countries 222 and 60), 1 always, 2 never.
+bool TaxEqualizes(int option, int baseCntryIdx);
+
 // The residency follows the base area unless the user fixed it.
 void SetTaxResidencyFromArea(TEngineContext &ctx, const TCityDataRecord &city);
 // The user's choice of a country of residency; it stays until a new base area.

@@ -185,6 +185,12 @@ TUserInputs::TUserInputs(TEngineContext &ctx)
     SetAllDefaults(true);
 }
 
+TUserInputs::TUserInputs(TEngineContext &ctx, const TInpDataRec &user, const TInpDataRec &defaults, Real48 earnUS,
+                         Real48 earnings, std::uint8_t currency)
+    : fDefaults(defaults), fUserInp(user), fEarnings(earnings), fEarnUS(earnUS), fCurrency(currency), ctx_(ctx)
+{
+}
+
 int TUserInputs::CalcDefSqFt() const
 {
     long double natE = 0;

@@ -57,6 +57,9 @@ class TUserInputs
 public:
     // Earnings 80,000 US dollars, every input at its default.
     explicit TUserInputs(TEngineContext &ctx);
+    // A household as it stands: nothing is recomputed.
+    TUserInputs(TEngineContext &ctx, const TInpDataRec &user, const TInpDataRec &defaults, Real48 earnUS,
+                Real48 earnings, std::uint8_t currency);
 
     int CalcDefSqFt() const;
     void SetDefault(int start, int stop, bool setDef, bool setUser);

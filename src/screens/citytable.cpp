@@ -11,6 +11,7 @@
 #include "engine/context.h"
 #include "engine/currency.h"
 #include "engine/numbers.h"
+#include "engine/pricing.h"
 #include "engine/taxes.h"
 #include "engine/userinputs.h"
 #include "report/rpttypes.h"
@@ -19,12 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 
 using eng::L;
-using eng::St;
 
 namespace {
 constexpr char kIdCurrent[] = "\x0aKVO KVOMVX";
@@ -267,17 +266,24 @@ bool TCityTable::Empty() const
 
 void TCityTable::CalcDestCity(int row)
 {
-    if (fTableType == PDIEM)
+    if (fTableType == PDIEM) {
         CalcDestCityPerDiem(row);
-    else
-        CalcDestCityCOL(row);
+        return;
+    }
+    TLevelPricer pricer(ctx_.db, fBaseCity, PricingOptions());
+    CalcDestCityCOL(pricer, row);
 }
 
 void TCityTable::CalcAllCities()
 {
+    if (fTableType == PDIEM) {
+        for (int r = 1; r <= MaxRows; ++r)
+            CalcDestCityPerDiem(r);
+        return;
+    }
+    TLevelPricer pricer(ctx_.db, fBaseCity, PricingOptions());
     for (int r = 1; r <= MaxRows; ++r)
-        if (!data_[r].isEmpty())
-            CalcDestCity(r);
+        CalcDestCityCOL(pricer, r);
 }
 
 void TCityTable::SetEarnRec()
@@ -292,8 +298,9 @@ void TCityTable::SetEarnRec()
     }
     for (int j = 1; j <= 4; ++j)
         baseAreaCosts_[j] = Real48(LevelSpending(fBaseCity.data, j));
+    TLevelPricer pricer(ctx_.db, fBaseCity, PricingOptions());
     for (int k = 1; k <= Levels; ++k)
-        equalizeVals_[k] = Real48(L(LocalCalcCol(fBaseCity, k, true)) - L(earn_[k].usv));
+        equalizeVals_[k] = Real48(L(LocalCalcCol(pricer, fBaseCity, k, true)) - L(earn_[k].usv));
 }
 
 void TCityTable::Recalculate()
@@ -323,94 +330,34 @@ void TCityTable::ReloadUserDefinedAreas()
 
 Real48 TCityTable::LocalCalcCol(const TCityDataRecord &area, int level, bool national)
 {
-    if (!ctx_.calc || !ctx_.inputs || level < 1 || level > Levels)
-        return Real48();
-    const TEarnRec &er = earn_[level];
-    const long double e = L(er.usv);
-    if (e <= 0.0L)
-        return Real48();
-
-    TUserInputs &inp = *ctx_.inputs;
-    TCalcCosts &calc = *ctx_.calc;
-    const TInpDataRec savedDefaults = inp.fDefaults;
-    const TInpDataRec savedUser = inp.fUserInp;
-    const Real48 savedEarn = inp.fEarnUS;
-    const TCityDataRecord savedNat = calc.fNatCity;
-    // The profile defaults follow the table's base area, whichever base area
-    // the two-city screen last left in the context.
-    const TCityDataRecord savedBase = ctx_.baseCity;
-    const auto restore = qScopeGuard([&] {
-        inp.fDefaults = savedDefaults;
-        inp.fUserInp = savedUser;
-        inp.fEarnUS = savedEarn;
-        calc.fNatCity = savedNat;
-        ctx_.baseCity = savedBase;
-    });
-    ctx_.baseCity = fBaseCity;
-
-    const TInpDataRec p = DefaultProfile(ctx_, e);
-    inp.fEarnUS = Real48(e);
-    for (int i = 1; i <= InpCount; ++i)
-        inp.fUserInp.fUser[std::size_t(i)] = false;
-    inp.fUserInp.fOwn = false;
-    inp.fUserInp.fFamSize = p.fFamSizeDisp;
-    inp.fDefaults.fFamSize = p.fFamSize;
-    long double natE = 0;
-    NationalEquivalentEarnings(fBaseCity.data, e, natE);
-    inp.fUserInp.fSqFt = DefaultSquareFeet(ctx_, false, natE);
-
-    calc.fNatCity = fBaseCity.cntryIdx == CanadaCountryIdx ? ctx_.db.CanNatCity() : ctx_.db.USNatCity();
-
-    // Under tax equalization every destination pays the base area's tax.
-    bool equalize = false;
-    switch (ctx_.taxEqualization) {
-    case 1: equalize = true; break;
-    case 2: equalize = false; break;
-    default: equalize = fBaseCity.cntryIdx == 222 || fBaseCity.cntryIdx == 60; break;
-    }
-    const TCityDataRecord &taxCity = national || equalize ? fBaseCity : area;
-    long double total = IncomeTax(ctx_, taxCity, e, p.fFamSize);
-    const long double payroll = St(PayrollTax(area.cntryIdx == UsCountryIdx, double(e)));
-    if (payroll > total)
-        total = payroll;
-
-    TCostArray scratch;
-    calc.CalcHouseVal(calc.fNatCity, scratch, true);
-    TCityDataRecord a = area;
-    calc.CalcHouseVal(a, scratch, false);
-    total += L(scratch[CatHousing].defv);
-
-    const int s = er.struct_ >= 1 && er.struct_ <= 3 ? er.struct_ : 1;
-    const long double ne = L(er.natUsv);
-    if (e > L(baseAreaCosts_[4])) {
-        for (int j = CatConsumables; j <= CatHealth; ++j) {
-            long double c = CategoryCost(fBaseCity.data, j, s, ne);
-            if (j == CatTransport)
-                c = St(c * (1.0L + p.fFamSize * 0.02L));
-            const std::int32_t basePct = fBaseCity.data.pcts[j - 1][3];
-            const long double ratio =
-                basePct == 0 ? 1.0L : static_cast<long double>(area.data.pcts[j - 1][3]) / basePct;
-            total += St(c * ratio);
-        }
-    } else {
-        for (int j = CatConsumables; j <= CatMisc; ++j) {
-            TCostValue c;
-            c.defv = Real48(CategoryCost(area.data, j, s, ne));
-            if (j == CatConsumables)
-                calc.Consumables(c, area);
-            else if (j == CatTransport)
-                c.defv = Real48(L(c.defv) * (1.0L + p.fFamSizeDisp * 0.02L));
-            else if (j == CatHealth)
-                calc.Services(c, area);
-            total += L(c.defv);
-        }
-    }
-    if (!national)
-        total -= L(equalizeVals_[level]);
-    return Real48(total);
+    TLevelPricer pricer(ctx_.db, fBaseCity, PricingOptions());
+    return LocalCalcCol(pricer, area, level, national);
 }
 
-void TCityTable::CalcDestCityCOL(int row)
+Real48 TCityTable::LocalCalcCol(TLevelPricer &pricer, const TCityDataRecord &area, int level, bool national) const
+{
+    if (level < 1 || level > Levels)
+        return Real48();
+    const TEarnRec &er = earn_[level];
+    TLevelPricingInput in;
+    in.national = national;
+    in.earnUS = L(er.usv);
+    in.natEarn = L(er.natUsv);
+    in.segment = er.struct_;
+    in.baseTopSpending = L(baseAreaCosts_[4]);
+    in.equalizeVal = L(equalizeVals_[level]);
+    return Real48(pricer.Price(area, in).total);
+}
+
+TPricingOptions TCityTable::PricingOptions() const
+{
+    TPricingOptions o;
+    o.taxEqualization = ctx_.taxEqualization;
+    o.taxResidency = ctx_.taxResidency;
+    return o;
+}
+
+void TCityTable::CalcDestCityCOL(TLevelPricer &pricer, int row)
 {
     if (IsRowEmpty(row))
         return;
@@ -426,7 +373,7 @@ void TCityTable::CalcDestCityCOL(int row)
             --count;
             continue;
         }
-        long double value = L(LocalCalcCol(city, i, false));
+        long double value = L(LocalCalcCol(pricer, city, i, false));
         value = CtryCurrencyCost(ctx_.db.Countries(), value, city.cntryIdx, fCurrency);
         const long double v = L(earn_[i].v);
         if (fValueType != vtCOSTS)

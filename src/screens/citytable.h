@@ -13,6 +13,8 @@
 
 class TEngineContext;
 class TActivitySink;
+struct TPricingOptions;
+class TLevelPricer;
 struct TVariable;
 
 // One earnings level of the table (20 bytes in the table file).
@@ -195,7 +197,10 @@ public:
     QByteArray Encode() const;
 
 private:
-    void CalcDestCityCOL(int row);
+    // The program-wide tax choices the rows are priced with.
+    TPricingOptions PricingOptions() const;
+    Real48 LocalCalcCol(TLevelPricer &pricer, const TCityDataRecord &area, int level, bool national) const;
+    void CalcDestCityCOL(TLevelPricer &pricer, int row);
     void CalcDestCityPerDiem(int row);
     void PostRow(int row, bool flush);
     void PostBase(bool flush);

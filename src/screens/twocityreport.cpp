@@ -210,8 +210,8 @@ QString TTwoCityReport::Variable(TReportProcessor *proc, const TVariable &v)
     case 4: return N(f.autos, 0);
     case 5: return QStringLiteral("F");
     case 6: return N(f.sqft, 0);
-    case 7: return N(ctx.inputs->fUserInp.fAutoVal, 0);
-    case 8: return N(ctx.inputs->fEarnings, 0);
+    case 7: return N(f.autoValue, 0);
+    case 8: return N(f.earnings, 0);
     case 9: return N(f.famSize, 0);
     case 10: return N(f.miles, 0);
     case 11:

@@ -115,9 +115,14 @@ void TInstallerStatusServer::drain()
 
 int CloseRunningProgram(const QString &program, const QString &folder)
 {
-    QString inside = folder.trimmed().isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
+    // Only copies running from the product's own folder are asked to close:
+    // without a folder we cannot tell them from another installation (or a
+    // copy the user runs elsewhere), so nothing is signalled.
+    if (folder.trimmed().isEmpty())
+        return 0;
+    const QString inside = QDir::cleanPath(QDir(folder).absolutePath());
     if (inside == QLatin1String("/"))
-        inside.clear();
+        return 0;
     QString wanted = program;
     if (wanted.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         wanted.chop(4);
@@ -134,7 +139,7 @@ int CloseRunningProgram(const QString &program, const QString &folder)
         if (stat(dir.constData(), &st) != 0 || st.st_uid != me)
             continue;
         const QString exe = QFile::symLinkTarget(QString::fromLatin1(dir) + QLatin1String("/exe"));
-        if (!inside.isEmpty() && !exe.startsWith(inside + QLatin1Char('/')))
+        if (!exe.startsWith(inside + QLatin1Char('/')))
             continue;
         QString name = QFileInfo(exe).fileName();
         if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))

@@ -50,9 +50,9 @@ private:
     QList<QLocalSocket *> sockets_;
 };
 
-// Asks every running copy of program (a process of this user whose
-// executable's name matches, ignoring case, with or without ".exe") to end.
-// With the product's folder known, only copies started from that folder are
-// asked: another installation or a build of the same program is left alone.
-// Answers how many were asked.
-int CloseRunningProgram(const QString &program, const QString &folder = QString());
+// Asks every running copy of program started from the product's folder (a
+// process of this user whose executable lies inside folder and whose name
+// matches, ignoring case, with or without ".exe") to end. Another
+// installation or a build of the same program is left alone; with no folder
+// known nothing is asked. Answers how many were asked.
+int CloseRunningProgram(const QString &program, const QString &folder);

@@ -22,6 +22,7 @@ class TestTable : public QObject
 private slots:
     void textTable();
     void jsonTable();
+    void taxAtTheHouseholdsFamilySize();
     void refusedInput_data();
     void refusedInput();
     void saveThenLoadAppends();
@@ -94,6 +95,19 @@ void TestTable::jsonTable()
         const QByteArray bytes = QByteArray::fromHex(hex[0].toString().toLatin1());
         QCOMPARE(Real48::fromBytes(bytes.constData()).toDouble(), r["cells"][0].toDouble());
     }
+}
+
+void TestTable::taxAtTheHouseholdsFamilySize()
+{
+    // At 20,000 US dollars the default household is two people: the base
+    // area's own cost, taxes included, is that of a family of two (a family
+    // of four gave 6,653.79).
+    QByteArray out;
+    QCOMPARE(Run({"table", "--base", "United States Average", "--dest", "Calexico, California", "--json"}, out), 0);
+    const QJsonObject o = QJsonDocument::fromJson(out).object();
+    const QByteArray hex = QByteArray::fromHex(o["equalizeVals48"][0].toString().toLatin1());
+    QCOMPARE(hex.size(), 6);
+    QCOMPARE(qRound64(Real48::fromBytes(hex.constData()).toDouble() * 100.0), Q_INT64_C(707151));
 }
 
 void TestTable::refusedInput_data()

@@ -11,6 +11,9 @@
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/currency.h"
+#include "engine/numbers.h"
+#include "engine/twocitycycle.h"
+#include "engine/userinputs.h"
 #include "report/rpttypes.h"
 #include "screens/batchexport.h"
 #include "screens/citytable.h"
@@ -22,6 +25,8 @@
 #include <QTest>
 
 #include <cerrno>
+
+using eng::L;
 
 namespace {
 // The table on the sample database with the United States average as the
@@ -105,6 +110,8 @@ private slots:
     void newTableDefaults();
     void destinationIsBase_data();
     void destinationIsBase();
+    void rowMatchesTwoCityComparison_data();
+    void rowMatchesTwoCityComparison();
     void zeroLevelLeftOutOfAverage();
     void negativeRowIsEmpty();
     void perDiemRows();
@@ -178,16 +185,53 @@ void TestCityTable::destinationIsBase()
     t.SetCurrency(b.cntryIdx);
     t.SetValueType(TValueType(valueType));
     t.PutDestCity(f.Area(base, false), 1);
-    // Exact for dollar areas; elsewhere the exchange-rate round trip of the
+    // For dollar areas the level itself, but for the base area's stored cost
+    // at the level (a 6-byte real), which may leave the last place of the
+    // cell's own 6-byte real; elsewhere the exchange-rate round trip of the
     // stored levels leaves a trace far below what is shown.
     const bool exact = b.cntryIdx == UsCountryIdx;
     for (int i = 1; i <= 6; ++i) {
         const double want = level ? double(t.Earn(i == 6 ? 3 : i).v) : value;
         if (exact)
-            QCOMPARE(t.Cell(1, i), Real48(want));
+            QVERIFY2(qAbs(double(t.Cell(1, i)) - want) <= qMax(qAbs(want), 100.0) * 0x1p-38,
+                     qPrintable(QString::number(double(t.Cell(1, i)), 'g', 17)));
         QCOMPARE(t.CellText(1, i), TCityTable::CurrencyValueStr(want, valueType == vtCOSTS ? 0 : 1));
     }
     QVERIFY(t.Modified());
+}
+
+void TestCityTable::rowMatchesTwoCityComparison_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<int>("level");
+    QTest::newRow("average, Boston, 20,000") << "United States Av" << "Boston" << 1;
+    QTest::newRow("average, Calexico, 40,000") << "United States Av" << "Calexico" << 2;
+    QTest::newRow("Atlanta, Denver, 60,000") << "Atlanta" << "Denver" << 3;
+}
+
+// A row at a level and the two-city screen at those earnings with every
+// input at its default and "Total Cost = Earnings" off: the destination costs
+// the same in both, below the base area's top data level.
+void TestCityTable::rowMatchesTwoCityComparison()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, dest);
+    QFETCH(int, level);
+    TTableFixture f;
+    TCityTable &t = *f.table;
+    t.SetBaseCity(f.Area(base, true));
+    const TCityDataRecord d = f.Area(dest, false);
+    const long double e = L(t.Earn(level).usv);
+    QVERIFY(e <= L(t.BaseAreaCost(4)));
+    const long double row = L(t.LocalCalcCol(d, level, false)) + L(t.EqualizeVal(level));
+
+    TTwoCityCycle cycle(*f.ctx);
+    cycle.Start(f.Area(base, true), d);
+    cycle.SetTotalCostEqualsEarnings(false);
+    QString error;
+    QVERIFY(cycle.EnterEarnings(e, &error));
+    QCOMPARE(qRound64(double(row) * 100.0), qRound64(double(f.ctx->calc->fDestCost[CatTotal].defv) * 100.0));
 }
 
 void TestCityTable::zeroLevelLeftOutOfAverage()
