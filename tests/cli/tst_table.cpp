@@ -100,14 +100,16 @@ void TestTable::jsonTable()
 void TestTable::taxAtTheHouseholdsFamilySize()
 {
     // At 20,000 US dollars the default household is two people: the base
-    // area's own cost, taxes included, is that of a family of two (a family
-    // of four gave 6,653.79).
+    // area's own cost, taxes included, is that of a family of two. The
+    // figure is the sample database's (its second edition gave 7,071.51,
+    // and 6,653.79 when the tax was taken for a family of four); the hand
+    // check of the same rule is in the engine's table tests.
     QByteArray out;
     QCOMPARE(Run({"table", "--base", "United States Average", "--dest", "Calexico, California", "--json"}, out), 0);
     const QJsonObject o = QJsonDocument::fromJson(out).object();
     const QByteArray hex = QByteArray::fromHex(o["equalizeVals48"][0].toString().toLatin1());
     QCOMPARE(hex.size(), 6);
-    QCOMPARE(qRound64(Real48::fromBytes(hex.constData()).toDouble() * 100.0), Q_INT64_C(707151));
+    QCOMPARE(qRound64(Real48::fromBytes(hex.constData()).toDouble() * 100.0), Q_INT64_C(695532));
 }
 
 void TestTable::refusedInput_data()
