@@ -187,7 +187,8 @@ private slots:
         second.setWorkingDirectory(tree_.path());
         second.start(binaryDir() + QStringLiteral("/kvomvwin"), args);
         QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{tree_.filePath(QStringLiteral("my table.mvt"))}, 20000);
-        QVERIFY(second.waitForFinished(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
     }
 };
