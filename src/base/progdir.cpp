@@ -99,7 +99,9 @@ bool FillUserDataFolder(const QString &user, const QString &installed)
     if (own.isFile() && !own.isSymLink()) {
         const QDate mine = countryFileDate(ownCountries);
         const QDate theirs = countryFileDate(newCountries);
-        if (theirs.isValid() && (!mine.isValid() || theirs > mine)) {
+        // A copy whose date cannot be read is left to the program's own
+        // restore from the backup, which must not be overwritten here.
+        if (mine.isValid() && theirs.isValid() && theirs > mine) {
             ok = copyFile(ownCountries, target.filePath(QStringLiteral("KVOMVCRY.BAK"))) && ok;
             ok = copyFile(newCountries, ownCountries) && ok;
         }

@@ -188,6 +188,11 @@ void TestFiles::userDataFolder()
     QVERIFY(FillUserDataFolder(user, moved + QStringLiteral("/share/movara")));
     QCOMPARE(readFile(user + QStringLiteral("KVOMV.CRY")), countryFileOf("10/01/2018"));
     QCOMPARE(readFile(user + QStringLiteral("KVOMVCRY.BAK")), countryFileOf("04/01/2017") + "edited");
+    // A damaged copy is the program's to restore from its backup: both stay.
+    writeFile(user + QStringLiteral("KVOMV.CRY"), "x");
+    QVERIFY(FillUserDataFolder(user, moved + QStringLiteral("/share/movara")));
+    QCOMPARE(readFile(user + QStringLiteral("KVOMV.CRY")), QByteArray("x"));
+    QCOMPARE(readFile(user + QStringLiteral("KVOMVCRY.BAK")), countryFileOf("04/01/2017") + "edited");
     QDir(user).removeRecursively();
 }
 
