@@ -691,11 +691,23 @@ TSmtpAccountSettings SmtpAccountSettings(const QString &server, const QString &u
 void WriteSmtpAccountSettings(const QString &server, const QString &user, const TSmtpAccountSettings &a)
 {
     auto s = PlatformSettings();
+    // Server and user names are the user's own: the file (rewritten with
+    // the permissions it has) and its folder are kept private.
+    const auto keepPrivate = [&s] {
+        const QFileInfo file(s->fileName());
+        if (file.exists())
+            QFile::setPermissions(file.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.dir().exists())
+            QFile::setPermissions(file.absolutePath(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    keepPrivate();
     s->beginGroup(smtpAccountGroup(server, user));
     s->setValue(QStringLiteral("Port"), a.port);
     s->setValue(QStringLiteral("Security"), int(a.security));
     s->endGroup();
     s->sync();
+    keepPrivate();
 }
 }  // namespace settings
 

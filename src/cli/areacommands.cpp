@@ -6,6 +6,7 @@
 #include "areas/countries.h"
 #include "areas/radata.h"
 #include "areas/states.h"
+#include "areas/ziptable.h"
 #include "base/errors.h"
 #include "base/progdir.h"
 
@@ -108,6 +109,37 @@ QJsonObject AreaRecordJson(TRaData &db, const TCityRecord &area)
     return json;
 }
 
+namespace {
+
+// `find --zip CODE`: what the ZIP search dialog answers for the code.
+int FindZip(const QCommandLineParser &parser, TRaData &db, QTextStream &out, QTextStream &err)
+{
+    const QString library = parser.isSet(QStringLiteral("library"))
+                                ? IncludeTrailingSlash(parser.value(QStringLiteral("library")))
+                                : DataDir(parser) + QStringLiteral("Lumora/");
+    TZipTable table(TZipTable::PathIn(library));
+    QString zip = parser.value(QStringLiteral("zip")).trimmed().toUpper();
+    zip.remove(QLatin1Char(' '));
+    TZipCodeFileRec rec;
+    if (zip.isEmpty()) {
+        err << "Please enter a Zip Code\n";
+        return 2;
+    }
+    if (!table.Search(zip, rec)) {
+        err << "ZIP Code not found.\n";
+        return 1;
+    }
+    const int idx = db.Cities().FindKvoNum(rec.kvoCityCode);
+    if (idx < 0) {
+        err << "KVO Closest Matching Area is not available.  Please see Options menu.\n";
+        return 1;
+    }
+    out << idx << '\t' << db.Cities().AreaNameFromIndex(idx) << '\t' << rec.poCity << '\n';
+    return 0;
+}
+
+} // namespace
+
 int RunFind(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
@@ -116,9 +148,15 @@ int RunFind(const QStringList &args, QTextStream &out, QTextStream &err)
     parser.addOption({QStringLiteral("exact"), QStringLiteral("Match whole names only.")});
     parser.addOption({QStringLiteral("option"), QStringLiteral("Areas shown: us, uscan, intl or all."),
                       QStringLiteral("OPTION"), QStringLiteral("all")});
+    parser.addOption({QStringLiteral("zip"), QStringLiteral("The area the ZIP search finds for a ZIP or postal code."),
+                      QStringLiteral("CODE")});
+    parser.addOption({QStringLiteral("library"), QStringLiteral("Library folder of the postal table (default: DATA/Lumora)."),
+                      QStringLiteral("DIR")});
     parser.addOption(DataOption());
-    if (!parser.parse(args) || parser.positionalArguments().size() != 2) {
-        err << "usage: movara find TEXT [--exact] [--option us|uscan|intl|all] [--data DIR]\n";
+    const bool zip = parser.parse(args) && parser.isSet(QStringLiteral("zip"));
+    if (!parser.parse(args) || parser.positionalArguments().size() != (zip ? 1 : 2)) {
+        err << "usage: movara find TEXT [--exact] [--option us|uscan|intl|all] [--data DIR]\n"
+               "       movara find --zip CODE [--option us|uscan|intl|all] [--library DIR] [--data DIR]\n";
         return 2;
     }
     TAreaDataOptions opt = ALL_AREAS;
@@ -126,15 +164,22 @@ int RunFind(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "movara: unknown option value \"" << parser.value(QStringLiteral("option")) << "\"\n";
         return 2;
     }
-    const QString text = parser.positionalArguments().at(1);
-    const bool exact = parser.isSet(QStringLiteral("exact"));
     auto db = OpenDatabase(parser);
     db->SetShowAreaOption(opt);
+    if (zip)
+        return FindZip(parser, *db, out, err);
+    QString text = parser.positionalArguments().at(1);
+    const bool exact = parser.isSet(QStringLiteral("exact"));
     TCities &cities = db->Cities();
     TCityPtr first = nullptr;
+    // As compare and area do: "ST. LOUIS, MO" again as "ST. LOUIS, Missouri".
     if (!cities.FindArea(text, first, true, exact)) {
-        err << "No area begins with \"" << text << "\"\n";
-        return 1;
+        const QString expanded = ExpandStateAbbrev(*db, text);
+        if (expanded == text || !cities.FindArea(expanded, first, true, exact)) {
+            err << "No area begins with \"" << text << "\"\n";
+            return 1;
+        }
+        text = expanded;
     }
     // The first match and every following index entry that matches too.
     const QString key = AreaKey(text.left(AreaStringLen));
@@ -162,6 +207,10 @@ int RunArea(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QString name = parser.positionalArguments().at(1);
     auto db = OpenDatabase(parser);
+    if (const QStringList matches = BareNameMatches(*db, name); matches.size() > 1) {
+        err << "movara: " << EAmbiguousArea(name.trimmed(), matches).message() << '\n';
+        return 2;
+    }
     TCityPtr p = nullptr;
     if (!db->Cities().FindArea(name, p, false, false)
         && !db->Cities().FindArea(ExpandStateAbbrev(*db, name), p, false, false)) {

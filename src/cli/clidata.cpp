@@ -52,8 +52,32 @@ bool BinFindCity(TRaData &db, const QString &name, int &idx)
     return expanded != name && db.Cities().BinFindArea(expanded, idx, false, 0);
 }
 
+EAmbiguousArea::EAmbiguousArea(const QString &name, const QStringList &matches)
+    : EMovaraError(QStringLiteral("\"%1\" names %2 areas; give one with its state or country:\n  %3")
+                       .arg(name).arg(matches.size()).arg(matches.join(QStringLiteral("\n  "))))
+{
+}
+
+QStringList BareNameMatches(TRaData &db, const QString &name)
+{
+    QStringList found;
+    const QString key = AreaKey(name.trimmed());
+    if (key.isEmpty() || name.contains(QLatin1Char(',')))
+        return found;
+    TCities &cities = db.Cities();
+    for (int i = 1; i <= cities.GetAreaCount(); ++i) {
+        const QString full = cities.AreaNameFromIndex(i);
+        const qsizetype comma = full.indexOf(QStringLiteral(", "));
+        if (comma > 0 && AreaKey(full.left(comma)) == key)
+            found.append(full);
+    }
+    return found;
+}
+
 bool FindAreaIndex(TRaData &db, const QString &name, int &idx)
 {
+    if (const QStringList matches = BareNameMatches(db, name); matches.size() > 1)
+        throw EAmbiguousArea(name.trimmed(), matches);
     if (BinFindCity(db, name, idx))
         return true;
     TCities &cities = db.Cities();

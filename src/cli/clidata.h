@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "areas/records.h"
+#include "base/errors.h"
+
+#include <QStringList>
 
 class Real48;
 class TCountries;
@@ -25,8 +28,20 @@ QString ExpandStateAbbrev(const TRaData &db, const QString &name);
 // when it fails, again with the state abbreviation expanded.
 bool BinFindCity(TRaData &db, const QString &name, int &idx);
 
+// A bare city name that names areas of several states or countries: the
+// command line asks which one instead of taking the first.
+class EAmbiguousArea : public EMovaraError
+{
+public:
+    EAmbiguousArea(const QString &name, const QStringList &matches);
+};
+// The display names of the areas whose name, without state or country, is
+// the text; empty when the text gives a state or country itself.
+QStringList BareNameMatches(TRaData &db, const QString &name);
+
 // The area as the area input dialog finds it (BinFindCity), else the city of
-// a suburb of that name; false when neither matches.
+// a suburb of that name; false when neither matches. Raises EAmbiguousArea
+// for a bare name of several areas.
 bool FindAreaIndex(TRaData &db, const QString &name, int &idx);
 // The first shown country whose name begins with the text, as the sorted
 // country list of the input dialog finds it; 0 when none does.

@@ -359,6 +359,9 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
     } catch (const TUsageError &e) {
         err << e.message << '\n';
         return 1;
+    } catch (const EAmbiguousArea &e) {
+        err << "movara: " << e.message() << '\n';
+        return 2;
     } catch (const EMovaraError &e) {
         err << "movara: " << e.message() << '\n';
         return 1;

@@ -92,6 +92,9 @@ int RunExportAll(const QStringList &args, QTextStream &out, QTextStream &err)
             return 1;
         }
         return 0;
+    } catch (const EAmbiguousArea &e) {
+        err << "movara export-all: " << e.message() << '\n';
+        return 2;
     } catch (const EMovaraError &e) {
         err << "movara export-all: " << e.message() << '\n';
         return 1;

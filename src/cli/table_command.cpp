@@ -249,6 +249,9 @@ int RunTable(const QStringList &args, QTextStream &out, QTextStream &err)
         else
             PrintTable(table, out);
         return 0;
+    } catch (const EAmbiguousArea &e) {
+        err << "movara table: " << e.message() << '\n';
+        return 2;
     } catch (const EMovaraError &e) {
         err << "movara table: " << e.message() << '\n';
         return 1;

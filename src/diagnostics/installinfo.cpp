@@ -220,9 +220,22 @@ QString ListingLine(const QString &filePath)
 
 bool IsSecretName(const QString &name)
 {
-    static const QRegularExpression secret(QStringLiteral("pass|pwd|token|secret|key|credential|auth|cookie"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secret(
+        QStringLiteral("pass|pwd|token|secret|key|credential|auth|cookie|accessword"),
+        QRegularExpression::CaseInsensitiveOption);
     return secret.match(name).hasMatch();
+}
+
+QString LoggedValue(const QString &name, const QString &text)
+{
+    if (IsSecretName(name))
+        return QStringLiteral("(not shown)");
+    // "scheme://user:password@host": the user-info part goes, wherever an
+    // address stands in the value.
+    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/?#\\s]*@"));
+    QString shown = text;
+    shown.replace(userInfo, QStringLiteral("\\1"));
+    return shown;
 }
 
 TInstallInfo CollectInstallInfo(const TInstallInfoSource &source)
@@ -290,7 +303,7 @@ QString FileRegLogText(const TInstallInfo &info)
                 out << QStringLiteral("[%1] %2").arg(machine ? QStringLiteral("machine") : QStringLiteral("user"), file);
             }
             // Secrets never leave the computer in a support case.
-            out << v.name + QStringLiteral(" = ") + (IsSecretName(v.name) ? QStringLiteral("(not shown)") : v.text);
+            out << v.name + QStringLiteral(" = ") + LoggedValue(v.name, v.text);
         }
     }
     out << QStringLiteral("(Compatibility layers, pending installer operations and pending file renames are "

@@ -54,6 +54,10 @@ QString ListingLine(const QString &filePath);
 // Names of settings values that may hold a secret; their values never
 // enter the log.
 bool IsSecretName(const QString &name);
+// A settings value as the log shows it: "(not shown)" for a secret's name,
+// else the text with the user name and password taken out of every address
+// in it.
+QString LoggedValue(const QString &name, const QString &text);
 
 // The text of the file and settings log.
 QString FileRegLogText(const TInstallInfo &info);

@@ -38,9 +38,26 @@ QByteArray EncodeRecord(const TEmailAccount &account, bool withPassword = false)
 // every record).
 void ScrambleRecord(QByteArray &record);
 
-// Whole records of a store's bytes; a partial last record is ignored.
-QList<TEmailAccount> ParseStore(const QByteArray &bytes, int recordSize);
+// Whole records of a store's bytes; a partial last record is not read.
+// damaged (when given) receives the 1-based numbers of records that are cut
+// short or have a text length beyond its field.
+QList<TEmailAccount> ParseStore(const QByteArray &bytes, int recordSize, QList<int> *damaged = nullptr);
 QByteArray SerializeStore(const QList<TEmailAccount> &accounts);
+
+// A store's bytes with the password of the given records (0-based) emptied;
+// every other byte, a partial last record too, stays as it was.
+QByteArray BlankPasswords(const QByteArray &bytes, int recordSize, const QList<int> &records);
+
+// The same account in two lists: every field but the password and the
+// default flag.
+bool SameAccount(const TEmailAccount &a, const TEmailAccount &b);
+
+// What to write when the store on disk (current) may have changed since
+// this window read it (loaded): the window's own changes (mine against
+// loaded: accounts added, removed or edited, the default chosen) applied to
+// current, so that another window's changes are not lost.
+QList<TEmailAccount> MergeAccounts(const QList<TEmailAccount> &current, const QList<TEmailAccount> &loaded,
+                                   const QList<TEmailAccount> &mine);
 }  // namespace accountstore
 
 // Where the store is looked for, in order (see FindAccountStore).
@@ -61,13 +78,19 @@ struct TFoundStore
     QString path;           // empty: none found
     int recordSize = accountstore::RecordSize;
     bool deleteAfterSave = false;  // the oldest layout, replaced by the saved store
+    bool ownOlderName = false;     // "<exe>1.ema" or "<exe>.ema" in the program data folder
 };
 TFoundStore FindAccountStore(const TStoreSearch &search);
 
 // The accounts and where they came from. Load raises EInOutError naming the
-// file when an existing store cannot be read; Save writes "info.ema" in the
-// save folder atomically (raising EInOutError on failure) and then removes
-// an oldest-layout store that was read.
+// file when an existing store cannot be read, and describes damaged records
+// in damage. Save, under a lock beside "info.ema" in the save folder, reads
+// the store again, applies this window's changes to it and writes it
+// atomically, readable by the user only (EInOutError on failure; a store
+// never loaded writes its accounts as they are); then the
+// store that was read loses the passwords moved to the keychain: an older
+// store of this program's own name is removed, any other rewritten with
+// those passwords blank.
 class TAccountStore
 {
 public:
@@ -78,10 +101,26 @@ public:
 
     QList<TEmailAccount> accounts;
     QString AcctDataFileName;  // the file that was read, empty when none
+    // Which records of the file read were damaged, for the user; empty when
+    // none were.
+    QString damage;
+    // Records (0-based) of the file read whose password now lives in the
+    // keychain.
+    QList<int> passwordsMoved;
 
     QString SavePath() const;
+    // Where the bytes of a damaged store go before it is written over.
+    QString DamagedCopyPath() const { return SavePath() + QStringLiteral(".damaged"); }
+    // How long Save waits for another program's save to finish.
+    int lockWaitMs = 10000;
 
 private:
+    void ForgetMovedPasswords();
+
     TStoreSearch search_;
     TFoundStore found_;
+    QList<TEmailAccount> loaded_;  // as read or last saved, to tell this window's changes
+    QList<TEmailAccount> asRead_;  // the records of the file read, without passwords
+    bool loadedOnce_ = false;     // never loaded: Save writes the accounts as they are
+    int passwordRecords_ = 0;      // records read with a password
 };

@@ -18,12 +18,17 @@ TSMTPEmail::TSMTPEmail(TUserMessages &messages, TSmtpPrompts &prompts, TAccountS
     : TEmailBaseObject(messages), prompts_(prompts), store_(std::move(store)), vault_(vault)
 {
     store_.Load();
+    if (!store_.damage.isEmpty())
+        ShowWarning(messages_, store_.damage);
     // Older stores kept the password in the file: it moves to the keychain
-    // (or, without one, to this run's memory) and the saved store drops it.
-    for (TEmailAccount &a : store_.accounts) {
+    // (or, without one, to this run's memory) and the saved store drops it;
+    // the older store loses it once saving is done.
+    for (int i = 0; i < store_.accounts.size(); ++i) {
+        TEmailAccount &a = store_.accounts[i];
         if (a.password.isEmpty())
             continue;
-        keepPassword(VaultKey(a.server, loginUser(a)), a.password.trimmed());
+        if (keepPassword(VaultKey(a.server, loginUser(a)), a.password.trimmed()))
+            store_.passwordsMoved << i;
         a.password.clear();
     }
     if (store_.accounts.isEmpty()) {
@@ -57,13 +62,14 @@ QString TSMTPEmail::password(const QString &key) const
     return TSessionPasswords::get(key).value_or(QString());
 }
 
-void TSMTPEmail::keepPassword(const QString &key, const QString &pw)
+bool TSMTPEmail::keepPassword(const QString &key, const QString &pw)
 {
     if (vault_ && vault_->write(key, pw)) {
         TSessionPasswords::forget(key);
-        return;
+        return true;
     }
     TSessionPasswords::put(key, pw);
+    return false;
 }
 
 void TSMTPEmail::SetEditsSMTP(TEmailFields *fields)
@@ -158,6 +164,15 @@ bool TSMTPEmail::SendEmail(const QString &, const QString &)
     server.security = conn.security;
     server.authenticate = account.authRequired;
     server.caFile = caFile_;
+    if (server.security == settings::TSmtpSecurity::Plain && !IsLoopbackHost(server.host)) {
+        // The settings may say so without the account dialog ever showing
+        // its warning: ask before anything crosses the network in clear.
+        if (messages_.ask(PlainSmtpWarning() + QStringLiteral("\r\rSend this message without encryption to %1?")
+                                                   .arg(server.host),
+                          false, TUserMessages::Answer::No)
+            != TUserMessages::Answer::Yes)
+            return false;
+    }
     bool typed = false;
     if (server.authenticate) {
         server.user = loginUser(account);
@@ -200,6 +215,13 @@ bool TSMTPEmail::SendEmail(const QString &, const QString &)
     case TSmtpResult::TlsFailed:
         prompts_.ShowConnectionError(
             QStringLiteral("A secure (TLS) connection to the mail server %1 could not be made, so nothing was sent.\r\r%2")
+                .arg(server.host, outcome.detail));
+        return false;
+    case TSmtpResult::TlsRequired:
+        prompts_.ShowConnectionError(
+            QStringLiteral("The mail server %1 accepts logins and messages only over a secure connection, but this "
+                           "account is set to send without encryption, so nothing was sent. Choose STARTTLS or TLS "
+                           "for this account.\r\r%2")
                 .arg(server.host, outcome.detail));
         return false;
     case TSmtpResult::LoginDenied:

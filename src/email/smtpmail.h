@@ -60,7 +60,8 @@ public:
 private:
     void fillFromList(int select = -2);
     QString password(const QString &key) const;
-    void keepPassword(const QString &key, const QString &password);
+    // True when the keychain keeps it, false when only this run does.
+    bool keepPassword(const QString &key, const QString &password);
 
     TSmtpPrompts &prompts_;
     TAccountStore store_;

@@ -71,6 +71,37 @@ QString mailboxHeader(const QString &entry, QString *mailbox)
     return name.isEmpty() ? *mailbox : displayName(name) + QStringLiteral(" <") + *mailbox + QLatin1Char('>');
 }
 
+// Keeps what the server answered (never what we sent: that holds the login).
+int recordServerReplies(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    if (type == CURLINFO_HEADER_IN) {
+        auto *replies = static_cast<QByteArray *>(user);
+        if (replies->size() < 65536)
+            replies->append(data, qsizetype(size));
+    }
+    return 0;
+}
+
+// Whether a server we talk to in plain text refused for that reason: it
+// answered 530 asking for STARTTLS, or it offers STARTTLS and no login
+// before it (so the login failed for lack of encryption, not its password).
+bool refusedForPlainText(const QByteArray &replies, CURLcode code)
+{
+    bool offersStartTls = false;
+    bool offersAuth = false;
+    for (const QByteArray &line : replies.split('\n')) {
+        const QByteArray l = line.trimmed().toUpper();
+        if (l.startsWith("530") && l.contains("STARTTLS"))
+            return true;
+        if (l.startsWith("250-") || l.startsWith("250 ")) {
+            const QByteArray word = l.mid(4).split(' ').value(0);
+            offersStartTls = offersStartTls || word == "STARTTLS";
+            offersAuth = offersAuth || word == "AUTH" || word.startsWith("AUTH=");
+        }
+    }
+    return code == CURLE_LOGIN_DENIED && offersStartTls && !offersAuth;
+}
+
 struct SlistDeleter
 {
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
@@ -141,6 +172,35 @@ bool isConnectError(CURLcode code)
 }
 
 }  // namespace
+
+QString PlainSmtpWarning()
+{
+    return QStringLiteral("Without encryption your password and your messages cross the network readable by anyone "
+                          "on the way. Choose this only for a server that offers no secure connection.");
+}
+
+QString AttachmentDisposition(const QString &fileName)
+{
+    bool plain = true;
+    for (QChar c : fileName)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e || c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            plain = false;
+    if (plain)
+        return QStringLiteral("Content-Disposition: attachment; filename=\"") + fileName + QLatin1Char('"');
+    // RFC 2231: the name's UTF-8 bytes, everything but the safe characters
+    // percent-encoded, so a line break or a quote in a file name can never
+    // end the header.
+    QString encoded;
+    static const QByteArray safe("!#$&+-.^_`|~");
+    for (const char byte : fileName.toUtf8()) {
+        const auto b = static_cast<unsigned char>(byte);
+        if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || safe.contains(char(b)))
+            encoded += QLatin1Char(char(b));
+        else
+            encoded += QStringLiteral("%%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return QStringLiteral("Content-Disposition: attachment; filename*=UTF-8''") + encoded;
+}
 
 bool IsLoopbackHost(const QString &host)
 {
@@ -248,6 +308,13 @@ TSmtpOutcome SendSmtpMessage(const TMailMessage &m, const TSmtpServer &server)
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    QByteArray replies;
+    const bool plain = server.security == settings::TSmtpSecurity::Plain;
+    if (plain) {
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &recordServerReplies);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    }
 
     const QByteArray user = server.user.toUtf8();
     const QByteArray password = server.password.toUtf8();
@@ -285,8 +352,14 @@ TSmtpOutcome SendSmtpMessage(const TMailMessage &m, const TSmtpServer &server)
         const QByteArray local = QFile::encodeName(path);
         if (curl_mime_filedata(part, local.constData()) != CURLE_OK)
             return {TSmtpResult::SendFailed, path};
-        const QByteArray name = QFileInfo(path).fileName().toUtf8();
-        curl_mime_filename(part, name.constData());
+        // The name goes in our own header: curl would put it there raw.
+        curl_mime_filename(part, nullptr);
+        Slist partHeaders;
+        append(partHeaders, AttachmentDisposition(QFileInfo(path).fileName()));
+        if (curl_mime_headers(part, partHeaders.get(), 1) == CURLE_OK)
+            (void)partHeaders.release();
+        else
+            return {TSmtpResult::SendFailed, path};
         curl_mime_type(part, contentTypeOf(path).toLatin1().constData());
         curl_mime_encoder(part, "base64");
     }
@@ -300,6 +373,9 @@ TSmtpOutcome SendSmtpMessage(const TMailMessage &m, const TSmtpServer &server)
         detail = QString::fromUtf8(curl_easy_strerror(code));
     if (!password.isEmpty())
         detail.replace(server.password, QStringLiteral("****"));
+    // Refused for lack of encryption, not for a wrong password.
+    if (plain && refusedForPlainText(replies, code))
+        return {TSmtpResult::TlsRequired, detail};
     if (code == CURLE_LOGIN_DENIED)
         return {TSmtpResult::LoginDenied, detail};
     if (isTlsError(code))

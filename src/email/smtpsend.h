@@ -33,7 +33,9 @@ struct TSmtpServer
     QString caFile;
 };
 
-enum class TSmtpResult { Ok, BadHeader, ConnectFailed, TlsFailed, LoginDenied, RecipientRejected, SendFailed };
+// TlsRequired: the account sends without encryption and the server refuses
+// that (it demands STARTTLS first).
+enum class TSmtpResult { Ok, BadHeader, ConnectFailed, TlsFailed, TlsRequired, LoginDenied, RecipientRejected, SendFailed };
 
 struct TSmtpOutcome
 {
@@ -51,4 +53,13 @@ TSmtpOutcome SendSmtpMessage(const TMailMessage &message, const TSmtpServer &ser
 // is not fit for a header.
 QStringList MessageHeaders(const TMailMessage &message, QString *error);
 
+// The Content-Disposition header line of an attached file: the name quoted
+// when it is printable ASCII, else encoded as RFC 2231 says (line breaks and
+// other control characters included).
+QString AttachmentDisposition(const QString &fileName);
+
 bool IsLoopbackHost(const QString &host);
+
+// What the account dialog and the sending say about an account without
+// encryption (to a server that is not this computer).
+QString PlainSmtpWarning();

@@ -31,6 +31,18 @@ QString mbs(long double bytes)
 }
 }  // namespace
 
+QByteArray TrustedReleaseKey(const TUpdaterOptions &options)
+{
+    return options.releaseKey.isEmpty() ? ReleaseKey() : options.releaseKey;
+}
+
+QString CannotVerifyText()
+{
+    return QStringLiteral("This copy of KVO's Update Program was built without the release key, so it cannot verify "
+                          "updates and installs none. Please get the updates from the download page: %1")
+        .arg(DownloadPage().toString());
+}
+
 TUpdateDownloader::TUpdateDownloader(TUpdaterContext &context, QObject *parent)
     : QObject(parent), context_(context), statusServer_(new TInstallerStatusServer(this))
 {
@@ -102,6 +114,28 @@ void TUpdateDownloader::Start()
     }
     overall_.totalText =
         QString::number(qint64(std::nearbyint(double(totalBytes_) / 1048576.0))) + QStringLiteral(" MBs Total");
+    if (TrustedReleaseKey(context_.options).isEmpty()) {
+        // Nothing could be checked, so nothing is downloaded: the user is
+        // sent to the download page instead.
+        for (int n = 1; n <= kProductCount; ++n) {
+            TProductState &s = products_[n - 1];
+            if (!s.shown)
+                continue;
+            s.note = CannotVerifyText();
+            s.noteRed = true;
+            emit changed(n);
+        }
+        overall_.callVisible = false;
+        overall_.bytesVisible = false;
+        overall_.outcome = CannotVerifyText();
+        overall_.outcomeVisible = true;
+        overall_.outcomeRed = true;
+        overall_.outcomeImage = TStatusImage::Error;
+        emit changed(0);
+        emit downloadPageOffered(DownloadPage());
+        CheckIdle();
+        return;
+    }
     emit changed(0);
     for (int n = 1; n <= kProductCount; ++n)
         if (products_[n - 1].shown)
@@ -432,9 +466,9 @@ void TUpdateDownloader::ProductButton(int number)
         Install(number);
 }
 
-// An installer runs only when the server publishes its SHA-256 beside it
-// and the file matches; a published signature must verify as well. Answers
-// the failure text, empty when the installer may run.
+// An installer runs only when the server publishes its SHA-256 beside it,
+// the file matches, and the signature beside it is the release key's.
+// Answers the failure text, empty when the installer may run.
 QString TUpdateDownloader::IntegrityProblem(int number)
 {
     const TUpdateInfo &info = context_.infos[number - 1];
@@ -442,6 +476,9 @@ QString TUpdateDownloader::IntegrityProblem(int number)
     const QUrl base(info.UpdURL);
     const QString kError = QStringLiteral("An error occurred. Please try again.");
     const QString kWrong = QStringLiteral("Download failed due to incorrect size or date.");
+    const QByteArray key = TrustedReleaseKey(context_.options);
+    if (key.isEmpty())
+        return CannotVerifyText();
 
     QByteArray published;
     const TTransfer::Result sum =
@@ -472,10 +509,9 @@ QString TUpdateDownloader::IntegrityProblem(int number)
         TTransfer::fetch(http, context_.options, base.resolved(QUrl(info.DownloadName + QStringLiteral(".sig"))),
                          signature);
     if (sig == TTransfer::Result::NotFound)
-        return {};
+        return QStringLiteral("This download is not signed, so it cannot be checked. It was not installed.");
     if (sig != TTransfer::Result::Ok)
         return kError;
-    const QByteArray key = context_.options.releaseKey.isEmpty() ? ReleaseKey() : context_.options.releaseKey;
     if (!Ed25519Verify(key, bytes, ParseSignatureSidecar(signature)))
         return QStringLiteral("This download's signature is not valid. It was not installed.");
     return {};

@@ -57,6 +57,12 @@ struct TOverallState
     TStatusImage outcomeImage = TStatusImage::None;
 };
 
+// The key installers must be signed by: the run's (tests), else the one the
+// program was built with; empty when there is none.
+QByteArray TrustedReleaseKey(const TUpdaterOptions &options);
+// What the updater says when it has no key to check updates with.
+QString CannotVerifyText();
+
 // Downloads, checks and runs the chosen installers, one after another, and
 // follows what the installers report. Holds what the download window shows
 // as plain data; the window draws it on changed() and hands clicks back.
@@ -103,6 +109,8 @@ signals:
     // The wait window, without a close box, while an installer finishes.
     void waitRequested(const QString &message, int seconds);
     void waitEnded();
+    // No update can be verified: the user may get them from this page.
+    void downloadPageOffered(const QUrl &page);
 
 private:
     struct Work

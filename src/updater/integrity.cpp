@@ -7,9 +7,22 @@
 
 #include <memory>
 
+#ifndef MOVARA_RELEASE_PUBLIC_KEY
+#define MOVARA_RELEASE_PUBLIC_KEY ""
+#endif
+#ifndef MOVARA_DOWNLOAD_PAGE
+#define MOVARA_DOWNLOAD_PAGE ""
+#endif
+
 QByteArray ReleaseKey()
 {
-    return QByteArray(reinterpret_cast<const char *>(kReleaseKey.data()), int(kReleaseKey.size()));
+    const QByteArray key = QByteArray::fromHex(QByteArrayLiteral(MOVARA_RELEASE_PUBLIC_KEY));
+    return key.size() == 32 ? key : QByteArray();
+}
+
+QUrl DownloadPage()
+{
+    return QUrl(QStringLiteral(MOVARA_DOWNLOAD_PAGE));
 }
 
 QByteArray ParseSha256Sidecar(const QByteArray &text)

@@ -21,6 +21,15 @@ bool UrlAllowed(const QUrl &url, bool allowInsecureHttp)
     return !host.isNull() && host.isLoopback();
 }
 
+bool RedirectAllowed(const QUrl &from, const QUrl &to, bool allowInsecureHttp)
+{
+    if (!UrlAllowed(to, allowInsecureHttp))
+        return false;
+    // Never from an encrypted hop to a plain one.
+    return !(from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+             && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0);
+}
+
 TTransfer::TTransfer(QNetworkAccessManager &manager, const TUpdaterOptions &options, QObject *parent)
     : QObject(parent), manager_(manager), options_(options)
 {
@@ -59,9 +68,24 @@ void TTransfer::start(const QUrl &url, QIODevice *sink)
         return;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every hop of a redirect must pass the same address rule as the first.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     reply_ = manager_.get(request);
+    hop_ = url;
+    connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl &target) {
+        if (!reply_)
+            return;
+        const QUrl next = hop_.resolved(target);
+        if (!RedirectAllowed(hop_, next, options_.allowInsecureHttp)) {
+            pending_ = Result::Failed;
+            reply_->abort();
+            return;
+        }
+        hop_ = next;
+        emit reply_->redirectAllowed();
+    });
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         connectTimer_.stop();
         readTimer_.start(options_.readTimeoutMs);

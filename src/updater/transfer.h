@@ -13,6 +13,9 @@ class QNetworkReply;
 // Manifests and installers travel over HTTPS with certificate checks; plain
 // HTTP only to this machine (loopback) or when the settings allow it.
 bool UrlAllowed(const QUrl &url, bool allowInsecureHttp);
+// A redirect from one address to the next: the next passes UrlAllowed and
+// an HTTPS address never leads to a plain one.
+bool RedirectAllowed(const QUrl &from, const QUrl &to, bool allowInsecureHttp);
 
 // One GET with the updater's connection and read time-outs.
 class TTransfer : public QObject
@@ -55,4 +58,5 @@ private:
     Result pending_ = Result::None;   // why we aborted the reply ourselves
     qint64 received_ = 0;
     QByteArray data_;
+    QUrl hop_;  // the address the reply is at now
 };

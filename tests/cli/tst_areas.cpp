@@ -6,6 +6,7 @@
 #include "areas/userave.h"
 #include "common/tinytmpfs.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
@@ -26,6 +27,11 @@ private slots:
     void areaJson();
     void compareExpandsStateAbbrev_data();
     void compareExpandsStateAbbrev();
+    void bareNameOfSeveralAreas_data();
+    void bareNameOfSeveralAreas();
+    void findExpandsStateAbbrev();
+    void findZip_data();
+    void findZip();
     void dataFromMovaraHome();
     void averagesIntact();
     void damagedRecordRefused();
@@ -33,12 +39,33 @@ private slots:
 private:
     int Run(const QStringList &args, QByteArray &out, const QString &home = QString(), QByteArray *err = nullptr);
     QTemporaryDir dir;
+    // The fixture with a second Cambridge (England) and three postal codes.
+    QTemporaryDir wider;
 };
 
 void TestAreas::initTestCase()
 {
     QVERIFY(dir.isValid());
     TFixture::Standard().Write(dir.path());
+
+    QVERIFY(wider.isValid());
+    TFixture f = TFixture::Standard();
+    QFile records(qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/areas/area_records.csv"));
+    QVERIFY(records.open(QIODevice::ReadOnly));
+    QString cambridge;
+    for (const QByteArray &line : records.readAll().split('\n')) {
+        if (line.startsWith("Cambridge,US,MA,"))
+            cambridge = QString::fromUtf8(line).replace(QStringLiteral("Cambridge,US,MA,"), QStringLiteral("Cambridge,GB,,"));
+    }
+    QVERIFY(!cambridge.isEmpty());
+    f.AppendRow(QStringLiteral("cities.csv"), QStringLiteral("Cambridge,GB,,,52.2053,0.1218,0,302"));
+    f.AppendRow(QStringLiteral("area_records.csv"), cambridge);
+    f.AppendRow(QStringLiteral("zipcodes.csv"), QStringLiteral("02108,Boston,MA,42.3576,-71.0684"));
+    f.AppendRow(QStringLiteral("zipcodes.csv"), QStringLiteral("02139,Cambridge,MA,42.3647,-71.1042"));
+    // Downtown Toronto: the district lies in Toronto, not in the larger
+    // Mississauga-Toronto area whose name holds the city's.
+    f.AppendRow(QStringLiteral("zipcodes.csv"), QStringLiteral("M5V,Downtown Toronto,ON,43.6404,-79.3995"));
+    f.Write(wider.path());
 }
 
 int TestAreas::Run(const QStringList &args, QByteArray &out, const QString &home, QByteArray *err)
@@ -118,6 +145,73 @@ void TestAreas::compareExpandsStateAbbrev()
         QVERIFY2(out.contains("St. Paul"), out.constData());
     else
         QVERIFY2(err.contains("No City Begins With These Letters: " + base.toUtf8()), err.constData());
+}
+
+void TestAreas::bareNameOfSeveralAreas_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    const QStringList json{"--json"};
+    QTest::newRow("compare, two Cambridges") << QStringList{"compare", "--base", "Boston", "--dest", "Cambridge"} + json << 2;
+    QTest::newRow("compare, with the state") << QStringList{"compare", "--base", "Boston", "--dest", "Cambridge, MA"} + json << 0;
+    QTest::newRow("compare, with the country")
+        << QStringList{"compare", "--base", "Boston", "--dest", "Cambridge, United Kingdom"} + json << 0;
+    QTest::newRow("compare, one match") << QStringList{"compare", "--base", "Boston", "--dest", "London"} + json << 0;
+    QTest::newRow("area, two Cambridges") << QStringList{"area", "Cambridge", "--json"} << 2;
+}
+
+void TestAreas::bareNameOfSeveralAreas()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QByteArray out, err;
+    QCOMPARE(Run(args + QStringList{"--data", wider.path()}, out, {}, &err), code);
+    if (code == 2) {
+        // Never a silent first choice: the matches, and nothing computed.
+        QVERIFY(out.isEmpty());
+        QVERIFY2(err.contains("\"Cambridge\" names 2 areas") && err.contains("Cambridge, Massachusetts")
+                     && err.contains("Cambridge, United Kingdom"),
+                 err.constData());
+    } else {
+        QVERIFY2(err.isEmpty(), err.constData());
+    }
+}
+
+void TestAreas::findExpandsStateAbbrev()
+{
+    QByteArray out;
+    QCOMPARE(Run({"find", "ST. LOUIS, MO", "--data", dir.path()}, out), 0);
+    QCOMPARE(QString::fromUtf8(out), QStringLiteral("9\tSt. Louis, Missouri\n"));
+}
+
+void TestAreas::findZip_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("US") << "02139" << 0 << "Cambridge, Massachusetts\tCambridge" << "";
+    QTest::newRow("US, ZIP+4") << "02108-1234" << 0 << "Boston, Massachusetts\tBoston" << "";
+    QTest::newRow("Canadian") << "M5V 2T6" << 0 << "Toronto, Ontario\tDowntown Toronto" << "";
+    // Nunavut's X: no code of that region in the table. (A US ZIP the table
+    // lacks takes its neighbour, as in the dialog.)
+    QTest::newRow("unknown") << "X0A 0H0" << 1 << "" << "ZIP Code not found.\n";
+    QTest::newRow("UK postcode") << "SW1A 1AA" << 1 << "" << "ZIP Code not found.\n";
+    QTest::newRow("no postal code") << "Boston" << 1 << "" << "ZIP Code not found.\n";
+}
+
+void TestAreas::findZip()
+{
+    QFETCH(QString, code);
+    QFETCH(int, status);
+    QFETCH(QString, area);
+    QFETCH(QString, message);
+    QByteArray out, err;
+    QCOMPARE(Run({"find", "--zip", code, "--data", wider.path()}, out, {}, &err), status);
+    if (status == 0)
+        QVERIFY2(QString::fromUtf8(out).endsWith(QLatin1Char('\t') + area + QLatin1Char('\n')), out.constData());
+    else
+        QCOMPARE(QString::fromUtf8(err), message);
 }
 
 void TestAreas::dataFromMovaraHome()

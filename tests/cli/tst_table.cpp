@@ -46,7 +46,7 @@ int TestTable::Run(QStringList args, QByteArray &out, QByteArray *err)
 void TestTable::textTable()
 {
     QByteArray out;
-    QCOMPARE(Run({"table", "--base", "United States Av", "--dest", "United States Av", "--dest", "Boston",
+    QCOMPARE(Run({"table", "--base", "United States Av", "--dest", "United States Av", "--dest", "Boston, MA",
                   "--values", "percent"},
                  out),
              0);
@@ -62,7 +62,7 @@ void TestTable::textTable()
 void TestTable::jsonTable()
 {
     QByteArray out;
-    QCOMPARE(Run({"table", "--base", "Atlanta", "--dest", "Toronto", "--dest", "Boston", "--currency", "Canada",
+    QCOMPARE(Run({"table", "--base", "Atlanta", "--dest", "Toronto", "--dest", "Boston, MA", "--currency", "Canada",
                   "--levels", "30000,0,60000,90000,120000", "--sort", "1", "--json"},
                  out),
              0);
@@ -127,7 +127,7 @@ void TestTable::saveThenLoadAppends()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.mvt"));
     QByteArray first, second;
-    QCOMPARE(Run({"table", "--base", "Denver", "--dest", "Boston", "--dest", "Tokyo", "--save", file, "--json"}, first),
+    QCOMPARE(Run({"table", "--base", "Denver", "--dest", "Boston, MA", "--dest", "Tokyo", "--save", file, "--json"}, first),
              0);
     QCOMPARE(Run({"table", "--load", file, "--dest", "Atlanta", "--json"}, second), 0);
     const QJsonObject a = QJsonDocument::fromJson(first).object();
@@ -160,7 +160,7 @@ void TestTable::exportAllMatchesScreen()
     QTemporaryDir dir;
     const QString cliFile = dir.filePath(QStringLiteral("cli.csv"));
     QByteArray out, err;
-    QCOMPARE(Run(QStringList{"export-all", "--base", "Boston", "--out", cliFile} + args, out, &err), 0);
+    QCOMPARE(Run(QStringList{"export-all", "--base", "Boston, MA", "--out", cliFile} + args, out, &err), 0);
     QVERIFY(err.isEmpty());   // no bar when standard error is not a terminal
 
     // The screen's run: the table set up as the screens set it.

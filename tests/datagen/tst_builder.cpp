@@ -10,6 +10,7 @@
 #include "areas/states.h"
 #include "base/progdir.h"
 #include "base/textutil.h"
+#include "countyrents.h"
 #include "databuilder.h"
 #include "datadump.h"
 #include "sourcetable.h"
@@ -40,6 +41,10 @@ private slots:
     void sampleCountriesHaveTheirOwnRecords();
     void validateCompares_data();
     void validateCompares();
+    void validateByCategory();
+    void countyRents_data();
+    void countyRents();
+    void sampleRentsAreCountyRents();
     void rebuildKeepsOtherFiles();
     void killedBuildLeavesOldSet();
     void fullDiskLeavesOldSet();
@@ -70,10 +75,12 @@ void TestBuilder::database_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("minAreas");
     QTest::addColumn<int>("nycTax");
+    QTest::addColumn<long>("canadaBelow");
     // The sample keeps New York City's effective share of earnings; the
-    // fixture its top rate.
-    QTest::newRow("sample") << QStringLiteral("sample") << 8000 << 290;
-    QTest::newRow("fixture") << QStringLiteral("mini") << 10 << 388;
+    // fixture its top rate. The fixture's Canada is dearer (price level 88
+    // over the sample's 84) and still spends less than the United States.
+    QTest::newRow("sample") << QStringLiteral("sample") << 8000 << 290 << 950000L;
+    QTest::newRow("fixture") << QStringLiteral("mini") << 10 << 388 << 1000000L;
 }
 
 void TestBuilder::database()
@@ -81,6 +88,7 @@ void TestBuilder::database()
     QFETCH(QString, which);
     QFETCH(int, minAreas);
     QFETCH(int, nycTax);
+    QFETCH(long, canadaBelow);
     const QString dir = tmp_.path() + QLatin1Char('/') + which;
     std::unique_ptr<TRaData> db = TRaData::Load(dir);
     QVERIFY(db->LoadedCompletely());
@@ -132,7 +140,7 @@ void TestBuilder::database()
             ca += db->CanNatCity().data.pcts[r][j];
         }
         QCOMPARE(us, 1000000L);
-        QVERIFY2(ca < 950000L, qPrintable(QString::number(ca)));
+        QVERIFY2(ca < canadaBelow, qPrintable(QString::number(ca)));
     }
     int idx = 0;
     QVERIFY(db->FindCity(QStringLiteral("Los Angeles, California"), idx, false, true));
@@ -201,6 +209,19 @@ void TestBuilder::refusedSource_data()
     // The program takes miscellaneous as what rows 1 to 5 leave of 1,000,000.
     QTest::newRow("national rows above 1,000,000") << "mini" << "country_economics.csv" << ",0,15,43,60000,8,"
                                                    << ",90,90,90,60000,8," << "country_economics.csv:4: price_level: ";
+    // Every priced category above zero, consumables where their price
+    // level puts them; the message names the area and the data level.
+    QTest::newRow("zero housing share") << "mini" << "country_economics.csv" << "\nFR,,110,550000,1350,950,"
+                                        << "\nFR,,110,0,0,0,"
+                                        << "country_economics.csv:5: price_level: \"France Average\" at data level 1 "
+                                           "(15080 US dollars): the housing share is 0";
+    QTest::newRow("squeezed consumables") << "mini" << "country_economics.csv" << ",0,15,43,60000,8,"
+                                          << ",60,60,60,60000,10,"
+                                          << "country_economics.csv:4: price_level: \"United Kingdom Average\" at data "
+                                             "level 1 (15080 US dollars): the consumables share ";
+    // Every US place with a county takes its county's rent.
+    QTest::newRow("county missing from the rent table") << "mini" << "FY25_FMRs_revised.csv" << ",3604799999,"
+                                                        << ",3604899999," << "cities.csv:2: county_fips: ";
     QTest::newRow("unknown local tax area") << "mini" << "local_taxes.csv" << "area,New York City," << "area,New Yrok City,"
                                             << "local_taxes.csv:2: name: ";
     // The exact layout of the test databases.
@@ -395,6 +416,82 @@ void TestBuilder::validateCompares()
     QCOMPARE(p.exitCode(), status);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("| Albany, New York | Plattsburgh, New York | 0.")), qPrintable(out));
+}
+
+void TestBuilder::validateByCategory()
+{
+    // The sample's national records against the ICP levels, and its pairs.
+    QProcess p;
+    p.start(dataTool(), {QStringLiteral("validate"), sourceDir(QStringLiteral("sample"))});
+    QVERIFY(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString header = QStringLiteral("| Country | Consumables | Transportation | Health | Housing | Budget | Within |");
+    QVERIFY2(out.contains(header), qPrintable(out));
+    const QString categories = out.mid(out.indexOf(header));
+    for (const QString &country : {QStringLiteral("Japan"), QStringLiteral("India"), QStringLiteral("Germany"),
+                                   QStringLiteral("Canada"), QStringLiteral("Switzerland")})
+        QVERIFY2(categories.contains(QStringLiteral("| ") + country + QStringLiteral(" | ")), qPrintable(country));
+    QVERIFY2(!categories.contains(QStringLiteral("**no**")), qPrintable(categories));
+    QVERIFY(categories.count(QStringLiteral(" | yes |")) >= 160);
+}
+
+void TestBuilder::countyRents_data()
+{
+    QTest::addColumn<int>("county");
+    QTest::addColumn<double>("rent");   // 0: none
+    QTest::newRow("county row") << 6037 << 2625.0;
+    // Two towns: (3,000 x 600,000 + 2,000 x 200,000) / 800,000; the third,
+    // without people, counts for nothing.
+    QTest::newRow("New England county from its towns") << 25025 << 2750.0;
+    QTest::newRow("county missing from the table") << 36999 << 0.0;
+}
+
+void TestBuilder::countyRents()
+{
+    QFETCH(int, county);
+    QFETCH(double, rent);
+    QTemporaryDir src;
+    QFile f(src.filePath(QLatin1String(TCountyRents::FileName)));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // HUD's header and layout: FIPS codes as text with their leading zero.
+    f.write("stusps,state,hud_area_code,countyname,county_town_name,metro,hud_area_name,fips,pop2022,fmr_0,fmr_1,fmr_2,fmr_3,fmr_4\n"
+            "CA,06,METRO31080MM4480,Los Angeles County,,1,\"Los Angeles-Long Beach-Glendale, CA HUD Metro FMR Area\","
+            "0603799999,9936690,1856,2081,2625,3335,3698\n"
+            "MA,25,METRO14460MM1120,Suffolk County,Boston city,1,\"Boston-Cambridge-Quincy, MA-NH HUD Metro FMR Area\","
+            "2502507000,600000,2000,2500,3000,3600,3900\n"
+            "MA,25,METRO14460MM1120,Suffolk County,Chelsea city,1,\"Boston-Cambridge-Quincy, MA-NH HUD Metro FMR Area\","
+            "2502513205,200000,1500,1800,2000,2500,2800\n"
+            "MA,25,METRO14460MM1120,Suffolk County,Empty town,1,\"Boston-Cambridge-Quincy, MA-NH HUD Metro FMR Area\","
+            "2502599998,0,100,100,100,100,100");
+    f.close();
+    const TCountyRents rents(src.path());
+    const std::optional<double> found = rents.Rent(county);
+    QCOMPARE(found.has_value(), rent > 0);
+    if (found)
+        QCOMPARE(*found, rent);
+}
+
+void TestBuilder::sampleRentsAreCountyRents()
+{
+    // Every US place of the sample with a county has its county's
+    // two-bedroom Fair Market Rent (the record's third rent is 1.15 times it).
+    const TCountyRents rents(sourceDir(QStringLiteral("sample")));
+    std::unique_ptr<TRaData> db = TRaData::Load(tmp_.path() + QStringLiteral("/sample/"));
+    TCities &cities = db->Cities();
+    int places = 0;
+    for (int i = 1; i <= cities.GetAreaCount(); ++i) {
+        const TCityDataRecord r = cities.AreaRecFromIndex(i, false);
+        if (r.cntryIdx != 195 || r.countyIdx == 0)
+            continue;
+        const std::optional<double> rent = rents.Rent(db->Counties().CountyCode(r.countyIdx));
+        QVERIFY2(rent, qPrintable(r.city));
+        QVERIFY2(std::abs(r.data.rent[2] - *rent * 1.15) <= 0.5, qPrintable(r.city));
+        ++places;
+    }
+    QVERIFY(places > 5000);
+    int idx = 0;
+    QVERIFY(db->FindCity(QStringLiteral("Los Angeles, California"), idx, false, true));
+    QCOMPARE(int(db->CityRecFromIndex(idx, false).data.rent[2]), 3019);   // 2,625 x 1.15
 }
 
 void TestBuilder::rebuildKeepsOtherFiles()

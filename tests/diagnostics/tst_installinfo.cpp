@@ -386,6 +386,10 @@ void TestInstallInfo::noPasswordInLog()
     auto platform = PlatformSettings();
     platform->setValue(keys::ProxyPassword, QStringLiteral("old-clear-pw"));
     platform->setValue(QStringLiteral("Mail/SmtpToken"), QStringLiteral("tok-123"));
+    platform->setValue(QStringLiteral("ExportAccessWord"), QStringLiteral("acc-word-9"));
+    platform->setValue(keys::UpdateServer, QStringLiteral("https://upd-user:upd-pw@updates.example.org/kvo/"));
+    platform->setValue(keys::ActivityServer, QStringLiteral("http://act:p@ss-act@log.example.org:8080/a?x=1"));
+    platform->setValue(QStringLiteral("ProxyHost"), QStringLiteral("socks5://px-user:px-pw@proxy.lan:1080"));
     platform->sync();
 
     TInstallInfoSession session(source());
@@ -393,7 +397,13 @@ void TestInstallInfo::noPasswordInLog()
     QVERIFY(log.contains("ProxyUser = ann"));
     QVERIFY(log.contains("ProxyPassword = (not shown)"));
     QVERIFY(log.contains("Mail/SmtpToken = (not shown)"));
-    for (const char *secret : {"s3cret-pw", "old-clear-pw", "tok-123"})
+    QVERIFY(log.contains("ExportAccessWord = (not shown)"));
+    // Addresses keep everything but their user name and password.
+    QVERIFY(log.contains("UpdateServer = https://updates.example.org/kvo/"));
+    QVERIFY(log.contains("ActivityServer = http://log.example.org:8080/a?x=1"));
+    QVERIFY(log.contains("ProxyHost = socks5://proxy.lan:1080"));
+    for (const char *secret : {"s3cret-pw", "old-clear-pw", "tok-123", "acc-word-9", "upd-user", "upd-pw", "ss-act",
+                               "px-user", "px-pw"})
         QVERIFY2(!log.contains(secret), secret);
     QVERIFY(!session.html().contains(QStringLiteral("pw")));
 }

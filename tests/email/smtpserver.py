@@ -40,6 +40,7 @@ class Handler:
             if p.get_filename():
                 attachments.append({"filename": p.get_filename(),
                                     "type": p.get_content_type(),
+                                    "part_headers": list(p.keys()),
                                     "data": base64.b64encode(p.get_payload(decode=True)).decode()})
             elif text is None:
                 text = p.get_payload(decode=True).decode(p.get_content_charset() or "utf-8")

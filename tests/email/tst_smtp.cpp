@@ -163,6 +163,11 @@ private slots:
         TServer server(outDir_, {QStringLiteral("--cert"), cert_, QStringLiteral("--key"), key_});
         QVERIFY(server.port > 0);
         settings::WriteSmtpAccountSettings(QStringLiteral("127.0.0.1"), QString(), {server.port, settings::TSmtpSecurity::StartTls});
+        // Server and user names are kept readable by the user only.
+        const QFileInfo settingsFile(PlatformSettings()->fileName());
+        QCOMPARE(QFile::permissions(settingsFile.filePath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFile::permissions(settingsFile.absolutePath()) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         TRecordingMessages messages;
         TPrompts prompts;
@@ -362,6 +367,126 @@ private slots:
         QCOMPARE(messages.shown, QStringList{message});
         QVERIFY(received().isEmpty());
         QVERIFY(smtp.Attachments.isEmpty());
+    }
+
+    // A file name with line breaks and other control characters stays
+    // inside its own header parameter: no header is added to the message or
+    // the attachment, no recipient to the envelope, and the receiver reads
+    // back the name as it was.
+    void attachmentNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("plain") << "MVCOLReport.pdf" << "Content-Disposition: attachment; filename=\"MVCOLReport.pdf\"";
+        QTest::newRow("header injection")
+            << "evil\r\nBcc: victim@example.org\r\nX-Injected: yes.pdf"
+            << "Content-Disposition: attachment; filename*=UTF-8''evil%0D%0ABcc%3A%20victim%40example.org%0D%0AX-Injected%3A%20yes.pdf";
+        QTest::newRow("tab, quote and accents") << "Z\u00fcrich \"vs\"\tOslo.pdf"
+                                                << "Content-Disposition: attachment; filename*=UTF-8''Z%C3%BCrich%20%22vs%22%09Oslo.pdf";
+    }
+    void attachmentNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, header);
+        QCOMPARE(AttachmentDisposition(name), header);
+        startFresh();
+        const QString file = path(QStringLiteral("names/")) + name;
+        QVERIFY(QDir().mkpath(path(QStringLiteral("names"))));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contents_[1]);
+        }
+        TServer server(outDir_, {QStringLiteral("--cert"), cert_, QStringLiteral("--key"), key_});
+        QVERIFY(server.port > 0);
+        settings::WriteSmtpAccountSettings(QStringLiteral("127.0.0.1"), QString(), {server.port, settings::TSmtpSecurity::StartTls});
+        TRecordingMessages messages;
+        TPrompts prompts;
+        TFakeVault vault;
+        TSMTPEmail smtp(messages, prompts, TAccountStore(storeWith(false, QString())), &vault);
+        smtp.SetCaFile(cert_);
+        TFakeEmailFields fields;
+        fields.to = QStringLiteral("a@x.org");
+        fields.subject = QStringLiteral("Report");
+        smtp.SetEditsSMTP(&fields);
+        QVERIFY(smtp.AddAttachment(file) > 0);
+        QVERIFY2(smtp.SendEmail(QString(), QString()), qPrintable(messages.shown.join('|')));
+        QFile::remove(file);
+        const QList<QJsonObject> got = received();
+        QCOMPARE(got.size(), 1);
+        const QJsonObject m = got[0];
+        QCOMPARE(m[QStringLiteral("rcpt_tos")].toArray().size(), 1);
+        const QJsonObject h = m[QStringLiteral("headers")].toObject();
+        QVERIFY(!h.contains(QStringLiteral("bcc")));
+        QVERIFY(!h.contains(QStringLiteral("x-injected")));
+        const QJsonArray att = m[QStringLiteral("attachments")].toArray();
+        QCOMPARE(att.size(), 1);
+        const QJsonObject a = att[0].toObject();
+        QCOMPARE(a[QStringLiteral("filename")].toString(), name);
+        QCOMPARE(a[QStringLiteral("part_headers")].toArray().size(), 3);  // type, encoding, disposition
+        QCOMPARE(QByteArray::fromBase64(a[QStringLiteral("data")].toString().toLatin1()), contents_[1]);
+    }
+
+    // An account set to send without encryption: to another computer the
+    // user is asked first (No sends nothing); a server that demands
+    // STARTTLS refuses it, which is said as such, without a password prompt.
+    void plainSmtp_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("auth");
+        QTest::addColumn<bool>("yes");           // the answer to the warning
+        QTest::addColumn<bool>("warned");
+        QTest::addColumn<QString>("connectionError");  // part of it, "" for none
+        QTest::newRow("remote, answered No") << "mail.example.invalid" << true << false << true << "";
+        QTest::newRow("remote, answered Yes") << "mail.example.invalid" << true << true << true
+                                              << "mail.example.invalid";
+        QTest::newRow("STARTTLS demanded, login") << "127.0.0.1" << true << true << false << "only over a secure connection";
+        QTest::newRow("STARTTLS demanded, no login") << "127.0.0.1" << false << true << false
+                                                     << "only over a secure connection";
+    }
+    void plainSmtp()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, auth);
+        QFETCH(bool, yes);
+        QFETCH(bool, warned);
+        QFETCH(QString, connectionError);
+        startFresh();
+        QStringList options{QStringLiteral("--cert"), cert_, QStringLiteral("--key"), key_};
+        if (auth)
+            options << QStringLiteral("--auth") << QStringLiteral("jane@example.org:s3cret");
+        TServer server(outDir_, options);
+        QVERIFY(server.port > 0);
+        TStoreSearch search = storeWith(auth, QString());
+        {
+            TAccountStore store(search);
+            store.Load();
+            store.accounts[0].server = host;
+            store.Save();
+        }
+        settings::WriteSmtpAccountSettings(host, QString(), {server.port, settings::TSmtpSecurity::Plain});
+        TRecordingMessages messages;
+        messages.answer = yes ? TUserMessages::Answer::Yes : TUserMessages::Answer::No;
+        TPrompts prompts;
+        TFakeVault vault;
+        vault.map.insert(VaultKey(host, QStringLiteral("jane@example.org")), QStringLiteral("s3cret"));
+        TSMTPEmail smtp(messages, prompts, TAccountStore(search), &vault);
+        TFakeEmailFields fields;
+        fields.to = QStringLiteral("a@x.org");
+        smtp.SetEditsSMTP(&fields);
+        QVERIFY(!smtp.SendEmail(QString(), QString()));
+        QCOMPARE(messages.asked.size(), warned ? 1 : 0);
+        if (warned)
+            QVERIFY(messages.asked[0].startsWith(PlainSmtpWarning()));
+        QVERIFY(prompts.asked.isEmpty());  // never "Login denied" and a password prompt
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.shown.join('|')));
+        if (connectionError.isEmpty()) {
+            QVERIFY(prompts.connectionErrors.isEmpty());
+        } else {
+            QCOMPARE(prompts.connectionErrors.size(), 1);
+            QVERIFY2(prompts.connectionErrors[0].contains(connectionError), qPrintable(prompts.connectionErrors[0]));
+        }
+        QVERIFY(received().isEmpty());
     }
 };
 

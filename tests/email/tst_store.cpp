@@ -12,9 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -248,7 +252,181 @@ private slots:
         QVERIFY(!saved.contains("b0b"));
         for (const TEmailAccount &a : accountstore::ParseStore(saved, 457))
             QVERIFY(a.password.isEmpty());
-        QCOMPARE(QFile::exists(old), recordSize == 457);
+        // This program's own older store is gone once its passwords are in
+        // the keychain; without one it stays as it was.
+        QCOMPARE(QFile::exists(old), !keychain);
+        if (!keychain)
+            QCOMPARE(readFile(old), legacyStore({jane, bob}, recordSize));
+    }
+
+    // Another program's store: after the move to the keychain its records
+    // keep everything but the passwords moved (a partial last record too),
+    // rewritten readable by the user only; the saved store and its folder
+    // are the user's only as well.
+    void otherProgramsStoreBlanked_data()
+    {
+        QTest::addColumn<bool>("keychain");
+        QTest::newRow("keychain") << true;
+        QTest::newRow("no keychain") << false;
+    }
+    void otherProgramsStoreBlanked()
+    {
+        QFETCH(bool, keychain);
+        const TStoreSearch s = search();
+        TEmailAccount jane = account(QStringLiteral("Jane"), true, true);
+        jane.password = QStringLiteral("pa55");
+        const TEmailAccount noPassword = account(QStringLiteral("Ann"));
+        const QByteArray tail = QByteArray("partial record bytes");
+        const QByteArray before = legacyStore({jane, noPassword}, 457) + tail;
+        const QString other = s.productFolders[0].second + QStringLiteral("info.ema");
+        writeFile(other, before);
+        QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+        TRecordingMessages messages;
+        TNoPrompts prompts;
+        TFakeVault vault;
+        vault.working = keychain;
+        {
+            TSMTPEmail smtp(messages, prompts, TAccountStore(s), &vault);
+            QCOMPARE(smtp.Accounts().size(), 2);
+            smtp.SaveStore();
+        }
+        TSessionPasswords::forget(VaultKey(QStringLiteral("smtp.example.org"), QStringLiteral("jane")));
+        // The partial record is reported, never dropped from that file.
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].contains(QStringLiteral("record 3")), qPrintable(messages.shown[0]));
+        const QByteArray after = readFile(other);
+        if (!keychain) {
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(after.size(), before.size());
+            QVERIFY(after.endsWith(tail));
+            QCOMPARE(after.mid(457, 457), before.mid(457, 457));
+            TEmailAccount blanked = jane;
+            blanked.password.clear();
+            QCOMPARE(accountstore::ParseStore(after, 457), (QList<TEmailAccount>{blanked, noPassword}));
+            QCOMPARE(QFile::permissions(other) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        const QString saved = s.saveFolder + QStringLiteral("info.ema");
+        QCOMPARE(QFile::permissions(saved) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFile::permissions(s.saveFolder) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A damaged store says which records are damaged; the accounts of the
+    // whole records stay, and the damaged bytes are kept before the store is
+    // written over.
+    void damagedStoreReported_data()
+    {
+        QTest::addColumn<int>("cut");        // bytes cut off the end
+        QTest::addColumn<int>("badLength");  // record (1-based) with a length beyond its field, 0 none
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<int>("accounts");
+        QTest::newRow("cut by one byte") << 1 << 0 << "record 3 of it" << 2;
+        QTest::newRow("cut inside the first record") << 3 * 457 - 100 << 0 << "record 1 of it" << 0;
+        QTest::newRow("a length beyond its field") << 0 << 2 << "record 2 of it" << 3;
+        QTest::newRow("both") << 200 << 1 << "records 1 and 3 of it" << 2;
+    }
+    void damagedStoreReported()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, badLength);
+        QFETCH(QString, records);
+        QFETCH(int, accounts);
+        const TStoreSearch s = search();
+        QByteArray bytes = accountstore::SerializeStore(
+            {account(QStringLiteral("A"), true), account(QStringLiteral("B")), account(QStringLiteral("C"))});
+        if (badLength) {
+            QByteArray rec = bytes.mid((badLength - 1) * 457, 457);
+            accountstore::ScrambleRecord(rec);
+            rec[101] = char(150);
+            accountstore::ScrambleRecord(rec);
+            bytes.replace((badLength - 1) * 457, 457, rec);
+        }
+        bytes.chop(cut);
+        const QString path = s.saveFolder + QStringLiteral("info.ema");
+        writeFile(path, bytes);
+
+        TRecordingMessages messages;
+        TNoPrompts prompts;
+        TFakeVault vault;
+        std::optional<TSMTPEmail> smtp;
+        try {
+            smtp.emplace(messages, prompts, TAccountStore(s), &vault);
+        } catch (const EMovaraError &) {
+            QCOMPARE(accounts, 0);  // nothing left: the first-use dialogue, declined
+        }
+        QVERIFY(!messages.shown.isEmpty());
+        QVERIFY2(messages.shown[0].contains(records), qPrintable(messages.shown[0]));
+        QCOMPARE(messages.kinds[0], TUserMessages::Kind::Warning);
+        QCOMPARE(readFile(path), bytes);  // reading changed nothing
+        if (!smtp)
+            return;
+        QCOMPARE(smtp->Accounts().size(), accounts);
+        smtp->SaveStore();
+        QCOMPARE(readFile(path + QStringLiteral(".damaged")), bytes);
+        QCOMPARE(readFile(path).size(), accounts * 457);
+    }
+
+    // Two windows saving the same store: each one's changes survive the
+    // other's save, in a bounded run of both at once.
+    void twoWriters()
+    {
+        const TStoreSearch s = search();
+        TAccountStore first(s);
+        first.accounts = {account(QStringLiteral("Start"), true)};
+        first.Save();
+
+        TAccountStore a(s), b(s);
+        a.Load();
+        b.Load();
+        a.accounts.append(account(QStringLiteral("FromA")));
+        b.accounts.append(account(QStringLiteral("FromB")));
+        b.accounts[0].displayName = QStringLiteral("Start, edited");
+        a.Save();
+        b.Save();
+        TAccountStore check(s);
+        check.Load();
+        QStringList names;
+        for (const TEmailAccount &x : check.accounts)
+            names << x.displayName;
+        QCOMPARE(names, (QStringList{"FromA", "Start, edited", "FromB"}));
+
+        constexpr int kRounds = 40;
+        const auto writer = [&s](const QString &prefix) {
+            for (int i = 0; i < kRounds; ++i) {
+                TAccountStore store(s);
+                store.Load();
+                store.accounts.append(account(prefix + QString::number(i)));
+                store.Save();
+            }
+        };
+        std::thread other(writer, QStringLiteral("T"));
+        writer(QStringLiteral("M"));
+        other.join();
+        check.Load();
+        QCOMPARE(check.accounts.size(), 3 + 2 * kRounds);
+    }
+
+    // A save that waits too long for another program's lock fails with a
+    // clear message and leaves the store as it was.
+    void lockHeldTooLong()
+    {
+        const TStoreSearch s = search();
+        TAccountStore store(s);
+        store.accounts = {account(QStringLiteral("Jane"), true)};
+        store.Save();
+        const QByteArray before = readFile(store.SavePath());
+        QLockFile other(store.SavePath() + QStringLiteral(".lock"));
+        QVERIFY(other.lock());
+        store.accounts.append(account(QStringLiteral("Bob")));
+        store.lockWaitMs = 200;
+        try {
+            store.Save();
+            QFAIL("saved under another program's lock");
+        } catch (const EInOutError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("too long")), qPrintable(e.message()));
+        }
+        QCOMPARE(readFile(store.SavePath()), before);
     }
 
     // A full disk: the save fails loudly and the older store stays.

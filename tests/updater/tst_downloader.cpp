@@ -1,11 +1,13 @@
 #include "common/recordingmessages.h"
 #include "updater/downloader.h"
+#include "updater/integrity.h"
 #include "updater/manifest.h"
 #include "updater/selection.h"
 #include "updateserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -33,11 +35,16 @@ private slots:
     void cancelThenRestart();
     void retryAfterFailure_data();
     void retryAfterFailure();
+    void redirectsKeepTheAddressRule_data();
+    void redirectsKeepTheAddressRule();
+    void noReleaseKeyInstallsNothing();
 
 private:
     TUpdaterContext contextFor(const QList<int> &numbers, const QString &route, const QString &status);
 
     QTemporaryDir config_;
+    QTemporaryDir keys_;
+    QByteArray releaseKey_;
     std::unique_ptr<QTemporaryDir> staging_;
     std::shared_ptr<TRecordingMessages> messages_;
 };
@@ -46,6 +53,10 @@ void TestDownloader::initTestCase()
 {
     QVERIFY(config_.isValid());
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    // A key pair of the tests' own signs what the server offers.
+    signingKey = keys_.filePath(QStringLiteral("release.pem"));
+    releaseKey_ = MakeSigningKey(signingKey);
+    QCOMPARE(releaseKey_.size(), 32);
     QVERIFY(startServer());
 }
 
@@ -71,6 +82,7 @@ TUpdaterContext TestDownloader::contextFor(const QList<int> &numbers, const QStr
     context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
     context.options.statusWaitSeconds = 1;
     context.options.readTimeoutMs = 300;
+    context.options.releaseKey = releaseKey_;
     [&] {
         QVERIFY(ReadManifest(manifest(blocks), context.folder, QLocale(QLocale::English, QLocale::UnitedStates),
                              context.infos));
@@ -255,6 +267,63 @@ void TestDownloader::retryAfterFailure()
     QCOMPARE(downloader.overall().outcome, kAllUpdated);
     QCOMPARE(downloader.overall().quitButton, QStringLiteral("Done"));
     QTEST(int(ReadAllOf(installerRan()).count('\n')), "runs");
+}
+
+// Every hop of a redirect obeys the rule of the first address: plain HTTP
+// only to a loopback address, so a redirect to a host name is refused before
+// it is asked for anything.
+void TestDownloader::redirectsKeepTheAddressRule_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("plain http to a loopback address") << "http://127.0.0.1:%1/files/file.txt" << true;
+    QTest::newRow("plain http to a host name") << "http://localhost:%1/files/file.txt" << false;
+    QTest::newRow("another scheme") << "ftp://127.0.0.1:%1/files/file.txt" << false;
+}
+
+void TestDownloader::redirectsKeepTheAddressRule()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+    QVERIFY(WriteFileOf(serverRoot_->filePath(QStringLiteral("file.txt")), "the file\n"));
+    const QString to = target.arg(port_);
+    const QUrl first(QStringLiteral("http://127.0.0.1:%1/to/%2").arg(port_).arg(QString::fromLatin1(QUrl::toPercentEncoding(to))));
+    QNetworkAccessManager manager;
+    TUpdaterOptions options;
+    QByteArray data;
+    const TTransfer::Result result = TTransfer::fetch(manager, options, first, data);
+    QCOMPARE(result == TTransfer::Result::Ok, followed);
+    QCOMPARE(data, followed ? QByteArray("the file\n") : QByteArray());
+    QCOMPARE(requests().contains(QStringLiteral("/files/file.txt")), followed);
+    QVERIFY(!RedirectAllowed(QUrl(QStringLiteral("https://updates.example.org/a")),
+                             QUrl(QStringLiteral("http://127.0.0.1/a")), true));
+}
+
+// A build without a release key cannot check anything: it downloads and
+// installs nothing and offers the download page.
+void TestDownloader::noReleaseKeyInstallsNothing()
+{
+    if (!ReleaseKey().isEmpty())
+        QSKIP("this build has a release key");
+    TUpdaterContext context = contextFor({4}, QStringLiteral("files"), QStringLiteral("1Installed."));
+    context.messages = messages_.get();
+    context.options.releaseKey.clear();
+    TUpdateDownloader downloader(context);
+    QSignalSpy done(&downloader, &TUpdateDownloader::workDone);
+    QSignalSpy offered(&downloader, &TUpdateDownloader::downloadPageOffered);
+    downloader.Start();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(offered.count(), 1);
+    QCOMPARE(offered.at(0).at(0).toUrl(), DownloadPage());
+    QVERIFY(DownloadPage().isValid());
+    const TProductState &mv = downloader.product(4);
+    QCOMPARE(mv.note, CannotVerifyText());
+    QVERIFY(mv.noteRed);
+    QVERIFY(CannotVerifyText().contains(QStringLiteral("cannot verify updates")));
+    QCOMPARE(downloader.overall().outcome, CannotVerifyText());
+    QVERIFY(!downloader.overall().callVisible);
+    QVERIFY(requests().isEmpty());
+    QVERIFY(!QFile::exists(installerRan()));
 }
 
 QTEST_GUILESS_MAIN(TestDownloader)

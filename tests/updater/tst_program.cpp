@@ -47,13 +47,7 @@ void writeFile(const QString &path, const QByteArray &data)
 // Runs the openssl command-line tool; false when it fails.
 bool openssl(const QStringList &args, QByteArray *out = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral("openssl"), args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput();
-    return true;
+    return RunOpenssl(args, out);
 }
 }  // namespace
 
@@ -136,6 +130,7 @@ void TestProgram::initTestCase()
     QVERIFY(openssl({"pkey", "-in", keys_.filePath("release.pem"), "-pubout", "-outform", "DER"}, &der));
     releaseKey_ = der.right(32);
     QCOMPARE(releaseKey_.size(), 32);
+    signingKey = keys_.filePath(QStringLiteral("release.pem"));
     QVERIFY(startServer());
 }
 
@@ -172,6 +167,7 @@ TStartOutcome TestProgram::prepare(TUpdaterContext &context, const QStringList &
     context.options.server = QUrl(QStringLiteral("http://127.0.0.1:%1/files/").arg(port_));
     context.folder = updaterDir_->path() + QLatin1Char('/');
     context.proxy = &proxy_;
+    context.options.releaseKey = releaseKey_;
     QNetworkAccessManager manager;
     proxy_.Apply(manager);
     return PrepareUpdate(context, manager, kLocale);
@@ -538,12 +534,12 @@ void TestProgram::installerStatus()
     QTEST(form->lblAllSuccess->text(), "outcome");
 }
 
-// An installer runs only with a matching SHA-256 published beside it and,
-// when a signature is published too, a valid one by the release key.
+// An installer runs only with a matching SHA-256 published beside it and a
+// valid signature by the release key: a missing one (404 or 410) refuses it.
 void TestProgram::integrityDecidesInstall_data()
 {
     QTest::addColumn<QString>("sidecar");    // "-" removes it
-    QTest::addColumn<QString>("signedBy");   // key file, "" for no signature, "garbage"
+    QTest::addColumn<QString>("signedBy");   // key file, "" as served, "-" none, "gone" 410, "garbage"
     QTest::addColumn<QString>("note");
     QTest::addColumn<bool>("runs");
     const QString wrong = QStringLiteral("Download failed due to incorrect size or date.");
@@ -557,6 +553,9 @@ void TestProgram::integrityDecidesInstall_data()
     QTest::newRow("good checksum, signed by the release key") << "" << "release.pem" << "Installed." << true;
     QTest::newRow("good checksum, signed by another key") << "" << "other.pem" << badSignature << false;
     QTest::newRow("good checksum, unreadable signature") << "" << "garbage" << badSignature << false;
+    const QString unsigned_ = QStringLiteral("This download is not signed, so it cannot be checked. It was not installed.");
+    QTest::newRow("good checksum, no signature") << "" << "-" << unsigned_ << false;
+    QTest::newRow("good checksum, signature gone") << "" << "gone" << unsigned_ << false;
     QTest::newRow("no checksum, good signature")
         << "-" << "release.pem"
         << "This download cannot be checked: the server offers no checksum for it. It was not installed." << false;
@@ -574,7 +573,11 @@ void TestProgram::integrityDecidesInstall()
         QVERIFY(QFile::remove(installer + QStringLiteral(".sha256")));
     else if (!sidecar.isEmpty())
         writeFile(installer + QStringLiteral(".sha256"), sidecar.toUtf8());
-    if (signedBy == QLatin1String("garbage"))
+    if (signedBy == QLatin1String("-"))
+        QVERIFY(QFile::remove(installer + QStringLiteral(".sig")));
+    else if (signedBy == QLatin1String("gone"))
+        writeFile(installer + QStringLiteral(".sig.gone"), {});
+    else if (signedBy == QLatin1String("garbage"))
         writeFile(installer + QStringLiteral(".sig"), QByteArray(64, 'x'));
     else if (!signedBy.isEmpty())
         QVERIFY(openssl({"pkeyutl", "-sign", "-rawin", "-inkey", keys_.filePath(signedBy), "-in", installer, "-out",
@@ -608,7 +611,8 @@ void TestProgram::signatureCheck()
     QByteArray changed = data;
     changed[100] = 'y';
     QVERIFY(!Ed25519Verify(releaseKey_, changed, signature));
-    QVERIFY(!Ed25519Verify(ReleaseKey(), data, signature));
+    if (!ReleaseKey().isEmpty())
+        QVERIFY(!Ed25519Verify(ReleaseKey(), data, signature));
     QVERIFY(!Ed25519Verify(releaseKey_.left(31), data, signature));
 }
 

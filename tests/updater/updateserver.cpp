@@ -20,6 +20,36 @@ bool WriteFileOf(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
+bool RunOpenssl(const QStringList &args, QByteArray *out)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
+}
+
+QByteArray MakeSigningKey(const QString &pemPath)
+{
+    QByteArray der;
+    if (!RunOpenssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"),
+                     QStringLiteral("-out"), pemPath})
+        || !RunOpenssl({QStringLiteral("pkey"), QStringLiteral("-in"), pemPath, QStringLiteral("-pubout"),
+                        QStringLiteral("-outform"), QStringLiteral("DER")},
+                       &der))
+        return {};
+    return der.size() >= 32 ? der.right(32) : QByteArray();
+}
+
+bool SignFile(const QString &file, const QString &keyPem)
+{
+    return RunOpenssl({QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
+                       QStringLiteral("-inkey"), keyPem, QStringLiteral("-in"), file, QStringLiteral("-out"),
+                       file + QStringLiteral(".sig")});
+}
+
 bool TUpdateServerFixture::startServer()
 {
     serverRoot_ = std::make_unique<QTemporaryDir>();
@@ -121,6 +151,8 @@ TUpdateServerFixture::serveInstallers(const QList<int> &numbers, const QString &
         WriteFileOf(serverRoot_->filePath(b.downloadName + QStringLiteral(".sha256")),
                     QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "  "
                         + b.downloadName.toUtf8() + "\n");
+        if (!signingKey.isEmpty())
+            SignFile(serverRoot_->filePath(b.downloadName), signingKey);
         b.size = script.size();
         b.url = QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(port_).arg(route, b.downloadName);
     }

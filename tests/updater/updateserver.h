@@ -37,12 +37,16 @@ public:
     // last run's reports repeat for any further run).
     QByteArray installerScript(const QString &status, const QString &version = QStringLiteral("3.1.0.10")) const;
     // Installers for numbers on the server (reached through route), each with
-    // its SHA-256 beside it, and the manifest naming them.
+    // its SHA-256 and, when signingKey is set, its signature beside it, and
+    // the manifest naming them.
     std::array<Block, kProductCount> serveInstallers(const QList<int> &numbers, const QString &route,
                                                      const QString &status);
     // Every path requested so far.
     QStringList requests() const;
     QString installerRan() const { return serverRoot_->filePath(QStringLiteral("ran.txt")); }
+
+    // The private key (PEM file) that signs served installers; empty: unsigned.
+    QString signingKey;
 
 protected:
     std::unique_ptr<QTemporaryDir> serverRoot_;
@@ -53,4 +57,11 @@ private:
 };
 
 QByteArray ReadAllOf(const QString &path);
+// Runs the openssl command line; its standard output goes to out.
+bool RunOpenssl(const QStringList &args, QByteArray *out = nullptr);
+// A new Ed25519 key pair in pemPath; answers the raw 32-byte public key, empty
+// on failure.
+QByteArray MakeSigningKey(const QString &pemPath);
+// Writes file's detached signature by keyPem to file + ".sig".
+bool SignFile(const QString &file, const QString &keyPem);
 bool WriteFileOf(const QString &path, const QByteArray &data);

@@ -45,7 +45,7 @@ double TAreaModel::NationalTaxShare(const TNationalTax &tax, double e)
     return rate * 0.01 + tax.social * 0.01 * std::min(e, tax.ceiling) / e;
 }
 
-TcolDataType TAreaModel::Make(const TInput &in)
+TcolDataType TAreaModel::Make(const TInput &in, TShares *priced, std::array<double, 4> *budget)
 {
     const TEconomics &e = in.econ;
     const TEconomics &ref = *in.reference;
@@ -70,56 +70,63 @@ TcolDataType TAreaModel::Make(const TInput &in)
     d.ins_4 = u16(e.homeInsurance);
 
     const TEconomics &us = in.prices ? *in.prices : ref;
-    const double housing = std::pow(0.5 * e.house / us.house + 0.3 * e.rent / us.rent
-                                        + 0.2 * e.util / us.util, 0.8);
+    const double housing = in.housing >= 0 ? in.housing : HousingPrice(e, us);
     // The engine adds a quarter (consumables) and a fifth (health) of the
     // record per person above the country's household size; the record
     // describes that household, so a family of four costs what the prices say.
     const double famGoods = 1 + 0.25 * (4 - in.famSize) / in.famSize;
     const double famHealth = 1 + 0.2 * (4 - in.famSize) / in.famSize;
-    const std::array<double, 5> factor{housing, 1, in.goods / famGoods, in.transport,
-                                       in.services * in.healthScale / famHealth};
+    const std::array<double, 5> factor{housing, 1, in.consumables / famGoods, in.transport,
+                                       in.health * in.healthScale / famHealth};
     const TShares &n = *in.shares;
     for (int j = 0; j < 4; ++j) {
         double national = 0;
         for (int r = 0; r < 5; ++r)
             national += n[r][j];
-        // Miscellaneous is the national remainder everywhere (the program
-        // copies the national row); its own price level shows in row 3.
+        // Miscellaneous is the United States' remainder everywhere (the
+        // program copies the national row); no priced row makes up for it.
         const double misc = 1e6 - national;
+        std::array<double, 5> v{};
         for (int r = 0; r < 5; ++r) {
-            double v = n[r][j] * factor[r];
             if (r == 1) {
+                double tax;
                 if (in.bracket) {
                     const double own = RateAt(*in.stateRow, Levels[j]) + in.localRate;
-                    v = n[r][j] + (own - RateAt(*in.nationalRow, Levels[j])) * 100;
+                    tax = n[r][j] + (own - RateAt(*in.nationalRow, Levels[j])) * 100;
                 } else {
-                    v = NationalTaxShare(in.nationalTax, Levels[j]) * 1e6;
+                    tax = NationalTaxShare(in.nationalTax, Levels[j]) * 1e6;
                 }
-                v = std::max(v, 0.0);
-            } else if (r == 2) {
-                v += misc * (in.services - 1);
+                v[r] = std::max(tax, 0.0);
+            } else {
+                v[r] = n[r][j] * factor[r];
             }
-            d.pcts[r][j] = static_cast<std::int32_t>(std::lround(std::max(v, 0.0)));
+            if (priced)
+                (*priced)[r][j] = v[r];
         }
+        // A country whose household cannot buy the priced basket with what
+        // the taxes leave of its earnings (the lowest data levels of dear
+        // countries) buys less of everything alike: its national record's
+        // four priced rows share the room in the proportions of their
+        // prices, and every area of the country takes the same scale, so
+        // that a dear city stays dearer than its country.
+        double scale = in.budget[j];
+        if (scale < 0) {
+            const double room = BudgetRoom - v[1];
+            const double basket = v[0] + v[2] + v[3] + v[4];
+            scale = basket > room ? std::max(room, 0.0) / basket : 1.0;
+        }
+        if (budget)
+            (*budget)[j] = scale;
+        for (int r = 0; r < 5; ++r)
+            d.pcts[r][j] = static_cast<std::int32_t>(std::lround(r == 1 ? v[r] : v[r] * scale));
         d.pcts[5][j] = static_cast<std::int32_t>(std::lround(misc));
-        // Abroad the lowest data levels can lie below what a household of a
-        // dear country spends on the basket at all: its priced rows then
-        // share what the taxes leave, less 1 %, but never fall below half.
-        // A record that still spends more than its earnings is refused.
-        if (!in.bracket) {
-            const double room = 990000.0 - d.pcts[1][j];
-            double priced = 0;
-            for (int r : {0, 2, 3, 4})
-                priced += d.pcts[r][j];
-            if (priced > room) {
-                const double f = std::max(room / priced, 0.5);
-                for (int r : {0, 2, 3, 4})
-                    d.pcts[r][j] = static_cast<std::int32_t>(std::lround(d.pcts[r][j] * f));
-            }
-        }
     }
     return d;
+}
+
+double TAreaModel::HousingPrice(const TEconomics &e, const TEconomics &us)
+{
+    return std::pow(0.5 * e.house / us.house + 0.3 * e.rent / us.rent + 0.2 * e.util / us.util, 0.8);
 }
 
 TAreaModel::TCategoryPrices TAreaModel::CategoryPrices(double price, double rentRelative, bool northAmerica)

@@ -67,13 +67,21 @@ public:
         const TTaxRow *nationalRow = nullptr;
         double localRate = 0;                     // hundredths of a percent
         TNationalTax nationalTax;
-        // Category price levels over the reference's (see CategoryPrices).
-        double goods = 1, services = 1, transport = 1;
+        // Category price levels over the United States': consumables,
+        // transportation and health (see METHODOLOGY.md).
+        double consumables = 1, transport = 1, health = 1;
+        // The housing level over the United States'; below 0: the area's
+        // own HousingPrice against prices.
+        double housing = -1;
         // Households pay this share of the reference's health spending
         // themselves; the rest sits in taxes and social contributions.
         double healthScale = 1;
         // The household the record describes: the country's usual size.
         double famSize = 4;
+        // The budget constraint at each data level: the scale of the
+        // priced rows. Below 0: the record's own (a national record);
+        // every other record takes its national record's.
+        std::array<double, 4> budget{-1, -1, -1, -1};
     };
 
     struct TCategoryPrices
@@ -86,7 +94,15 @@ public:
     // items); abroad: rents taken out with their consumption weight.
     static TCategoryPrices CategoryPrices(double price, double rentRelative, bool northAmerica);
 
-    static TcolDataType Make(const TInput &in);
+    // The record. Where priced is given it receives every row as priced,
+    // before the budget constraint of the low data levels.
+    // The price of housing of a place over the United States': home value,
+    // rent and utilities together.
+    static double HousingPrice(const TEconomics &e, const TEconomics &us);
+    static TcolDataType Make(const TInput &in, TShares *priced = nullptr, std::array<double, 4> *budget = nullptr);
+    // The room left at a data level for the priced rows: what the taxes
+    // leave of the earnings, less 1 %.
+    static constexpr double BudgetRoom = 990000;
 
     // Moves a place's values by its population (see METHODOLOGY.md).
     static TEconomics Sized(const TEconomics &base, double population, bool northAmerica);

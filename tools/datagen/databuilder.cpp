@@ -1,5 +1,7 @@
 #include "databuilder.h"
 
+#include "beaparities.h"
+#include "countyrents.h"
 #include "datadump.h"
 #include "sourcetable.h"
 
@@ -47,6 +49,21 @@ bool isDate(const QString &text)
 }
 
 
+// A name as words for matching: accents folded, upper case, every other
+// character a blank, a blank either side ("ST. JOHN'S" -> " ST JOHN S ").
+QString wordKey(const QString &name)
+{
+    QString k = FoldAccents(name).toUpper();
+    for (QChar &c : k) {
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char(' ');
+    }
+    return QLatin1Char(' ') + k.simplified() + QLatin1Char(' ');
+}
+
+// How far from a postal code's centre the area its post office names may lie.
+constexpr double kPostOfficeMiles = 25;
+
 } // namespace
 
 QString TDataBuilder::PostalName(const QString &name)
@@ -81,6 +98,7 @@ QList<TBuiltFile> TDataBuilder::Build()
         readRegionsAndCurrencies();
         readCountries();
         placeCountries();
+        priceCategories();
         readShares();
         readFamilyTax();
         readStates();
@@ -355,6 +373,8 @@ void TDataBuilder::readCountries()
     for (const TSourceRow &row : t.rows()) {
         Country c;
         c.iso = row.name(QStringLiteral("iso2"), 2);
+        if (row.has(QStringLiteral("iso3")))
+            c.iso3 = row.text(QStringLiteral("iso3"));
         c.name = row.name(QStringLiteral("name"), 24);
         const QByteArray key = SortKey(c.name);
         if (!lastKey.isEmpty() && key <= lastKey)
@@ -490,6 +510,30 @@ void TDataBuilder::checkCountryPositions() const
     }
 }
 
+void TDataBuilder::priceCategories()
+{
+    // ICP 2021 levels by category where the files hold the country, rolled
+    // to the price year with its all-items level; elsewhere the typed
+    // levels the all-items level implies.
+    const TIcpLevels icp(dir_);
+    const double usRent = countries_.at(kUsIdx - 1).econ.rent;
+    for (Country &c : countries_) {
+        if (c.filler)
+            continue;
+        c.icp = !c.iso3.isEmpty() && icp.Has(c.iso3);
+        if (c.icp) {
+            c.levels = icp.Rolled(c.iso3, c.econ.price);
+        } else {
+            const bool us = c.iso == QLatin1String("US");
+            const auto own = TAreaModel::CategoryPrices(c.econ.price, c.econ.rent / usRent, us);
+            c.levels.consumables = own.goods / 100;
+            c.levels.transport = own.transport / 100;
+            c.levels.health = own.services / 100;
+            c.levels.housing = TAreaModel::HousingPrice(c.econ, countries_.at(kUsIdx - 1).econ);
+        }
+    }
+}
+
 void TDataBuilder::readShares()
 {
     const TSourceTable shares(dir_, QStringLiteral("spending_shares.csv"),
@@ -586,6 +630,8 @@ void TDataBuilder::readStates()
     for (const TSourceRow &row : taxes.rows())
         taxRows.insert(row.name(QStringLiteral("abbrev"), 2), &row);
 
+    // US states take BEA's parity of 2023 where its table is given.
+    const TBeaParities bea(dir_);
     QByteArray lastKey;
     QHash<QString, int> abbrevs;
     for (const TSourceRow &row : t.rows()) {
@@ -610,6 +656,15 @@ void TDataBuilder::readStates()
             r.econ = c.econ;
             r.minWage = c.minWage;
             readEconomics(*e, r);
+            if (bea.HasStates() && s.countryIdx == kUsIdx) {
+                const std::optional<double> level = bea.State(s.name);
+                if (!level)
+                    row.fail(QStringLiteral("name"), QStringLiteral("\"%1\" has no all-items parity in %2")
+                                                         .arg(s.name, QLatin1String(TBeaParities::StateFile)));
+                r.econ.price = *level;
+            } else if (e->isBlank(QStringLiteral("price_level"))) {
+                e->fail(QStringLiteral("price_level"), QStringLiteral("%1 needs its own level").arg(s.abbrev));
+            }
             s.econ = r.econ;
             s.minWage = r.minWage;
             s.hours = int(e->numberOr(QStringLiteral("weekly_hours"), 400, 0, 65535));
@@ -879,6 +934,7 @@ void TDataBuilder::readMetros()
     const TSourceTable t(dir_, QStringLiteral("metros.csv"),
                          {QStringLiteral("name"), QStringLiteral("country"), QStringLiteral("state"), QStringLiteral("price_level"),
                           QStringLiteral("house_value"), QStringLiteral("rent_2br")});
+    const TBeaParities bea(dir_);
     QHash<QByteArray, int> byKey;
     for (int i = 0; i < areas_.size(); ++i) {
         if (areas_.at(i).kind == City)
@@ -906,6 +962,19 @@ void TDataBuilder::readMetros()
         r.econ = a.stateIdx && states_.at(a.stateIdx - 1).hasEcon ? states_.at(a.stateIdx - 1).econ
                                                                   : countries_.at(a.countryIdx - 1).econ;
         readEconomics(row, r);
+        // A US metro names its CBSA: its level is BEA's parity of 2023.
+        if (row.has(QStringLiteral("cbsa")) && !row.isBlank(QStringLiteral("cbsa"))) {
+            const int cbsa = int(row.integer(QStringLiteral("cbsa"), 1, 99999));
+            const std::optional<double> level = bea.Metro(cbsa);
+            if (!level)
+                row.fail(QStringLiteral("cbsa"), QStringLiteral("%1 has no all-items parity in %2")
+                                                     .arg(cbsa).arg(QLatin1String(TBeaParities::MetroFile)));
+            if (!row.isBlank(QStringLiteral("price_level")))
+                row.fail(QStringLiteral("price_level"), QStringLiteral("give the CBSA or the level, not both"));
+            r.econ.price = *level;
+        } else if (row.isBlank(QStringLiteral("price_level"))) {
+            row.fail(QStringLiteral("price_level"), QStringLiteral("needs the metro's level or its CBSA"));
+        }
         m.econ = r.econ;
         m.line = row.line();
         areas_[m.area].metro = int(metros_.size());
@@ -1147,12 +1216,31 @@ void TDataBuilder::computeAreaData()
     QHash<int, QList<int>> metrosByCountry;
     for (int i = 0; i < metros_.size(); ++i)
         metrosByCountry[areas_.at(metros_.at(i).area).countryIdx].append(i);
+    std::optional<TCountyRents> countyRents;
+    if (!exact_)
+        countyRents.emplace(dir_);
+    // National records first: every area of a country takes its national
+    // record's budget constraint.
+    QHash<int, std::array<double, 4>> budgets;
+    for (int pass = 0; pass < 2; ++pass)
     for (Area &a : areas_) {
-        if (a.exact)
+        if (a.exact || (a.kind == NationalAverage) != (pass == 0))
             continue;
         const Country &c = countries_.at(a.countryIdx - 1);
         const bool northAmerica = a.countryIdx == kUsIdx || a.countryIdx == kCanadaIdx;
         const State *st = a.stateIdx ? &states_.at(a.stateIdx - 1) : nullptr;
+        // A US place's rent is its county's Fair Market Rent, and where no
+        // metro's figures reach it, its home value that rent times the
+        // state's price-to-rent ratio.
+        std::optional<double> countyRent;
+        if (a.kind == City && a.countryIdx == kUsIdx && a.countyIdx) {
+            const County &county = counties_.at(a.countyIdx - 1);
+            countyRent = countyRents->Rent(county.fips);
+            if (!countyRent)
+                throw EBuildError(QStringLiteral("cities.csv:%1: county_fips: \"%2\" lies in %3 (%4), which has no row in %5")
+                                      .arg(a.line).arg(displayName(a), county.name).arg(county.fips)
+                                      .arg(QLatin1String(TCountyRents::FileName)));
+        }
         TAreaModel::TInput in;
         if (a.kind == NationalAverage)
             in.econ = c.econ;
@@ -1164,6 +1252,12 @@ void TDataBuilder::computeAreaData()
             in.econ = TAreaModel::Sized(TAreaModel::NonMetro(st->econ), a.population, true);
         else
             in.econ = TAreaModel::Sized(c.econ, a.population, false);
+        if (countyRent) {
+            // The state's price-to-rent ratio: house value over a year's rent.
+            const double priceToRent = st->econ.house / (12 * st->econ.rent);
+            in.econ.rent = *countyRent;
+            in.econ.house = *countyRent * 12 * priceToRent;
+        }
         if (a.kind == City) {
             if (a.metro >= 0) {
                 in.econ = metros_.at(a.metro).econ;
@@ -1186,6 +1280,10 @@ void TDataBuilder::computeAreaData()
                 if (best >= 0)
                     in.econ = TAreaModel::Blend(in.econ, metros_.at(best).econ, bestMiles, bestOther);
             }
+            // The county's rent holds within a metro too: HUD prices the
+            // metro's counties themselves.
+            if (countyRent)
+                in.econ.rent = *countyRent;
         }
         const bool inCanada = a.countryIdx == kCanadaIdx;
         // Size factors (square-foot and rent factors) stay over the national
@@ -1200,21 +1298,54 @@ void TDataBuilder::computeAreaData()
         in.stateRow = st && st->kind != QLatin1String("region") ? &st->taxes : &national.taxes;
         in.localRate = a.localRate ? a.localRate : countyRate_.value(a.countyIdx);
         in.nationalTax = c.tax;
-        // Category price levels over the United States'. BEA's parities
-        // (US areas) hold rents apart; every other level, Canada's included,
-        // is a national-accounts level whose rents are taken out by weight.
+        // Category price levels over the United States': the country's own
+        // (ICP), moved within the country by the area's all-items level.
+        // BEA's parities (US areas) hold rents apart; every other level is a
+        // national-accounts level whose rents are taken out by weight.
         const bool usParity = a.countryIdx == kUsIdx;
         const auto own = TAreaModel::CategoryPrices(in.econ.price, in.econ.rent / usa.econ.rent, usParity);
-        const auto base = TAreaModel::CategoryPrices(usa.econ.price, 1.0, true);
-        in.goods = own.goods / base.goods;
-        in.services = own.services / base.services;
-        in.transport = own.transport / base.transport;
+        const auto nat = TAreaModel::CategoryPrices(c.econ.price, c.econ.rent / usa.econ.rent, usParity);
+        in.consumables = c.levels.consumables * own.goods / nat.goods;
+        in.transport = c.levels.transport * own.transport / nat.transport;
+        in.health = c.levels.health * own.services / nat.services;
+        // A country without homes, rents or utilities has no housing price
+        // to move from: its records get none, and are refused.
+        const double nationalHousing = TAreaModel::HousingPrice(c.econ, usa.econ);
+        in.housing = nationalHousing > 0
+                         ? c.levels.housing * TAreaModel::HousingPrice(in.econ, usa.econ) / nationalHousing
+                         : 0;
         in.healthScale = northAmerica ? 1.0 : in.econ.healthPrivate / usa.econ.healthPrivate;
         // The record describes a household of the size the engine assumes
         // for its country (four in the United States, Canada's usual size
         // there); the engine's family-size adjustment then scales it.
         in.famSize = c.famSize;
-        a.data = TAreaModel::Make(in);
+        TShares priced{};
+        std::array<double, 4> budget{};
+        if (a.kind != NationalAverage)
+            in.budget = budgets.value(a.countryIdx, {1, 1, 1, 1});
+        a.data = TAreaModel::Make(in, &priced, &budget);
+        if (a.kind == NationalAverage)
+            budgets.insert(a.countryIdx, budget);
+        checkRecord(a, priced);
+        if (a.kind == NationalAverage) {
+            // What the validation compares with the ICP levels: the record's
+            // rows over the United States' at the highest data level, with
+            // the household-size and private-health factors taken out, and
+            // the budget constraint there.
+            const TShares &us = *in.shares;
+            TNationalCheck n;
+            n.country = c.name;
+            n.icp = c.icp;
+            n.icpLevels = c.levels;
+            const double famGoods = 1 + 0.25 * (4 - in.famSize) / in.famSize;
+            const double famHealth = 1 + 0.2 * (4 - in.famSize) / in.famSize;
+            n.program.consumables = a.data.pcts[2][3] / us[2][3] * famGoods;
+            n.program.transport = a.data.pcts[3][3] / us[3][3];
+            n.program.health = a.data.pcts[4][3] / us[4][3] * famHealth / in.healthScale;
+            n.program.housing = a.data.pcts[0][3] / us[0][3];
+            n.budget = budget[3];
+            national_.append(n);
+        }
         if (a.kind == NationalAverage) {
             // The program takes miscellaneous as 1,000,000 less rows 1 to 5
             // of a national record: it must not go below zero.
@@ -1228,6 +1359,35 @@ void TDataBuilder::computeAreaData()
                                           .arg(c.econLine).arg(displayName(a)).arg(sum).arg(j + 1));
             }
         }
+    }
+}
+
+void TDataBuilder::checkRecord(const Area &a, const TShares &priced) const
+{
+    // Where the record's area comes from, for the message.
+    QString where;
+    if (a.kind == City)
+        where = QStringLiteral("cities.csv:%1: name: ").arg(a.line);
+    else if (a.kind == NationalAverage)
+        where = QStringLiteral("country_economics.csv:%1: price_level: ").arg(countries_.at(a.countryIdx - 1).econLine);
+    else
+        where = QStringLiteral("state_economics.csv: %1: ").arg(states_.at(a.stateIdx - 1).abbrev);
+    static const char *const names[5] = {"housing", "taxes", "consumables", "transportation", "health"};
+    for (int j = 0; j < 4; ++j) {
+        const QString at = QStringLiteral("\"%1\" at data level %2 (%3 US dollars): ")
+                               .arg(a.kind == City ? displayName(a) : a.name).arg(j + 1).arg(TAreaModel::Levels[j], 0, 'f', 0);
+        for (int r : {0, 2, 3, 4}) {
+            if (a.data.pcts[r][j] <= 0)
+                throw EBuildError(where + at + QStringLiteral("the %1 share is %2; every priced category needs a share above 0")
+                                                   .arg(QLatin1String(names[r])).arg(a.data.pcts[r][j]));
+        }
+        // Consumables follow their price level; only the budget constraint
+        // of the low levels may move them, and never below half.
+        const double ratio = a.data.pcts[2][j] / priced[2][j];
+        if (ratio < ConsumablesRange[0] || ratio > ConsumablesRange[1])
+            throw EBuildError(where + at + QStringLiteral("the consumables share %1 is %2 of what its price level implies (%3), outside %4 to %5")
+                                               .arg(a.data.pcts[2][j]).arg(ratio, 0, 'f', 2).arg(std::lround(priced[2][j]))
+                                               .arg(ConsumablesRange[0], 0, 'f', 2).arg(ConsumablesRange[1], 0, 'f', 2));
     }
 }
 
@@ -1375,6 +1535,10 @@ QByteArray TDataBuilder::zipFile() const
         else if (a.kind == Statewide)
             statewide.insert(a.stateIdx, i);
     }
+    QList<QString> areaWords;
+    areaWords.reserve(areas_.size());
+    for (const Area &a : areas_)
+        areaWords.append(wordKey(a.name));
     QList<std::pair<QByteArray, TZipCodeFileRec>> recs;
     for (const TSourceRow &row : t.rows()) {
         TZipCodeFileRec z;
@@ -1390,15 +1554,27 @@ QByteArray TDataBuilder::zipFile() const
             st = stateByAbbrev(QStringLiteral("CA"), z.poState);
         if (st == 0)
             row.fail(QStringLiteral("state"), QStringLiteral("%1 is not a US state or Canadian province").arg(z.poState));
-        int best = statewide.value(st, -1);
+        // The area the post office names (a Toronto district's "Downtown
+        // Toronto", a Montréal one's "Downtown Montreal North") when it lies
+        // near: the district is part of it. Otherwise the nearest area.
+        const QString office = wordKey(z.poCity);
+        int best = statewide.value(st, -1), named = -1;
         double bestMiles = std::numeric_limits<double>::max();
+        qsizetype namedLength = 0;
         for (int i : citiesByState.value(st)) {
             const double d = TAreaModel::Miles(z.lat, z.longitude, areas_.at(i).lat, areas_.at(i).lon);
             if (d < bestMiles) {
                 bestMiles = d;
                 best = i;
             }
+            const QString &name = areaWords.at(i);
+            if (d <= kPostOfficeMiles && name.size() > namedLength && office.contains(name)) {
+                named = i;
+                namedLength = name.size();
+            }
         }
+        if (named >= 0)
+            best = named;
         if (best < 0)
             row.fail(QStringLiteral("state"), QStringLiteral("%1 has no area to point to").arg(z.poState));
         z.kvoCityCode = std::uint16_t(areas_.at(best).code);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areamodel.h"
+#include "icplevels.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +19,16 @@ struct TBuiltFile
     QByteArray bytes;
 };
 
+// A national record beside its country's ICP levels (see validation.h).
+struct TNationalCheck
+{
+    QString country;
+    bool icp = false;             // the levels come from the ICP files
+    TCategoryLevels icpLevels;    // rolled to the price year
+    TCategoryLevels program;      // the record's rows over the United States'
+    double budget = 1;            // the budget constraint's scale at the highest data level
+};
+
 // Compiles the source tables of a folder into the program's data files.
 // Everything is built and checked in memory first, so a refused source
 // leaves the output folder untouched.
@@ -31,12 +42,17 @@ public:
     // Writes the whole set into a new folder beside outDir and swaps it in,
     // keeping files of the old folder that the build does not make.
     static void Write(const QList<TBuiltFile> &files, const QString &outDir);
+    // After Build: every national record of the model beside its country's levels.
+    const QList<TNationalCheck> &NationalChecks() const { return national_; }
 
     // Accent-folded, upper-cased Latin-1 bytes: the order of every sorted file.
     static QByteArray SortKey(const QString &text);
     // A US or Canadian place name in its postal form: "St." for Saint,
     // "Ste." for Sainte.
     static QString PostalName(const QString &name);
+    // The share of consumables a record may hold, over what its price
+    // level implies (the budget constraint of the low data levels moves it).
+    static constexpr std::array<double, 2> ConsumablesRange{0.5, 1.5};
 
 private:
     struct Region
@@ -48,7 +64,9 @@ private:
     };
     struct Country : Region
     {
-        QString iso, name, currency, currencyName, currencyPlural;
+        QString iso, iso3, name, currency, currencyName, currencyPlural;
+        TCategoryLevels levels;   // over the United States, price year
+        bool icp = false;         // levels from the ICP files, else typed
         double rate = 1, baseRate = 1;
         int code = 0;
         bool filler = false;
@@ -117,6 +135,8 @@ private:
     void readLocalTaxes();
     void readAreaRecords();
     void readShares();
+    void priceCategories();
+    void checkRecord(const Area &a, const TShares &priced) const;
     void readFamilyTax();
     void computeAreaData();
 
@@ -150,4 +170,5 @@ private:
     QHash<int, int> countyRate_;                             // county index -> rate
     std::array<TShares, 2> shares_{};                        // 0 US, 1 Canada
     std::array<TTaxRow, 8> famUS_{}, famCA_{};
+    QList<TNationalCheck> national_;
 };

@@ -13,10 +13,13 @@ import argparse
 import csv
 import json
 import os
+import re
 import subprocess
 import sys
 import tarfile
 import unicodedata
+import xml.etree.ElementTree as ET
+import zipfile
 from collections import defaultdict
 
 NPM = {
@@ -361,10 +364,74 @@ def zipcodes(roots, state_rows):
     write_csv('zipcodes.csv', ['zip', 'city', 'state', 'latitude', 'longitude'], rows)
 
 
+# ICP 2017 headings the builder reads: household consumption and the
+# categories whose price levels ICP 2021 publishes.
+ICP2017_HEADINGS = ['9100000', '1101000', '1103000', '9060000', '9080000', '1107000',
+                    '1108000', '9110000', '9120000', '1111000']
+
+
+def xlsx_sheet(path, name):
+    """The cells of one sheet of an Excel workbook, as text rows (the
+    standard library only: no spreadsheet package is needed)."""
+    main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+    ns = {'m': main}
+    rid = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'
+    z = zipfile.ZipFile(path)
+    shared = []
+    if 'xl/sharedStrings.xml' in z.namelist():
+        for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+            shared.append(''.join(t.text or '' for t in si.iter(f'{{{main}}}t')))
+    wb = ET.fromstring(z.read('xl/workbook.xml'))
+    rels = ET.fromstring(z.read('xl/_rels/workbook.xml.rels'))
+    target = {r.get('Id'): r.get('Target') for r in rels}
+    sheet = [s for s in wb.find('m:sheets', ns) if s.get('name') == name][0]
+    part = target[sheet.get(rid)].lstrip('/')
+    data = ET.fromstring(z.read(part if part.startswith('xl/') else 'xl/' + part))
+    rows = []
+    for row in data.iter(f'{{{main}}}row'):
+        cells = {}
+        for c in row.findall('m:c', ns):
+            col = 0
+            for ch in re.match(r'[A-Z]+', c.get('r')).group(0):
+                col = col * 26 + ord(ch) - 64
+            v = c.find('m:v', ns)
+            if c.get('t') == 's':
+                cells[col - 1] = shared[int(v.text)]
+            elif c.get('t') == 'inlineStr':
+                cells[col - 1] = ''.join(x.text or '' for x in c.iter(f'{{{main}}}t'))
+            else:
+                cells[col - 1] = v.text if v is not None else ''
+        rows.append([cells.get(i, '') for i in range(max(cells) + 1 if cells else 0)])
+    return rows
+
+
+def icp2017(xlsx):
+    """icp2017_expenditure.csv: the World Bank's ICP 2017 DataBank extract,
+    sheet Data, reduced to the headings the builder reads; values as
+    published (text, '..' where not available)."""
+    rows = xlsx_sheet(xlsx, 'Data')
+    header = rows[0]
+    keep = ['Country Name', 'Country Code', 'Classification Code', 'Series Code', '2017 [YR2017]']
+    cols = [header.index(k) for k in keep]
+    out = []
+    for r in rows[1:]:
+        r = r + [''] * (len(header) - len(r))
+        if r[header.index('Country Code')] and r[header.index('Series Code')] in ICP2017_HEADINGS \
+                and r[header.index('Classification Code')] in ('CD', 'PP.CD'):
+            out.append([r[c] for c in cols])
+    write_csv('icp2017_expenditure.csv', keep, out)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument('--work', default='/tmp/movara-sources')
+    ap.add_argument('--icp2017', metavar='XLSX',
+                    help='only write icp2017_expenditure.csv from the ICP 2017 DataBank workbook')
     args = ap.parse_args()
+    if args.icp2017:
+        os.makedirs(OUT, exist_ok=True)
+        icp2017(args.icp2017)
+        return
     roots = fetch(args.work)
     os.makedirs(OUT, exist_ok=True)
     c = countries(roots)

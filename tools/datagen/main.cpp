@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -26,7 +27,8 @@ void writeUsage(QTextStream &out)
            "       movara-data scramble IN OUT\n"
            "Builds the Movara area database (sample data) from CSV source tables; checks the\n"
            "model's cost ratios of well-known pairs against published indexes\n"
-           "(validation_pairs.csv; exit status 1 when one falls outside); prints a data file\n"
+           "(validation_pairs.csv) and its national records' category levels against the ICP\n"
+           "levels (exit status 1 when one falls outside); prints a data file\n"
            "(KVOMV.CRY, .STS, .CTY, KVOMVDAT.IDX, KVOMV.DAT, .TAX, zipdata.dat, KVOMV.USR,\n"
            ".mvt tables) as CSV or JSON; or writes a report template in its scrambled form.\n";
 }
@@ -68,20 +70,33 @@ int main(int argc, char *argv[])
         if ((args.size() == 2 || args.size() == 3) && args.at(0) == QLatin1String("validate")) {
             QTemporaryDir tmp;
             QString dataDir = args.size() == 3 ? args.at(2) : tmp.path() + QStringLiteral("/data");
-            if (args.size() == 2) {
-                if (!tmp.isValid())
-                    throw EBuildError(QStringLiteral("cannot create a temporary folder: ") + tmp.errorString());
+            // The category check needs the model's tables; a folder of
+            // validation pairs alone checks a built database's pairs.
+            const bool model = QFileInfo::exists(args.at(1) + QStringLiteral("/country_economics.csv"));
+            QList<TCategoryValidation> categories;
+            if (args.size() == 2 || model) {
                 TDataBuilder builder(args.at(1));
-                TDataBuilder::Write(builder.Build(), dataDir);
+                const QList<TBuiltFile> files = builder.Build();
+                categories = ValidateCategories(builder.NationalChecks());
+                if (args.size() == 2) {
+                    if (!tmp.isValid())
+                        throw EBuildError(QStringLiteral("cannot create a temporary folder: ") + tmp.errorString());
+                    TDataBuilder::Write(files, dataDir);
+                }
             }
             const QList<TValidationPair> pairs = ValidateDatabase(args.at(1), dataDir + QLatin1Char('/'));
-            QTextStream(stdout) << ValidationTable(pairs);
+            QTextStream out(stdout);
+            out << ValidationTable(pairs);
+            if (model)
+                out << '\n' << CategoryTable(categories);
             const auto outside = std::count_if(pairs.begin(), pairs.end(), [](const TValidationPair &p) { return !p.within(); });
-            if (outside) {
+            const auto off = std::count_if(categories.begin(), categories.end(),
+                                           [](const TCategoryValidation &c) { return !c.within(); });
+            if (outside)
                 err << "movara-data: " << outside << " of " << pairs.size() << " pairs outside their published range\n";
-                return 1;
-            }
-            return 0;
+            if (off)
+                err << "movara-data: " << off << " of " << categories.size() << " countries with a category outside its range\n";
+            return outside || off ? 1 : 0;
         }
         if (args.size() == 3 && args.at(0) == QLatin1String("scramble")) {
             QString error;

@@ -76,3 +76,51 @@ QString ValidationTable(const QList<TValidationPair> &pairs)
     }
     return s;
 }
+
+std::array<double, 4> TCategoryValidation::quotient() const
+{
+    const TCategoryLevels &p = check.program, &i = check.icpLevels;
+    const double b = check.budget;
+    return {p.consumables / b / i.consumables, p.transport / b / i.transport, p.health / b / i.health,
+            p.housing / b / i.housing};
+}
+
+bool TCategoryValidation::within() const
+{
+    for (double q : quotient()) {
+        if (!(q >= Low && q <= High))
+            return false;
+    }
+    return true;
+}
+
+QList<TCategoryValidation> ValidateCategories(const QList<TNationalCheck> &national)
+{
+    QList<TCategoryValidation> out;
+    for (const TNationalCheck &n : national) {
+        if (n.icp)
+            out.append({n});
+    }
+    return out;
+}
+
+QString CategoryTable(const QList<TCategoryValidation> &rows)
+{
+    QString s = QStringLiteral("Each category: the national record over the United States' / the ICP 2021 level rolled to "
+                               "the price year (US = 1); the record's level (its ratio over the budget scale) must lie "
+                               "within %1 - %2 of the ICP level.\n\n"
+                               "| Country | Consumables | Transportation | Health | Housing | Budget | Within |\n"
+                               "|---|---|---|---|---|---|---|\n")
+                    .arg(TCategoryValidation::Low, 0, 'f', 2).arg(TCategoryValidation::High, 0, 'f', 2);
+    auto pair = [](double program, double icp) {
+        return QStringLiteral("%1 / %2").arg(program, 0, 'f', 2).arg(icp, 0, 'f', 2);
+    };
+    for (const TCategoryValidation &v : rows) {
+        const TCategoryLevels &p = v.check.program, &i = v.check.icpLevels;
+        s += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
+                 .arg(v.check.country, pair(p.consumables, i.consumables), pair(p.transport, i.transport),
+                      pair(p.health, i.health), pair(p.housing, i.housing), QString::number(v.check.budget, 'f', 2),
+                      v.within() ? QStringLiteral("yes") : QStringLiteral("**no**"));
+    }
+    return s;
+}

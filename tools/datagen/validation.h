@@ -1,5 +1,7 @@
 #pragma once
 
+#include "databuilder.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,3 +22,19 @@ struct TValidationPair
 QList<TValidationPair> ValidateDatabase(const QString &sourceDir, const QString &dataDir);
 // The table as Markdown, as METHODOLOGY.md keeps it.
 QString ValidationTable(const QList<TValidationPair> &pairs);
+
+// The category check: the national record of every country the ICP files
+// hold beside the country's ICP levels rolled to the price year. Each
+// category's record level (its ratio over the United States with the
+// budget constraint taken out) must lie within CategoryRange of the ICP level.
+struct TCategoryValidation
+{
+    static constexpr double Low = 0.95, High = 1.05;
+    TNationalCheck check;
+    // Record level over ICP level, per category: consumables, transportation,
+    // health, housing.
+    std::array<double, 4> quotient() const;
+    bool within() const;
+};
+QList<TCategoryValidation> ValidateCategories(const QList<TNationalCheck> &national);
+QString CategoryTable(const QList<TCategoryValidation> &rows);

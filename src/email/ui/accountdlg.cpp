@@ -190,9 +190,7 @@ void TEmailAccountDlg::securityChanged()
             spnPort->setValue(defaultPort(security));
     }
     const bool warn = security == settings::TSmtpSecurity::Plain && !IsLoopbackHost(edtServer->text());
-    lblSecurity->setText(QStringLiteral("Without encryption your password and your messages cross the network "
-                                        "readable by anyone on the way. Choose this only for a server that offers "
-                                        "no secure connection."));
+    lblSecurity->setText(PlainSmtpWarning());
     lblSecurity->setVisible(warn);
 }
 

@@ -1,7 +1,9 @@
 #include "updater/ui/downloadform.h"
 
+#include "base/messages.h"
 #include "updater/ui/waitform.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -128,6 +130,13 @@ TUpdateDownloadForm::TUpdateDownloadForm(TUpdaterContext &context, QWidget *pare
             [this](const QString &message, int seconds) { ShowWaitPB(message, seconds, false, this); });
     connect(downloader_, &TUpdateDownloader::waitEnded, this, [] { HideWaitPB(); });
     connect(downloader_, &TUpdateDownloader::workDone, this, &TUpdateDownloadForm::workDone);
+    connect(downloader_, &TUpdateDownloader::downloadPageOffered, this, [&context](const QUrl &page) {
+        const auto answer = context.Messages().ask(
+            CannotVerifyText() + QStringLiteral("\n\nOpen the download page in your web browser now?"), false,
+            TUserMessages::Answer::Yes);
+        if (answer == TUserMessages::Answer::Yes && page.isValid())
+            QDesktopServices::openUrl(page);
+    });
     QTimer::singleShot(0, downloader_, &TUpdateDownloader::Start);
 }
 
