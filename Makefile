@@ -4,7 +4,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 export QTWEBENGINE_DISABLE_SANDBOX ?= 1
 
-.PHONY: all deps configure build run test test-sanitize fuzz fuzz-run bench clean
+.PHONY: all deps configure build run test test-sanitize package check-package fuzz fuzz-run bench clean
 
 all: build
 
@@ -38,6 +38,19 @@ test-sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The Debian package (movara_VERSION_ARCH.deb in $(PACKAGE_BUILD)/), built in
+# a folder of its own: no tests, and the program's own updater left off, as
+# the package manager updates it. `make check-package` then runs lintian, the
+# desktop and AppStream validators and the unpacked programs.
+PACKAGE_BUILD ?= build-package
+package: deps
+	$(CMAKE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMOVARA_TESTS=OFF -DMOVARA_SELF_UPDATE=OFF
+	$(CMAKE) --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+check-package: package
+	scripts/check-package $(PACKAGE_BUILD)/movara_*.deb
+
 # libFuzzer targets for every reader of outside bytes (clang, build-fuzz/);
 # `make fuzz-run` runs each for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 600
@@ -55,4 +68,4 @@ bench: configure
 	@for b in $(BUILD)/bin/bench_*; do if [ -x "$$b" ]; then MOVARA_SOURCE_DIR=$(CURDIR) MOVARA_BINARY_DIR=$(CURDIR)/$(BUILD) "$$b" || exit 1; fi; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD) build-fuzz

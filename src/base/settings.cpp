@@ -413,6 +413,11 @@ bool AutoCheckOn()
     return !v.isValid() || AutoCheckOn(v.toString());
 }
 
+QString SelfUpdateText()
+{
+    return platformText(keys::SelfUpdate).trimmed();
+}
+
 QString DisableUpdatesText()
 {
     return platformText(keys::DisableUpdates, QStringLiteral("false"));

@@ -129,6 +129,9 @@ inline constexpr char WebSite[] = "WebSite";
 inline constexpr char DownloadServer[] = "DownloadServer";
 inline constexpr char UpdateServer[] = "UpdateServer";
 inline constexpr char AllowInsecureHttp[] = "AllowInsecureHttp";
+// "true" or "false": whether the program runs its own updater at all (a
+// packaged copy is updated by the system's package manager instead).
+inline constexpr char SelfUpdate[] = "SelfUpdate";
 inline constexpr char ProxyAddr[] = "ProxyAddr";
 inline constexpr char ProxyPort[] = "ProxyPort";
 inline constexpr char UseProxy[] = "UseProxy";
@@ -171,6 +174,9 @@ bool AutoCheckOn();
 // The stored text ("false" when missing), as the menu toggle flips it.
 QString DisableUpdatesText();
 void WriteAutoCheck(bool on);
+
+// "SelfUpdate" as stored, trimmed; empty when missing or not a string.
+QString SelfUpdateText();
 
 // "VentrixUpdate": the text of the last check's day, trimmed (empty: never).
 QString LastCheckText();

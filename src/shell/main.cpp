@@ -9,7 +9,40 @@
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+
+namespace {
+// The table file to open: `--table FILE.mvt` (what the desktop's file type
+// starts) or the file alone. Ends the process for --help and --version.
+QString TableFileArgument(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Movara compares what it costs a household to live in one area against another.\n"
+        "Only one copy runs at a time: started again, it brings the running copy forward\n"
+        "and hands it the table file to open."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption table(QStringLiteral("table"),
+                                   QStringLiteral("Open the table file on the \"COL Table By Earnings\" screen."),
+                                   QStringLiteral("FILE.mvt"));
+    parser.addOption(table);
+    parser.addPositionalArgument(QStringLiteral("FILE.mvt"), QStringLiteral("The same as --table FILE.mvt."),
+                                 QStringLiteral("[FILE.mvt]"));
+    QStringList args = app.arguments();
+    // Started from the menu, the desktop entry's "--table %f" has no file.
+    if (args.size() > 1 && args.last() == QLatin1String("--table"))
+        args.removeLast();
+    parser.process(args);
+    QString file = parser.value(table);
+    if (file.isEmpty() && !parser.positionalArguments().isEmpty())
+        file = parser.positionalArguments().constFirst();
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,14 +53,23 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kvo.Movara"));
+    const QString tableFile = TableFileArgument(app);
+    // Modules installed with the program (lib/movara beside bin/).
+    const QString modules = ModulesFolder(QCoreApplication::applicationDirPath());
+    if (QFileInfo(modules).isDir())
+        QCoreApplication::addLibraryPath(modules);
     // The screens are laid out in pixels for an 8-point sans-serif face;
     // Liberation Sans has Arial's metrics, so texts fit the same everywhere.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     TMessageBoxPresenter messages;
 
-    // A second copy brings the first forward and ends without a window.
+    // A second copy brings the first forward, hands it the table file and
+    // ends without a window.
     TSingleInstance instance(QApplication::applicationName() + QStringLiteral("Mutex1"));
     if (!instance.acquire()) {
+        if (!tableFile.isEmpty())
+            TSingleInstance::send(instance.serverName(), TSingleInstance::OpenTable, tableFile);
         instance.activateRunning();
         return 0;
     }
@@ -48,8 +90,14 @@ int main(int argc, char *argv[])
             [&report](TMainWindowApi *main, QWidget *parent) { return CreateResourcesScreen(main, report, parent); });
         QObject::connect(&instance, &TSingleInstance::activateRequested, &mainForm, &TMainForm::ActivateFromAnotherInstance);
         QObject::connect(&instance, &TSingleInstance::copyDataReceived, &mainForm, &TMainForm::HandleCopyData);
+        QObject::connect(&instance, &TSingleInstance::openTableRequested, &mainForm, [&mainForm](const QString &path) {
+            mainForm.ActivateFromAnotherInstance();
+            mainForm.OpenTableFile(path);
+        });
         mainForm.Initialize();
         mainForm.show();
+        if (!tableFile.isEmpty())
+            mainForm.OpenTableFile(tableFile);
         return app.exec();
     } catch (const EStartupFailure &failure) {
         return failure.exitCode;

@@ -26,6 +26,7 @@
 #include "email/ui/emailfiles.h"
 #include "updater/launch.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -772,6 +773,27 @@ void TMainForm::HandleCopyData(const QString &text)
     TabControl1->setCurrentIndex(tab);
     if (isVisible() || isMinimized())
         SwitchScreen();
+}
+
+bool TMainForm::OpenTableFile(const QString &path)
+{
+    if (!cityTable_)
+        return false;
+    // Opening another table must not lose unsaved changes to this one.
+    if (cityTable_->CheckModified() == TUserMessages::Answer::Cancel)
+        return false;
+    if (!QFileInfo(path).isFile()) {
+        ShowError(ctx_.Messages(), path + QStringLiteral(" does not exist."));
+        return false;
+    }
+    if (!cityTable_->LoadFromDisk(path, true))
+        return false;
+    // The table screens draw the table as they are made.
+    if (TabControl1->currentIndex() == 1 || TabControl1->currentIndex() == 2)
+        SwitchScreen();
+    else
+        TabControl1->setCurrentIndex(1);
+    return true;
 }
 
 void TMainForm::ActivateFromAnotherInstance()

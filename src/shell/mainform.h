@@ -66,6 +66,10 @@ public:
     void HandleCopyData(const QString &text);
     // A second copy asked this one to come forward.
     void ActivateFromAnotherInstance();
+    // A table file given on the command line or by a second copy: asks
+    // about a modified table first, loads the file and shows the table
+    // screen. False when nothing was loaded.
+    bool OpenTableFile(const QString &path);
 
     // The window geometry for a screen width and a work-area bottom.
     static QRect InitialGeometry(int screenWidth, int workAreaBottom);

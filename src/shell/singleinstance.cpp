@@ -145,6 +145,8 @@ void TSingleInstance::onConnection()
                     emit activateRequested();
                 else if (kind == CopyData)
                     emit copyDataReceived(text);
+                else if (kind == OpenTable)
+                    emit openTableRequested(text);
             }
         });
     }

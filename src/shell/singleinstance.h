@@ -13,8 +13,9 @@ class TSingleInstance : public QObject
     Q_OBJECT
 
 public:
-    // Message kinds on the socket.
-    enum : quint32 { Activate = 1, CopyData = 0x4A };
+    // Message kinds on the socket. OpenTable carries a table file's full
+    // path (a table file opened from the desktop while a copy runs).
+    enum : quint32 { Activate = 1, OpenTable = 2, CopyData = 0x4A };
 
     // name: the application title followed by "Mutex1".
     explicit TSingleInstance(const QString &name, QObject *parent = nullptr);
@@ -41,6 +42,7 @@ public:
 signals:
     void activateRequested();
     void copyDataReceived(const QString &text);
+    void openTableRequested(const QString &path);
 
 private:
     void onConnection();

@@ -558,6 +558,9 @@ void TUpdateDownloader::Install(int number)
     installer_ = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KVOUPDATE_STATUS_SOCKET"), statusServer_->fullServerName());
+    // Where the product keeps its files: for an installed Movara the per-user
+    // data folder, never the read-only share/movara.
+    env.insert(QStringLiteral("KVOUPDATE_TARGET_DIR"), ProductFolder(number));
     installer_->setProcessEnvironment(env);
     installer_->setWorkingDirectory(context_.folder);
     installer_->setProcessChannelMode(QProcess::ForwardedChannels);

@@ -25,9 +25,19 @@ QString updaterIn(const QString &folder)
 }
 }  // namespace
 
+bool SelfUpdateOn()
+{
+    const QString stored = settings::SelfUpdateText();
+    if (stored.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (stored.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return MOVARA_SELF_UPDATE != 0;
+}
+
 bool UpdateCheckDue(const QDate &today)
 {
-    if (!settings::AutoCheckOn())
+    if (!SelfUpdateOn() || !settings::AutoCheckOn())
         return false;
     const QString last = settings::LastCheckText();
     if (last.isEmpty())
@@ -38,6 +48,8 @@ bool UpdateCheckDue(const QDate &today)
 
 QString InstalledUpdater(const QString &programDir)
 {
+    if (!SelfUpdateOn())
+        return {};
     // The user's "Location", else the machine's.
     QString found = updaterIn(settings::LocationFolder());
     if (found.isEmpty())

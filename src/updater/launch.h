@@ -6,11 +6,18 @@
 // How the main program reaches the updater (QtCore only: the main program
 // links this, never the updater itself).
 
-// The automatic check is due: automatic checks are on (settings::AutoCheckOn)
+// The program runs its own updater: "SelfUpdate" when it says "true" or
+// "false", otherwise as built (off in a packaged build, which the package
+// manager updates).
+bool SelfUpdateOn();
+
+// The automatic check is due: the program's own updater is on, automatic
+// checks are on (settings::AutoCheckOn)
 // and the day after "VentrixUpdate" has come (or no check was ever made).
 bool UpdateCheckDue(const QDate &today = QDate::currentDate());
 
-// The installed updater itself (not copied); empty when none is installed.
+// The installed updater itself (not copied); empty when none is installed
+// or the program's own updater is off.
 // programDir is the main program's folder.
 QString InstalledUpdater(const QString &programDir);
 

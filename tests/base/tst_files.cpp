@@ -63,6 +63,7 @@ private slots:
     void backupPerDataFolder();
     void programPath();
     void resolveProgramDir();
+    void userDataFolder();
     void getData_data();
     void getData();
     void getDataEmptyFile();
@@ -118,8 +119,8 @@ void TestFiles::resolveProgramDir()
     QDir().mkpath(exe);
 
     // Data not beside the executable: the per-user folder, filled once.
-    QCoreApplication::setApplicationName(QStringLiteral("movara-base-test"));
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+    const QString user = UserDataFolder();
+    QVERIFY(user.endsWith(QLatin1String("/Movara/")));
     QDir(user).removeRecursively();
     writeFile(user + QStringLiteral("KVOMV.USR"), "mine");
     QCOMPARE(ResolveProgramDir(exe), user);
@@ -139,6 +140,65 @@ void TestFiles::resolveProgramDir()
     qputenv("MOVARA_HOME", tmp.filePath(QStringLiteral("home")).toLocal8Bit());
     QCOMPARE(ResolveProgramDir(exe), tmp.filePath(QStringLiteral("home/")));
     qunsetenv("MOVARA_HOME");
+}
+
+// The country file a data release starts with: its date as a short string.
+static QByteArray countryFileOf(const char *date)
+{
+    QByteArray bytes(1, char(qstrlen(date)));
+    return bytes + date + QByteArray(20, 'c');
+}
+
+void TestFiles::userDataFolder()
+{
+    // An installed tree: the programs in bin/, the data read-only beside.
+    const QString exe = tmp.filePath(QStringLiteral("usr/bin"));
+    const QString shared = tmp.filePath(QStringLiteral("usr/share/movara"));
+    QDir().mkpath(exe);
+    writeFile(shared + QStringLiteral("/KVOMV.CRY"), countryFileOf("04/01/2017"));
+    writeFile(shared + QStringLiteral("/KVOMV.DAT"), "cities");
+    writeFile(shared + QStringLiteral("/lm/zipdata.dat"), "zip");
+    QCOMPARE(InstalledDataFolder(exe), shared);
+    QCOMPARE(ModulesFolder(exe), tmp.filePath(QStringLiteral("usr/lib/movara")));
+
+    const QString user = UserDataFolder();
+    QDir(user).removeRecursively();
+    QCOMPARE(ResolveProgramDir(exe), user);
+    // The country file is the user's own copy; the rest is read from the
+    // installed tree.
+    QVERIFY(!QFileInfo(user + QStringLiteral("KVOMV.CRY")).isSymLink());
+    QCOMPARE(readFile(user + QStringLiteral("KVOMV.CRY")), countryFileOf("04/01/2017"));
+    QCOMPARE(QFileInfo(user + QStringLiteral("KVOMV.DAT")).symLinkTarget(), shared + QStringLiteral("/KVOMV.DAT"));
+    QCOMPARE(readFile(user + QStringLiteral("lm/zipdata.dat")), QByteArray("zip"));
+    QVERIFY(QFileInfo(user + QStringLiteral("KVOMV.CRY")).isWritable());
+
+    // A data update installed into the user's folder wins over the package.
+    QFile::remove(user + QStringLiteral("KVOMV.DAT"));
+    writeFile(user + QStringLiteral("KVOMV.DAT"), "updated cities");
+    // The tree moved: links follow it.
+    const QString moved = tmp.filePath(QStringLiteral("opt/movara"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("opt")));
+    QVERIFY(QDir().rename(tmp.filePath(QStringLiteral("usr")), moved));
+    QCOMPARE(ResolveProgramDir(moved + QStringLiteral("/bin")), user);
+    QCOMPARE(readFile(user + QStringLiteral("KVOMV.DAT")), QByteArray("updated cities"));
+    QCOMPARE(QFileInfo(user + QStringLiteral("lm/zipdata.dat")).symLinkTarget(),
+             moved + QStringLiteral("/share/movara/lm/zipdata.dat"));
+
+    // The user's country file stays while the release does not change...
+    writeFile(user + QStringLiteral("KVOMV.CRY"), countryFileOf("04/01/2017") + "edited");
+    QVERIFY(FillUserDataFolder(user, moved + QStringLiteral("/share/movara")));
+    QCOMPARE(readFile(user + QStringLiteral("KVOMV.CRY")), countryFileOf("04/01/2017") + "edited");
+    // ...and gives way to a newer release's, kept as the backup.
+    writeFile(moved + QStringLiteral("/share/movara/KVOMV.CRY"), countryFileOf("10/01/2018"));
+    QVERIFY(FillUserDataFolder(user, moved + QStringLiteral("/share/movara")));
+    QCOMPARE(readFile(user + QStringLiteral("KVOMV.CRY")), countryFileOf("10/01/2018"));
+    QCOMPARE(readFile(user + QStringLiteral("KVOMVCRY.BAK")), countryFileOf("04/01/2017") + "edited");
+    // A damaged copy is the program's to restore from its backup: both stay.
+    writeFile(user + QStringLiteral("KVOMV.CRY"), "x");
+    QVERIFY(FillUserDataFolder(user, moved + QStringLiteral("/share/movara")));
+    QCOMPARE(readFile(user + QStringLiteral("KVOMV.CRY")), QByteArray("x"));
+    QCOMPARE(readFile(user + QStringLiteral("KVOMVCRY.BAK")), countryFileOf("04/01/2017") + "edited");
+    QDir(user).removeRecursively();
 }
 
 void TestFiles::getData_data()

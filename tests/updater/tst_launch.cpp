@@ -33,23 +33,28 @@ void TestLaunch::initTestCase()
 
 void TestLaunch::checkDue_data()
 {
+    QTest::addColumn<QString>("self");     // "SelfUpdate"
     QTest::addColumn<QString>("disable");  // "-" leaves the value out
     QTest::addColumn<QString>("last");
     QTest::addColumn<bool>("due");
-    QTest::newRow("never checked") << "-" << "" << true;
-    QTest::newRow("never checked, enabled") << "false" << "" << true;
-    QTest::newRow("disabled wins") << "true" << "01/01/2000" << false;
-    QTest::newRow("yesterday") << "false" << "04/30/2017" << true;
-    QTest::newRow("today") << "false" << "05/01/2017" << false;
-    QTest::newRow("unreadable date") << "false" << "soon" << false;
+    QTest::newRow("never checked") << "true" << "-" << "" << true;
+    QTest::newRow("never checked, enabled") << "true" << "false" << "" << true;
+    QTest::newRow("disabled wins") << "true" << "true" << "01/01/2000" << false;
+    QTest::newRow("yesterday") << "true" << "false" << "04/30/2017" << true;
+    QTest::newRow("today") << "true" << "false" << "05/01/2017" << false;
+    QTest::newRow("unreadable date") << "true" << "false" << "soon" << false;
+    // A packaged copy is updated by the package manager.
+    QTest::newRow("own updater off") << "FALSE" << "-" << "" << false;
 }
 
 void TestLaunch::checkDue()
 {
+    QFETCH(QString, self);
     QFETCH(QString, disable);
     QFETCH(QString, last);
     QSettings s(QStringLiteral("KVO"), QStringLiteral("Platform"));
     s.clear();
+    s.setValue(QStringLiteral("SelfUpdate"), self);
     if (disable != QLatin1String("-"))
         s.setValue(QStringLiteral("DisableUpdates"), disable);
     if (!last.isEmpty())
@@ -68,6 +73,7 @@ void TestLaunch::locatesLibraryUpdater()
     updater.write("#!/bin/sh\n# KVOFILEVERSION=1.0.0.1\n");
     updater.close();
     QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).setValue(QStringLiteral("Location"), library.path() + "/");
+    QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).setValue(QStringLiteral("SelfUpdate"), "true");
     // Where the copy used to go: whatever lies there is neither used nor touched.
     const QString oldCopy = QDir::temp().filePath(QStringLiteral("KVOUpdate"));
     const bool plant = !QFile::exists(oldCopy);
@@ -100,6 +106,10 @@ void TestLaunch::locatesLibraryUpdater()
         planted.remove();
     }
     QDir(QFileInfo(again).absolutePath()).removeRecursively();
+
+    // Turned off, the program has no updater of its own to start.
+    QSettings(QStringLiteral("KVO"), QStringLiteral("Platform")).setValue(QStringLiteral("SelfUpdate"), "false");
+    QVERIFY(InstalledUpdater(program.path()).isEmpty());
 }
 
 QTEST_MAIN(TestLaunch)

@@ -19,18 +19,24 @@
 
 namespace {
 
+void writeUsage(QTextStream &out)
+{
+    out << "usage: movara-data build SOURCE_DIR OUT_DIR\n"
+           "       movara-data validate SOURCE_DIR [DATA_DIR]\n"
+           "       movara-data dump FILE [--json]\n"
+           "       movara-data scramble IN OUT\n"
+           "Builds the Movara area database (sample data) from CSV source tables; checks the\n"
+           "model's cost ratios of well-known pairs against published indexes\n"
+           "(validation_pairs.csv) and its national records' category levels against the ICP\n"
+           "levels (exit status 1 when one falls outside); prints a data file\n"
+           "(KVOMV.CRY, .STS, .CTY, KVOMVDAT.IDX, KVOMV.DAT, .TAX, zipdata.dat, KVOMV.USR,\n"
+           ".mvt tables) as CSV or JSON; or writes a report template in its scrambled form.\n";
+}
+
 int usage()
 {
-    QTextStream(stderr) << "usage: movara-data build SOURCE_DIR OUT_DIR\n"
-                           "       movara-data validate SOURCE_DIR [DATA_DIR]\n"
-                           "       movara-data dump FILE [--json]\n"
-                           "       movara-data scramble IN OUT\n"
-                           "Builds the Movara area database (sample data) from CSV source tables, or prints\n"
-                           "checks the model's cost ratios of well-known pairs against published indexes\n"
-                           "(validation_pairs.csv) and its national records' category levels against the ICP\n"
-                           "levels (exit status 1 when one falls outside), prints a data file (KVOMV.CRY, .STS, .CTY, KVOMVDAT.IDX, KVOMV.DAT, .TAX, zipdata.dat,\n"
-                           "KVOMV.USR, .mvt tables) as CSV or JSON, or writes a report template in its\n"
-                           "scrambled form.\n";
+    QTextStream err(stderr);
+    writeUsage(err);
     return 2;
 }
 
@@ -41,6 +47,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
+    if (args == QStringList{QStringLiteral("--help")}) {
+        QTextStream out(stdout);
+        writeUsage(out);
+        return 0;
+    }
+    if (args == QStringList{QStringLiteral("--version")}) {
+        QTextStream(stdout) << "movara-data " << MOVARA_VERSION_TEXT << '\n';
+        return 0;
+    }
     try {
         if (args.size() == 3 && args.at(0) == QLatin1String("build")) {
             QElapsedTimer timer;
