@@ -3,6 +3,7 @@
 #include "cli/clidata.h"
 #include "cli/comparison.h"
 #include "cli/csvrows.h"
+#include "cli/terminalbar.h"
 
 #include "areas/countries.h"
 #include "areas/radata.h"
@@ -29,14 +30,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 // The input columns; every one but base and dest may be left out or empty.
@@ -407,12 +400,7 @@ private:
 class TRowsBar
 {
 public:
-    TRowsBar(QTextStream &err, qint64 size) : err_(err), size_(size) {}
-    ~TRowsBar()
-    {
-        if (drawn_)
-            err_ << '\n' << Qt::flush;
-    }
+    TRowsBar(QTextStream &err, qint64 size) : bar_(err), size_(size) {}
     void operator()(qint64 bytes, qint64 rows)
     {
         const int pct = size_ > 0 ? int(qMin<qint64>(100, bytes * 100 / size_)) : 0;
@@ -420,18 +408,14 @@ public:
             return;
         last_ = pct;
         lastRows_ = rows;
-        drawn_ = true;
-        const int filled = pct * 40 / 100;
-        err_ << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(40 - filled, QLatin1Char(' ')) << "] "
-             << pct << "% " << rows << " rows" << Qt::flush;
+        bar_.Draw(pct, QString::number(rows) + QStringLiteral(" rows"));
     }
 
 private:
-    QTextStream &err_;
+    TTerminalBar bar_;
     qint64 size_;
     int last_ = -1;
     qint64 lastRows_ = 0;
-    bool drawn_ = false;
 };
 } // namespace
 
@@ -506,7 +490,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
             return 2;
         }
         TRowsBar bar(err, in.isSequential() ? 0 : in.size());
-        const bool terminal = isatty(fileno(stderr)) != 0;
+        const bool terminal = TTerminalBar::StderrIsTerminal();
         const TBatchResult r = RunBatchRows(*db, in, save, settings,
                                             terminal ? std::function<void(qint64, qint64)>(std::ref(bar))
                                                      : std::function<void(qint64, qint64)>());

@@ -7,47 +7,31 @@
 #include "areas/radata.h"
 #include "base/errors.h"
 #include "engine/context.h"
+#include "cli/terminalbar.h"
 #include "screens/batchexport.h"
 #include "screens/citytable.h"
 
 #include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 // A bar on standard error, redrawn when the whole percentage changes.
 class TStderrBar : public IBatchProgress
 {
 public:
-    explicit TStderrBar(QTextStream &err) : err_(err) {}
-    ~TStderrBar() override
-    {
-        if (drawn_)
-            err_ << '\n' << Qt::flush;
-    }
+    explicit TStderrBar(QTextStream &err) : bar_(err) {}
     bool Progress(int done, int total) override
     {
         const int pct = total > 0 ? int(qint64(done) * 100 / total) : 100;
-        if (pct == last_)
-            return true;
-        last_ = pct;
-        drawn_ = true;
-        const int filled = pct * 40 / 100;
-        err_ << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(40 - filled, QLatin1Char(' ')) << "] "
-             << pct << "% " << done << '/' << total << Qt::flush;
+        if (pct != last_) {
+            last_ = pct;
+            bar_.Draw(pct, QString::number(done) + QLatin1Char('/') + QString::number(total));
+        }
         return true;
     }
 
 private:
-    QTextStream &err_;
+    TTerminalBar bar_;
     int last_ = -1;
-    bool drawn_ = false;
 };
 
 } // namespace
@@ -83,7 +67,7 @@ int RunExportAll(const QStringList &args, QTextStream &out, QTextStream &err)
         ApplyTableSetup(p, *db, table);
         db->SetShowAreaOption(option);
         TStderrBar bar(err);
-        const bool terminal = isatty(fileno(stderr)) != 0;
+        const bool terminal = TTerminalBar::StderrIsTerminal();
         const TBatchExportResult r = RunBatchExport(table, p.value(QStringLiteral("out")), terminal ? &bar : nullptr);
         if (!r.ok()) {
             err << "movara export-all: " << QString(r.Message()).replace(QLatin1Char('\r'), QLatin1Char('\n')) << '\n';
