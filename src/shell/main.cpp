@@ -8,6 +8,7 @@
 #include "shell/shellutils.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
+#include "shell/startupprobe.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     // contexts; this must be said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TMovaraApplication app(argc, argv);
+    InstallStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(true);

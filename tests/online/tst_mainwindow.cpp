@@ -92,5 +92,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+// As the program does: the web engine, loaded later from its module, shares
+// the application's GL contexts, which must be asked for before it exists.
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"
