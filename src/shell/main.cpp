@@ -47,9 +47,9 @@ QString TableFileArgument(const QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
-    // The embedded browser of "Other Resources" shares the window's GL
-    // contexts; this must be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The embedded browser of "Other Resources" shares GL contexts with the
+    // application; its screen sets that up when first shown (the web browser
+    // module), so start-up loads no GL driver.
     TMovaraApplication app(argc, argv);
     InstallStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Movara"));

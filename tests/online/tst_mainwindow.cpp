@@ -92,14 +92,5 @@ private slots:
     }
 };
 
-// As the program does: the web engine, loaded later from its module, shares
-// the application's GL contexts, which must be asked for before it exists.
-int main(int argc, char *argv[])
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestMainWindow test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

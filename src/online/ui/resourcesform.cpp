@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,7 +18,26 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+QT_BEGIN_NAMESPACE
+// Qt's own entry for the context every shared GL context shares with (what
+// Qt::AA_ShareOpenGLContexts makes the application create at start).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
+
 namespace {
+// The web engine draws through GL contexts shared with the application's.
+// Asked for at start (Qt::AA_ShareOpenGLContexts), that context would load
+// the GL driver into every run; it is made here, before the engine is
+// loaded, and kept for the rest of the run.
+void ShareGLContextsForWebEngine()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext(qApp);
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
 // The styles have no printer picture; this one stands in when the icon
 // theme has none either.
 QIcon PrinterIcon()
@@ -108,6 +128,7 @@ TResourcesForm::TResourcesForm(TMainWindowApi *mainForm, TReportContext &context
     ResourcesTabControl->addTab(QStringLiteral("CIA Fact Sheet"));
     layout->addWidget(ResourcesTabControl);
 
+    ShareGLContextsForWebEngine();
     QString error;
     auto *module = LoadModuleAs<TWebBrowserModule>(modulesFolder, QString::fromLatin1(WebBrowserModuleName),
                                                    QString::fromLatin1(WebBrowserModuleDescription), error);
