@@ -2,7 +2,7 @@
 
 #include "base/fileutil.h"
 #include "base/messages.h"
-#include "base/ui/modules.h"
+#include "base/modules.h"
 #include "base/ui/pdfview.h"
 #include "email/smtpmail.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
-#include "base/ui/modules.h"
+#include "base/modules.h"
 
 #include <QAction>
 #include <QApplication>

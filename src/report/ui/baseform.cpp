@@ -5,7 +5,7 @@
 #include "base/textutil.h"
 #include "report/reportcontext.h"
 #include "base/ui/mainwindowapi.h"
-#include "base/ui/modules.h"
+#include "base/modules.h"
 #include "base/ui/pdfview.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "base/ui/modules.h"
+#include "base/modules.h"
 
 #include "base/progdir.h"
 

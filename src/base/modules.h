@@ -4,7 +4,7 @@
 #include <QString>
 
 // The heavy parts of the program (the web engine of "Other Resources", the
-// PDF viewer) live in modules of their own under lib/movara, beside bin/,
+// PDF viewer, the mail library) live in modules of their own under lib/movara, beside bin/,
 // and are loaded the first time they are needed: the program starts without
 // them, and a missing module costs its feature, not the program.
 
