@@ -90,6 +90,7 @@ private slots:
     void zipListsFilesWithoutPaths();
     void zipFailureKeepsOldFile_data();
     void zipFailureKeepsOldFile();
+    void zipWithoutModule();
     void noPasswordInLog();
     void windowLinksAndEmail();
     void thisComputer();
@@ -366,6 +367,22 @@ void TestInstallInfo::zipFailureKeepsOldFile()
     QVERIFY2(left.filter(QStringLiteral("support")).size() <= 1 && left.filter(QStringLiteral("old")).size() <= 1,
              qPrintable(left.join(' ')));
     QVERIFY(!QFile::exists(programDir_ + QStringLiteral("InstallationInfo.pdf")));
+}
+
+// Without the ZIP module the archive is not made, the message says which
+// file is missing, and the earlier file stays.
+void TestInstallInfo::zipWithoutModule()
+{
+    QTemporaryDir empty;
+    const QString zip = home_.filePath(QStringLiteral("kept.zip"));
+    writeFile(zip, "the user's earlier file");
+    const QString log = home_.filePath(QStringLiteral("some.log"));
+    writeFile(log, "a line");
+    QString error;
+    QVERIFY(!ZipFilesFlat({log}, zip, error, empty.path()));
+    QVERIFY2(error.contains(QStringLiteral("ZIP module is not installed")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("libmovara_zip.so")), qPrintable(error));
+    QCOMPARE(fileText(zip), QByteArray("the user's earlier file"));
 }
 
 void TestInstallInfo::noPasswordInLog()
