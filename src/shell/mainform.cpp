@@ -427,7 +427,8 @@ void TMainForm::showInstallationInfo()
 {
     TInstallInfoSource source;
     source.system.programDir = ctx_.programDir;
-    TInstallInfoForm form(source, ctx_.Messages(), this);
+    // The window opens at once; the facts are collected behind it.
+    TInstallInfoForm form(source, ctx_.Messages(), this, TInstallInfoForm::TCollect::InBackground);
     form.setEmailHandler([this, &form](const QString &reportPdf, const QStringList &logFiles) {
         EmailInstallationInfo(EmailEnvironment(ctx_, &form), reportPdf, logFiles,
                               QStringLiteral("Movara Installation Information"),

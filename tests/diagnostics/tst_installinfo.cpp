@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -93,6 +94,7 @@ private slots:
     void zipWithoutModule();
     void noPasswordInLog();
     void windowLinksAndEmail();
+    void collectedInBackground();
     void thisComputer();
 
 private:
@@ -423,6 +425,29 @@ void TestInstallInfo::noPasswordInLog()
                                "px-user", "px-pw"})
         QVERIFY2(!log.contains(secret), secret);
     QVERIFY(!session.html().contains(QStringLiteral("pw")));
+}
+
+// The program's window opens before the facts are there and shows the same
+// report once the worker has them; until then nothing can be saved or sent.
+void TestInstallInfo::collectedInBackground()
+{
+    installProducts();
+    TRecordingMessages messages;
+    const QString expected = TInstallInfoForm(source(), messages).WPRichText1->toPlainText();
+    TInstallInfoForm form(source(), messages, nullptr, TInstallInfoForm::TCollect::InBackground);
+    form.setEmailHandler([](const QString &, const QStringList &) {});
+    QVERIFY(!form.collected());
+    QVERIFY(!form.SaveAction->isEnabled());
+    QVERIFY(!form.sbEmail->isEnabled());
+    QString error;
+    QVERIFY(form.MakeReportPdf(error).isEmpty());
+    QVERIFY(!error.isEmpty());
+    QSignalSpy done(&form, &TInstallInfoForm::collectionFinished);
+    QVERIFY(done.wait(20000));
+    QVERIFY(form.collected());
+    QVERIFY(form.SaveAction->isEnabled());
+    QVERIFY(form.sbEmail->isEnabled());
+    QCOMPARE(form.WPRichText1->toPlainText(), expected);
 }
 
 void TestInstallInfo::windowLinksAndEmail()
