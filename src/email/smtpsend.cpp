@@ -196,6 +196,8 @@ TSmtpOutcome SendSmtpMessage(const TMailMessage &m, const TSmtpServer &server)
     t.url = ((implicitTls ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) + host + QLatin1Char(':')
              + QString::number(server.port))
                 .toUtf8();
+    t.host = server.host;
+    t.port = server.port;
     t.plain = server.security == settings::TSmtpSecurity::Plain;
     t.authenticate = server.authenticate;
     t.user = server.user;

@@ -40,6 +40,8 @@ struct TSmtpTransfer
     };
 
     QByteArray url;        // smtp://host:port or smtps://host:port
+    QString host;          // the server as the account names it, for messages
+    int port = 0;
     bool plain = false;    // no encryption at all
     bool authenticate = false;
     QString user;

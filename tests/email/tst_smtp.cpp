@@ -284,7 +284,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no STARTTLS") << false << true << true << "TLS";
         QTest::newRow("untrusted certificate") << true << false << true << "TLS";
-        QTest::newRow("nobody listening") << true << true << false << "127.0.0.1";
+        QTest::newRow("nobody listening") << true << true << false << "Could not connect to 127.0.0.1:";
     }
     void refusedConnections()
     {
@@ -328,7 +328,9 @@ private slots:
         smtp.SetEditsSMTP(&fields);
         QVERIFY(!smtp.SendEmail(QString(), QString()));
         QCOMPARE(prompts.connectionErrors.size(), 1);
-        QVERIFY2(prompts.connectionErrors[0].contains(expected), qPrintable(prompts.connectionErrors[0]));
+        QVERIFY2(prompts.connectionErrors[0].startsWith(expected), qPrintable(prompts.connectionErrors[0]));
+        QVERIFY2(prompts.connectionErrors[0].endsWith(QStringLiteral(": connection refused")),
+                 qPrintable(prompts.connectionErrors[0]));
     }
 
     // Without the mail module nothing is sent and the message says which
