@@ -21,7 +21,11 @@ import time
 GOALS = {'wall': 1.25, 'cpu': 1.25, 'rss': 1.5}
 
 
-def start(program, env):
+def start(program, env, work):
+    # A fresh runtime folder each start: the probe ends the process without
+    # the usual clean-up, and a stale single-instance lock is not start-up.
+    env = dict(env, XDG_RUNTIME_DIR=tempfile.mkdtemp(dir=work))
+    os.chmod(env['XDG_RUNTIME_DIR'], 0o700)
     t0 = time.time_ns()
     out = subprocess.run([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                          timeout=120, check=False).stdout.decode(errors='replace')
@@ -50,24 +54,22 @@ def main(argv):
     work = tempfile.mkdtemp(prefix='movara-startup-')
     try:
         home = os.path.join(work, 'home')
-        runtime = os.path.join(work, 'run')
         movara_home = os.path.join(work, 'data')
         os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
         shutil.copytree(data, movara_home)
         env = {k: v for k, v in os.environ.items() if not k.startswith(('QT_', 'MOVARA_'))}
-        env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, '.config'),
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, '.config'),
                    XDG_DATA_HOME=os.path.join(home, '.local/share'), XDG_CACHE_HOME=os.path.join(home, '.cache'),
                    MOVARA_HOME=movara_home, MOVARA_STARTUP_PROBE='1', QT_QPA_PLATFORM='xcb',
                    QTWEBENGINE_DISABLE_SANDBOX='1')
         samples = {'program': [], 'bare': []}
         paths = {'program': program, 'bare': bare}
         for name in ('program', 'bare'):
-            start(paths[name], env)  # unmeasured: the file cache and the settings
+            start(paths[name], env, work)  # unmeasured: the file cache and the settings
         for i in range(runs):
             order = ('program', 'bare') if i % 2 == 0 else ('bare', 'program')
             for name in order:
-                samples[name].append(start(paths[name], env))
+                samples[name].append(start(paths[name], env, work))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -57,10 +57,9 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(true);
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kvo.Movara"));
     const QString tableFile = TableFileArgument(app);
-    // Modules installed with the program (lib/movara beside bin/).
-    const QString modules = ModulesFolder(QCoreApplication::applicationDirPath());
-    if (QFileInfo(modules).isDir())
-        QCoreApplication::addLibraryPath(modules);
+    // The program's modules (lib/movara beside bin/) are loaded by their
+    // full path when first used (base/modules.h); Qt's own plugin search
+    // stays as it is, so no plugin folder is scanned twice at start.
     // The screens are laid out in pixels for an 8-point sans-serif face;
     // Liberation Sans has Arial's metrics, so texts fit the same everywhere.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));

@@ -538,8 +538,10 @@ void TMainForm::Initialize()
         splash_->requestClose();
 
     updatesToggle_->setText(updates::ToggleCaption(updates::StoredDisableUpdates()));
+    // The daily update check copies and starts the updater: once the window
+    // is up, not in the way of the first screen.
     if (UpdateCheckDue())
-        StartUpdater(ctx_.programDir, false);
+        QTimer::singleShot(std::chrono::seconds(3), this, [this] { StartUpdater(ctx_.programDir, false); });
 
     settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
     ActivateActivityRecorder(ctx_);
