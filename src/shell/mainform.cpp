@@ -427,6 +427,8 @@ void TMainForm::showInstallationInfo()
 {
     TInstallInfoSource source;
     source.system.programDir = ctx_.programDir;
+    source.runningProgram = QCoreApplication::applicationFilePath();
+    source.updaterProgram = InstalledUpdater(ctx_.programDir);
     TInstallInfoForm form(source, ctx_.Messages(), this);
     form.setEmailHandler([this, &form](const QString &reportPdf, const QStringList &logFiles) {
         EmailInstallationInfo(EmailEnvironment(ctx_, &form), reportPdf, logFiles,
