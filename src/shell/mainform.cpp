@@ -427,6 +427,8 @@ void TMainForm::showInstallationInfo()
 {
     TInstallInfoSource source;
     source.system.programDir = ctx_.programDir;
+    source.runningProgram = QCoreApplication::applicationFilePath();
+    source.updaterProgram = InstalledUpdater(ctx_.programDir);
     // The window opens at once; the facts are collected behind it.
     TInstallInfoForm form(source, ctx_.Messages(), this, TInstallInfoForm::TCollect::InBackground);
     form.setEmailHandler([this, &form](const QString &reportPdf, const QStringList &logFiles) {

@@ -88,6 +88,7 @@ private slots:
     void fakeRootFacts();
     void noneFoundWithoutProducts();
     void productsLogsAndShortcuts();
+    void packagedProgramAndLibrary();
     void zipListsFilesWithoutPaths();
     void zipFailureKeepsOldFile_data();
     void zipFailureKeepsOldFile();
@@ -253,7 +254,7 @@ void TestInstallInfo::noneFoundWithoutProducts()
     const QString html = session.html();
     QCOMPARE(html.count(QStringLiteral("(none found)")), 2);  // products and installed versions
     QVERIFY(html.contains(QStringLiteral("(LM not found)")));
-    QVERIFY(html.contains(QStringLiteral("(KVOUpdate.exe not found)")));
+    QVERIFY(html.contains(QStringLiteral("(KVOUpdate not found)")));
 }
 
 void TestInstallInfo::productsLogsAndShortcuts()
@@ -305,6 +306,31 @@ void TestInstallInfo::productsLogsAndShortcuts()
     }
     QVERIFY(!QFile::exists(logPath));
     QFile::remove(fakeRoot_.filePath("var/lib/dpkg/status"));
+}
+
+// An installed package: the data folder without the program, which runs
+// from elsewhere; a library folder with data only; the updater the program
+// itself would start.
+void TestInstallInfo::packagedProgramAndLibrary()
+{
+    installProducts();
+    const QString kvo = home_.filePath(QStringLiteral("KVO/"));
+    QVERIFY(QFile::remove(kvo + "Movara/kvomvwin"));
+    QVERIFY(QFile::remove(kvo + "Platform/kvo.exe"));
+    QVERIFY(QFile::remove(kvo + "Platform/lm/KVOUpdate"));
+    writeFile(kvo + "bin/kvomvwin", "\x7f" "ELF...KVOFILEVERSION=1.0.0.1" + QByteArray(1, '\0'));
+    writeFile(kvo + "bin/KVOUpdate", "\x7f" "ELF...KVOFILEVERSION=1.0.0.2" + QByteArray(1, '\0'));
+    TInstallInfoSource s = source();
+    s.runningProgram = kvo + "bin/kvomvwin";
+    s.updaterProgram = kvo + "bin/KVOUpdate";
+    TInstallInfoSession session(s);
+    QCOMPARE(session.info().products.size(), 1);
+    QCOMPARE(session.info().products[0].version, QStringLiteral("1.0.0.1"));
+    QCOMPARE(session.info().updaterVersion, QStringLiteral("1.0.0.2"));
+    const QString html = session.html();
+    QVERIFY(!html.contains(QStringLiteral("(LM not found)")));
+    QVERIFY(html.contains(QStringLiteral("(data only)")));
+    QVERIFY(!html.contains(QStringLiteral("not found)")));
 }
 
 void TestInstallInfo::zipListsFilesWithoutPaths()
@@ -433,7 +459,12 @@ void TestInstallInfo::collectedInBackground()
 {
     installProducts();
     TRecordingMessages messages;
-    const QString expected = TInstallInfoForm(source(), messages).WPRichText1->toPlainText();
+    // The same report but for the moment it was collected.
+    const auto withoutTime = [](QString text) {
+        static const QRegularExpression time(QStringLiteral("\\d+:\\d\\d:\\d\\d [AP]M"));
+        return text.remove(time);
+    };
+    const QString expected = withoutTime(TInstallInfoForm(source(), messages).WPRichText1->toPlainText());
     TInstallInfoForm form(source(), messages, nullptr, TInstallInfoForm::TCollect::InBackground);
     form.setEmailHandler([](const QString &, const QStringList &) {});
     QVERIFY(!form.collected());
@@ -447,7 +478,7 @@ void TestInstallInfo::collectedInBackground()
     QVERIFY(form.collected());
     QVERIFY(form.SaveAction->isEnabled());
     QVERIFY(form.sbEmail->isEnabled());
-    QCOMPARE(form.WPRichText1->toPlainText(), expected);
+    QCOMPARE(withoutTime(form.WPRichText1->toPlainText()), expected);
 }
 
 void TestInstallInfo::windowLinksAndEmail()
@@ -495,9 +526,22 @@ void TestInstallInfo::windowLinksAndEmail()
     QTest::mouseClick(form->WPRichText1->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(setupLog)});
 
-    form->SelectAllAction->trigger();
+    // Copy with nothing selected takes the whole report; a table row pastes
+    // as one line, its cells apart by tabs.
+    QGuiApplication::clipboard()->clear();
+    form->WPRichText1->setTextCursor(QTextCursor(doc));
     form->CopyAction->trigger();
-    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Installation Log Files")));
+    const QString all = QGuiApplication::clipboard()->text();
+    QVERIFY2(all.startsWith(QStringLiteral("Ventrix Installation Information\n")), qPrintable(all.left(200)));
+    QVERIFY2(all.contains(QStringLiteral("\nOperating System:\tDebian GNU/Linux 12 (bookworm)")), qPrintable(all.left(400)));
+    QVERIFY(all.contains(QStringLiteral("Installation Log Files")));
+    // A selection copies only itself.
+    QTextCursor part(doc);
+    part.setPosition(linkAt);
+    part.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    form->WPRichText1->setTextCursor(part);
+    form->CopyAction->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), part.selectedText() + QLatin1Char('\n'));
 
     QTest::mouseClick(form->sbEmail, Qt::LeftButton);
     QVERIFY(pdfThere);

@@ -17,6 +17,13 @@
 #include <QThread>
 #include <QTimer>
 #include <QTextBrowser>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,7 +33,52 @@
 namespace {
 constexpr char kCaption[] = "Ventrix Installation Information";
 constexpr char kPdfName[] = "InstallationInfo.pdf";
+
+void appendTabbed(QTextFrame *frame, QStringList &lines);
+
+// A cell's text on one line.
+QString cellText(const QTextTableCell &cell)
+{
+    QStringList parts;
+    for (auto it = cell.begin(); !it.atEnd(); ++it)
+        if (it.currentBlock().isValid() && !it.currentBlock().text().isEmpty())
+            parts << it.currentBlock().text();
+    return parts.join(QLatin1Char(' '));
+}
+
+// A frame's text with each table row on one line, its cells apart by tabs.
+void appendTabbed(QTextFrame *frame, QStringList &lines)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (auto *table = qobject_cast<QTextTable *>(child)) {
+                for (int r = 0; r < table->rows(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < table->columns(); ++c)
+                        cells << cellText(table->cellAt(r, c));
+                    while (!cells.isEmpty() && cells.last().isEmpty())
+                        cells.removeLast();
+                    lines << cells.join(QLatin1Char('\t'));
+                }
+            } else {
+                appendTabbed(child, lines);
+            }
+        } else if (it.currentBlock().isValid()) {
+            lines << it.currentBlock().text();
+        }
+    }
+}
+
 }  // namespace
+
+QString TabbedText(const QTextDocument &doc)
+{
+    QStringList lines;
+    appendTabbed(doc.rootFrame(), lines);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
 
 TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessages &messages, QWidget *parent,
                                    TCollect collect)
@@ -74,7 +126,7 @@ TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessag
     });
     connect(SaveAction, &QAction::triggered, this, [this] { SaveClick(); });
     connect(PrintAction, &QAction::triggered, this, [this] { PrintClick(); });
-    connect(CopyAction, &QAction::triggered, WPRichText1, &QTextBrowser::copy);
+    connect(CopyAction, &QAction::triggered, this, [this] { CopyClick(); });
     connect(SelectAllAction, &QAction::triggered, WPRichText1, &QTextBrowser::selectAll);
     connect(sbEmail, &QToolButton::clicked, this, [this] { sbEmailClick(); });
 
@@ -193,6 +245,23 @@ void TInstallInfoForm::SaveClick()
     const QString name = askZipName_ ? askZipName_(this) : askZipNameWithDialog();
     if (!name.isEmpty())
         SaveZip(name);
+}
+
+void TInstallInfoForm::CopyClick()
+{
+    // The selection, or the whole report when nothing is selected; pasted
+    // as text, a table row stays one line with its cells apart by tabs.
+    const QTextCursor cursor = WPRichText1->textCursor();
+    QTextDocument selected;
+    const QTextDocument *doc = WPRichText1->document();
+    if (cursor.hasSelection()) {
+        QTextCursor(&selected).insertFragment(cursor.selection());
+        doc = &selected;
+    }
+    auto *mime = new QMimeData;
+    mime->setText(TabbedText(*doc));
+    mime->setHtml(doc->toHtml());
+    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TInstallInfoForm::PrintClick()

@@ -12,6 +12,7 @@
 class QAction;
 class QThread;
 class QTextBrowser;
+class QTextDocument;
 class QToolBar;
 class QToolButton;
 class TUserMessages;
@@ -19,6 +20,10 @@ class TUserMessages;
 // "Ventrix Installation Information": the report for support cases, with
 // the installers' logs and the file and settings log behind its links, saved
 // as a ZIP file, printed or e-mailed to the maker.
+// A document's text with each table row on one line, its cells apart by
+// tabs (the form pastes so into editors and spreadsheets).
+QString TabbedText(const QTextDocument &doc);
+
 class TInstallInfoForm : public QDialog
 {
     Q_OBJECT
@@ -65,6 +70,9 @@ public:
     QAction *CopyAction = nullptr;
     QAction *SelectAllAction = nullptr;
     QToolButton *sbEmail = nullptr;
+
+    // Copies the selection, or the whole report when nothing is selected.
+    void CopyClick();
 
 signals:
     // The facts collected in the background are shown.

@@ -128,6 +128,9 @@ void TPrinterReportProcessor::PrintReport()
         if (!fJob->begin(&Printer())) {
             fJob.reset();
             Printer().setPageOrientation(fSavedOrientation);
+            if (Printer().printerName().isEmpty() && Printer().outputFileName().isEmpty())
+                throw EMyException(QStringLiteral("No printer is installed. Use Export to PDF, or add a printer in the "
+                                                  "system settings."));
             throw EMyException(QStringLiteral("The printer \"%1\" cannot be used.").arg(Printer().printerName()));
         }
     } else {
