@@ -208,7 +208,7 @@ private slots:
     }
 
     // Without its module the screen says what is missing and which file,
-    // and its commands do nothing.
+    // and its browser commands do nothing.
     void missingModule_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -244,6 +244,10 @@ private slots:
         form.ResourcesTabControl->setCurrentIndex(1);
         form.WebPrintBtnClick();
         QCOMPARE(messages_->shown, QStringList{"Function not available."});
+        // The link still opens the tab's start page in the desktop's browser.
+        browser_.opened.clear();
+        form.Label1Click();
+        QCOMPARE(browser_.opened, QList<QUrl>{QUrl(At("/two"))});
     }
 
     // A comparison after the browser has come and gone is bit for bit the one

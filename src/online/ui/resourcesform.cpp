@@ -223,9 +223,10 @@ void TResourcesForm::RefreshBrowserBtnClick()
 
 QUrl TResourcesForm::CurrentLocation() const
 {
-    if (offline_.isValid() || !ResourcesWebBrowser)
-        return offline_;
-    return ResourcesWebBrowser->url();
+    // Without the browser module the tab's start page still opens outside.
+    if (!ResourcesWebBrowser)
+        return QUrl::fromUserInput(HomeURL);
+    return offline_.isValid() ? offline_ : ResourcesWebBrowser->url();
 }
 
 void TResourcesForm::LoadingChanged(const TWebBrowser::TLoadInfo &info)
