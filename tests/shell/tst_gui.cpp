@@ -4,6 +4,7 @@
 #include "areas/countries.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "common/tinytmpfs.h"
 #include "common/recordingmessages.h"
 #include "common/widgettest.h"
 #include "base/progdir.h"
@@ -15,6 +16,7 @@
 #include "shell/finddirform.h"
 #include "shell/helpwindow.h"
 #include "shell/mainform.h"
+#include "shell/shellutils.h"
 #include "shell/placeholders.h"
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
@@ -562,6 +564,27 @@ private slots:
         } catch (const EMovaraError &e) {
             QCOMPARE(e.message(), QStringLiteral("Error finding Kvomv.dat file."));
         }
+    }
+
+    // A data folder the user cannot write to: one message in plain terms,
+    // nothing said before it, and the start-up stops.
+    void readOnlyDataFolderOneMessage()
+    {
+        TTinyTmpfs disk(256);
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system needs root");
+        QVERIFY(disk.setReadOnly(true));
+        TRecordingMessages messages;
+        TAppContext ctx(messages);
+        ctx.programDir = disk.path() + QLatin1Char('/');
+        InitializeUnits(ctx);
+        QVERIFY(messages.shown.isEmpty());
+        TMainForm form(ctx);
+        QVERIFY_THROWS_EXCEPTION(EStartupFailure, form.Initialize());
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].startsWith(QStringLiteral("Movara needs write access to its data folder ")
+                                              + disk.path()),
+                 qPrintable(messages.shown[0]));
     }
 
     void saveHookRefusalKeepsTheProgramOpen()
