@@ -229,6 +229,35 @@ private slots:
         main_->tabControl()->setCurrentIndex(0);
     }
 
+    // The screens from the keyboard, from any screen (Other Resources too).
+    void screenKeys_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Ctrl+Tab") << 0 << QKeySequence(Qt::CTRL | Qt::Key_Tab) << 1;
+        QTest::newRow("Ctrl+PgDn wraps") << 3 << QKeySequence(Qt::CTRL | Qt::Key_PageDown) << 0;
+        QTest::newRow("Ctrl+Shift+Tab") << 1 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << 0;
+        QTest::newRow("Ctrl+PgUp wraps") << 0 << QKeySequence(Qt::CTRL | Qt::Key_PageUp) << 3;
+        QTest::newRow("Alt+3") << 0 << QKeySequence(Qt::ALT | Qt::Key_3) << 2;
+        QTest::newRow("Alt+1 from Other Resources") << 3 << QKeySequence(Qt::ALT | Qt::Key_1) << 0;
+    }
+    void screenKeys()
+    {
+        QFETCH(int, from);
+        QFETCH(QKeySequence, keys);
+        QFETCH(int, to);
+        main_->tabControl()->setCurrentIndex(from);
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QTest::keySequence(main_.get(), keys);
+        QCOMPARE(main_->tabControl()->currentIndex(), to);
+        QCOMPARE(main_->LastTabIndex(), to);
+        QVERIFY(main_->findChild<QAction *>(QStringLiteral("ViewScreen%1").arg(to + 1))->text().endsWith(
+            QStringLiteral("\tAlt+%1").arg(to + 1)));
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
     void tabCommand_data()
     {
         QTest::addColumn<QString>("command");
