@@ -460,7 +460,8 @@ void TMainForm::showInstallationInfo()
     source.system.programDir = ctx_.programDir;
     source.runningProgram = QCoreApplication::applicationFilePath();
     source.updaterProgram = InstalledUpdater(ctx_.programDir);
-    TInstallInfoForm form(source, ctx_.Messages(), this);
+    // The window opens at once; the facts are collected behind it.
+    TInstallInfoForm form(source, ctx_.Messages(), this, TInstallInfoForm::TCollect::InBackground);
     form.setEmailHandler([this, &form](const QString &reportPdf, const QStringList &logFiles) {
         EmailInstallationInfo(EmailEnvironment(ctx_, &form), reportPdf, logFiles,
                               QStringLiteral("Movara Installation Information"),
@@ -570,8 +571,10 @@ void TMainForm::Initialize()
         splash_->requestClose();
 
     updatesToggle_->setText(updates::ToggleCaption(updates::StoredDisableUpdates()));
+    // The daily update check copies and starts the updater: once the window
+    // is up, not in the way of the first screen.
     if (UpdateCheckDue())
-        StartUpdater(ctx_.programDir, false);
+        QTimer::singleShot(std::chrono::seconds(3), this, [this] { StartUpdater(ctx_.programDir, false); });
 
     settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
     ActivateActivityRecorder(ctx_);

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -91,8 +92,10 @@ private slots:
     void zipListsFilesWithoutPaths();
     void zipFailureKeepsOldFile_data();
     void zipFailureKeepsOldFile();
+    void zipWithoutModule();
     void noPasswordInLog();
     void windowLinksAndEmail();
+    void collectedInBackground();
     void thisComputer();
 
 private:
@@ -394,6 +397,22 @@ void TestInstallInfo::zipFailureKeepsOldFile()
     QVERIFY(!QFile::exists(programDir_ + QStringLiteral("InstallationInfo.pdf")));
 }
 
+// Without the ZIP module the archive is not made, the message says which
+// file is missing, and the earlier file stays.
+void TestInstallInfo::zipWithoutModule()
+{
+    QTemporaryDir empty;
+    const QString zip = home_.filePath(QStringLiteral("kept.zip"));
+    writeFile(zip, "the user's earlier file");
+    const QString log = home_.filePath(QStringLiteral("some.log"));
+    writeFile(log, "a line");
+    QString error;
+    QVERIFY(!ZipFilesFlat({log}, zip, error, empty.path()));
+    QVERIFY2(error.contains(QStringLiteral("ZIP module is not installed")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("libmovara_zip.so")), qPrintable(error));
+    QCOMPARE(fileText(zip), QByteArray("the user's earlier file"));
+}
+
 void TestInstallInfo::noPasswordInLog()
 {
     TProxyConfig proxy(std::make_unique<MemoryStore>());
@@ -432,6 +451,34 @@ void TestInstallInfo::noPasswordInLog()
                                "px-user", "px-pw"})
         QVERIFY2(!log.contains(secret), secret);
     QVERIFY(!session.html().contains(QStringLiteral("pw")));
+}
+
+// The program's window opens before the facts are there and shows the same
+// report once the worker has them; until then nothing can be saved or sent.
+void TestInstallInfo::collectedInBackground()
+{
+    installProducts();
+    TRecordingMessages messages;
+    // The same report but for the moment it was collected.
+    const auto withoutTime = [](QString text) {
+        static const QRegularExpression time(QStringLiteral("\\d+:\\d\\d:\\d\\d [AP]M"));
+        return text.remove(time);
+    };
+    const QString expected = withoutTime(TInstallInfoForm(source(), messages).WPRichText1->toPlainText());
+    TInstallInfoForm form(source(), messages, nullptr, TInstallInfoForm::TCollect::InBackground);
+    form.setEmailHandler([](const QString &, const QStringList &) {});
+    QVERIFY(!form.collected());
+    QVERIFY(!form.SaveAction->isEnabled());
+    QVERIFY(!form.sbEmail->isEnabled());
+    QString error;
+    QVERIFY(form.MakeReportPdf(error).isEmpty());
+    QVERIFY(!error.isEmpty());
+    QSignalSpy done(&form, &TInstallInfoForm::collectionFinished);
+    QVERIFY(done.wait(20000));
+    QVERIFY(form.collected());
+    QVERIFY(form.SaveAction->isEnabled());
+    QVERIFY(form.sbEmail->isEnabled());
+    QCOMPARE(withoutTime(form.WPRichText1->toPlainText()), expected);
 }
 
 void TestInstallInfo::windowLinksAndEmail()

@@ -2,6 +2,7 @@
 
 #include "base/fileutil.h"
 #include "base/messages.h"
+#include "base/ui/barwaitform.h"
 #include "diagnostics/infoarchive.h"
 
 #include <QAction>
@@ -13,6 +14,8 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QClipboard>
 #include <QMimeData>
@@ -77,9 +80,12 @@ QString TabbedText(const QTextDocument &doc)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessages &messages, QWidget *parent)
-    : QDialog(parent), session_(std::make_unique<TInstallInfoSession>(source)), messages_(messages)
+TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessages &messages, QWidget *parent,
+                                   TCollect collect)
+    : QDialog(parent), messages_(messages)
 {
+    if (collect == TCollect::Now)
+        session_ = std::make_unique<TInstallInfoSession>(source);
     setObjectName(QStringLiteral("InstallInfoForm"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setSizeGripEnabled(true);
@@ -111,7 +117,6 @@ TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessag
     // Links name log files: they open in the user's program for them, the
     // view itself never navigates away from the report.
     WPRichText1->setOpenLinks(false);
-    WPRichText1->setHtml(session_->html());
     layout->addWidget(WPRichText1, 1);
 
     openUrl_ = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -132,18 +137,71 @@ TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessag
         const int width = qMin(area.width(), 760);
         setGeometry(area.left() + (area.width() - width) / 2, area.top(), width, area.height());
     }
+    if (session_)
+        WPRichText1->setHtml(session_->html());
+    else
+        startCollecting(source);
 }
 
-TInstallInfoForm::~TInstallInfoForm() = default;
+TInstallInfoForm::~TInstallInfoForm()
+{
+    // A window closed early waits for the worker; its session (and log file)
+    // goes with the window.
+    if (collector_)
+        collector_->wait();
+}
+
+void TInstallInfoForm::startCollecting(const TInstallInfoSource &source)
+{
+    WPRichText1->setHtml(QStringLiteral("<p>Collecting the installation information of this computer...</p>"));
+    setActionsEnabled(false);
+    collector_.reset(QThread::create([this, source] {
+        collectedSession_ = std::make_unique<TInstallInfoSession>(source);
+    }));
+    connect(collector_.get(), &QThread::finished, this, &TInstallInfoForm::showCollected);
+    collector_->start();
+    // Most computers answer at once; a slow one gets the progress window.
+    QTimer::singleShot(1000, this, [this] {
+        if (session_ || !isVisible())
+            return;
+        auto *wait = new TBarWaitForm(this);
+        wait->SetMes(QStringLiteral("Collecting Installation Information"));
+        wait->setPosition(50);
+        wait->show();
+        waitForm_ = wait;
+    });
+}
+
+void TInstallInfoForm::showCollected()
+{
+    session_ = std::move(collectedSession_);
+    collector_->wait();
+    if (waitForm_)
+        waitForm_->deleteLater();
+    WPRichText1->setHtml(session_->html());
+    setActionsEnabled(true);
+    emit collectionFinished();
+}
+
+void TInstallInfoForm::setActionsEnabled(bool enabled)
+{
+    for (QAction *a : {SaveAction, PrintAction, CopyAction, SelectAllAction})
+        a->setEnabled(enabled);
+    sbEmail->setEnabled(enabled && bool(email_));
+}
 
 void TInstallInfoForm::setEmailHandler(EmailHandler handler)
 {
     email_ = std::move(handler);
-    sbEmail->setEnabled(bool(email_));
+    sbEmail->setEnabled(bool(email_) && session_);
 }
 
 QString TInstallInfoForm::MakeReportPdf(QString &error) const
 {
+    if (!session_) {
+        error = QStringLiteral("The installation information is still being collected.");
+        return QString();
+    }
     const QString folder = session_->workFolder();
     if (folder.isEmpty()) {
         error = session_->logError();
