@@ -462,7 +462,7 @@ void TMainForm::registerOwnHooks()
 {
     ctx_.hooks.addLoadHook(QStringLiteral("main window"), [this] { setAreaOption(3); });
     ctx_.hooks.addSaveHook(QStringLiteral("main window"), [this] {
-        settings::WriteDataOption(ctx_.areaDataOption);
+        settings::DataOption.set(ctx_.areaDataOption);
         return true;
     });
     // The table model's hooks: the last table file at start; at exit the

@@ -54,7 +54,7 @@ QString LongDate(const QDate &date, bool twoDigitDay)
 
 QString WebAddress()
 {
-    QString site = settings::WebSite(QStringLiteral("https://www.movara.example"));
+    QString site = settings::WebSite.get();
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     return site;
@@ -62,7 +62,7 @@ QString WebAddress()
 
 QString DownloadAddress()
 {
-    QString server = settings::DownloadServer(QStringLiteral("https://download.movara.example/"));
+    QString server = settings::DownloadServer.get();
     if (!server.endsWith(QLatin1Char('/')))
         server += QLatin1Char('/');
     return server + QStringLiteral("04012017");

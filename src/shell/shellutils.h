@@ -27,7 +27,7 @@ QString LowResolutionMessage();
 // "April 01, 2017" (two-digit day) or "April 1, 2017".
 QString LongDate(const QDate &date, bool twoDigitDay);
 
-// The maker's web site (a setting, with a default).
+// The maker's web site (a setting).
 QString WebAddress();
 // The download base address: the download server (a setting) followed by
 // the data-release code.

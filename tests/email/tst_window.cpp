@@ -222,7 +222,7 @@ private slots:
         QVERIFY(smtpPage);
         QCOMPARE(from, QStringLiteral("Jane Smith (jane@example.org)"));
         QCOMPARE(messages.shown, QStringList{"Please enter a valid recipient E-Mail address"});
-        QCOMPARE(to, settings::DataManagerAddress());
+        QCOMPARE(to, settings::DataManagerAddress.get());
         QVERIFY(!QFile::exists(prog_ + QStringLiteral("MVCOLReport.pdf")));
         QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
         QVERIFY(QFile::exists(tmp_.filePath(QStringLiteral("LM/info.ema"))));
@@ -259,7 +259,7 @@ private slots:
         };
         EmailInstallationInfo(env, report, {log}, QStringLiteral("Installation information"), QStringLiteral("Hello"));
         QCOMPARE(title, QStringLiteral("E-Mail Ventrix Installation Information"));
-        QCOMPARE(to, settings::SupportAddress());
+        QCOMPARE(to, settings::SupportAddress.get());
         QCOMPARE(subject, QStringLiteral("Installation information"));
         QVERIFY2(caption.startsWith(QStringLiteral("Attachments (30")), qPrintable(caption));
         QVERIFY(!QFile::exists(report));

@@ -832,7 +832,7 @@ void TCOLTableForm::BatchExport()
         text = QInputDialog::getText(this, QString(), prompt, QLineEdit::Normal, text, &ok);
         return ok;
     };
-    const QString word = settings::ExportAccessWord(QString::fromLatin1(DefaultExportAccessWord)).toLower();
+    const QString word = settings::ExportAccessWord.get().toLower();
     QString typed;
     do {
         if (!input(QStringLiteral("pw"), typed))
