@@ -118,6 +118,8 @@ private slots:
             return out + name + QStringLiteral(".pdf");
         };
         env.openFolder = [&](const QString &file) { opened << file; };
+        TEmailChoices choices;
+        env.choices = &choices;
         QString caption, title;
         env.whenShown = [&](TfrmBaseEmail *w) {
             // A failed check inside returns early: the window closes anyway.
@@ -157,7 +159,7 @@ private slots:
         QVERIFY(!QFile::exists(prog_ + QStringLiteral("MVPieChart.pdf")));
         QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
         // The choices are remembered for the next window of the run.
-        QCOMPARE(TfrmEmailTwoCity::Remembered(), (QList<bool>{true, false, false, false, false, true}));
+        QCOMPARE(choices.checks[TEmailForm::TwoCity], (QList<bool>{true, false, false, false, false, true}));
     }
 
     // Nothing chosen: the export says so; the last save dialog cancelled: no

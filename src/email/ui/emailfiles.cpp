@@ -161,7 +161,7 @@ void run(const TEmailEnvironment &env, const QStringList &files, TEmailForm form
     }
 
     {
-        std::unique_ptr<TfrmBaseEmail> form(CreateEmailForm(formKind, messages, logFiles, env.parent));
+        auto form = std::make_unique<TfrmEmail>(formKind, messages, env.choices, logFiles, env.parent);
         dialogs.setForm(form.get());
         form->UseTransport(email.get(), smtp);
         form->SetSlots(slotPaths);
