@@ -1,7 +1,7 @@
 #include "screens/batchexport.h"
 
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/durablefile.h"
 #include "base/filelock.h"
 #include "base/textutil.h"

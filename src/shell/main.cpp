@@ -5,7 +5,8 @@
 #include "shell/core/appcontext.h"
 #include "shell/exceptform.h"
 #include "shell/mainform.h"
-#include "shell/shellutils.h"
+#include "shell/messageboxes.h"
+#include "shell/startchecks.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 

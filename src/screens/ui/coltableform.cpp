@@ -3,7 +3,7 @@
 #include "areas/cities.h"
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 #include "base/messages.h"
 #include "base/settings.h"
