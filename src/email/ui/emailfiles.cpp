@@ -164,6 +164,7 @@ void run(const TEmailEnvironment &env, const QStringList &files, TEmailForm form
         auto form = std::make_unique<TfrmEmail>(formKind, messages, env.choices, logFiles, env.parent);
         dialogs.setForm(form.get());
         form->UseTransport(email.get(), smtp);
+        form->ModulesFolder = env.modulesFolder;
         form->SetSlots(slotPaths);
         form->SetSupportAddresses(settings::DataManagerAddress.get(), settings::ProgrammingManagerAddress.get());
         if (formKind == TEmailForm::InstallationInfo) {
