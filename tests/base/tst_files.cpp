@@ -1,4 +1,5 @@
 // Program folder, file utilities and record files, on real files.
+#include "base/durablefile.h"
 #include "base/errors.h"
 #include "base/filelock.h"
 #include "base/fileutil.h"
@@ -88,6 +89,9 @@ private slots:
     void fullDiskKeepsPrevious();
     void webBrowserAvailable_data();
     void webBrowserAvailable();
+    void durableFile_data();
+    void durableFile();
+    void durableFileFullDisk();
 
 private:
     QTemporaryDir tmp;
@@ -624,6 +628,62 @@ void TestFiles::webBrowserAvailable()
     qputenv("PATH", QFile::encodeName(bin.path()));
     browserVar.isEmpty() ? qunsetenv("BROWSER") : qputenv("BROWSER", browserVar.toUtf8());
     QCOMPARE(WebBrowserAvailable(), available);
+void TestFiles::durableFile_data()
+{
+    QTest::addColumn<QString>("end");       // how the writing ends
+    QTest::addColumn<QByteArray>("target");  // the target afterwards
+    QTest::addColumn<QByteArray>("kept");    // the other name afterwards
+    QTest::newRow("committed") << "commit" << QByteArray("one two ") << QByteArray();
+    QTest::newRow("abandoned") << "none" << QByteArray("old") << QByteArray();
+    QTest::newRow("kept aside") << "keep" << QByteArray("old") << QByteArray("one two ");
+}
+
+void TestFiles::durableFile()
+{
+    QFETCH(QString, end);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("all.csv"));
+    const QString aside = path + QStringLiteral(".partial");
+    writeFile(path, "old");
+    {
+        TDurableFile out(path, QStringLiteral(".tmp"));
+        QVERIFY(out.open());
+        QVERIFY(out.tempName().endsWith(QLatin1String(".tmp")));
+        QCOMPARE(QFileInfo(out.tempName()).absolutePath(), QFileInfo(path).absolutePath());
+        QVERIFY(out.write("one ", false));
+        QVERIFY(out.write("two ", true));
+        QCOMPARE(readFile(path), QByteArray("old"));
+        if (end == QLatin1String("commit"))
+            QVERIFY(out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        else if (end == QLatin1String("keep"))
+            QVERIFY(out.keepAs(aside));
+    }
+    QCOMPARE(readFile(path), target);
+    QCOMPARE(QFile::exists(aside), !kept.isEmpty());
+    if (!kept.isEmpty())
+        QCOMPARE(readFile(aside), kept);
+    // Nothing else is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), kept.isEmpty() ? 1 : 2);
+}
+
+void TestFiles::durableFileFullDisk()
+{
+    TTinyTmpfs disk(64);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a tmpfs");
+    const QString path = disk.filePath(QStringLiteral("all.csv"));
+    writeFile(path, "old");
+    QVERIFY(disk.fill(4096));
+    {
+        TDurableFile out(path, QStringLiteral(".tmp"));
+        QVERIFY(out.open());
+        QVERIFY(!out.write(QByteArray(32 * 1024, 'n'), true));
+        QCOMPARE(out.errorString(), qt_error_string(ENOSPC));
+    }
+    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -75,15 +75,11 @@ QIcon HomeIcon()
     return QIcon(pm);
 }
 
-// An economic-data reference and a country reference, both public.
-constexpr char DefaultPage1[] = "https://data.worldbank.org/country";
-constexpr char DefaultPage2[] = "https://www.cia.gov/the-world-factbook/";
 }  // namespace
 
 QStringList TResourcesForm::StartPagesFromSettings()
 {
-    return {settings::ResourcesStartPage(0, QString::fromLatin1(DefaultPage1)),
-            settings::ResourcesStartPage(1, QString::fromLatin1(DefaultPage2))};
+    return {settings::ResourcesPage1.get(), settings::ResourcesPage2.get()};
 }
 
 QString TResourcesForm::OfflineText(const QString &address)
