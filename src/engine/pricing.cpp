@@ -1,7 +1,7 @@
 #include "engine/pricing.h"
 
 #include "areas/radata.h"
-#include "engine/context.h"
+#include "engine/calccontext.h"
 #include "engine/numbers.h"
 #include "engine/taxes.h"
 
@@ -27,14 +27,14 @@ struct TScratchEngine
         ctx.calc = std::make_unique<TCalcCosts>(ctx, *ctx.inputs);
     }
 
-    TEngineContext ctx;
+    TCalcContext ctx;
 };
 } // namespace
 
 TPricingResult Price(TRaData &db, const TPricingInput &in)
 {
     TScratchEngine e(db, in.base, in.options, in.household, in.defaults, in.earnUS, in.earnings);
-    TEngineContext &ctx = e.ctx;
+    TCalcContext &ctx = e.ctx;
     ctx.destCity = in.dest;
     ctx.houseDefaults = in.houseDefaults;
     ctx.savedBase = in.savedBase;
@@ -91,7 +91,7 @@ TLevelPrice TLevelPricer::Price(const TCityDataRecord &area, const TLevelPricing
     const long double e = in.earnUS;
     if (e <= 0.0L)
         return price;
-    TEngineContext &ctx = s_->engine.ctx;
+    TCalcContext &ctx = s_->engine.ctx;
     const TCityDataRecord &base = ctx.baseCity;
     TUserInputs &inp = *ctx.inputs;
     TCalcCosts &calc = *ctx.calc;

@@ -7,6 +7,7 @@
 #include "base/progdir.h"
 #include "engine/context.h"
 #include "engine/currency.h"
+#include "engine/twocitycycle.h"
 #include "report/pfreport.h"
 #include "report/reportproc.h"
 #include "report/templatefile.h"
@@ -20,17 +21,17 @@
 const char *const kMethodologyPdf = "MVMethod.pdf";
 const char *const kPdfAuthor = "KVO Tessalia";
 
-TTwoCityCharts TTwoCityCharts::From(const TEngineContext &ctx, bool own)
+TTwoCityCharts TTwoCityCharts::From(const TTwoCityCycle &cycle, bool own)
 {
     TTwoCityCharts c;
-    c.graph = BuildColGraph(ctx);
-    c.basePie = BuildPie(ctx, own, 1);
-    c.destPie = BuildPie(ctx, own, 2);
+    c.graph = BuildColGraph(cycle);
+    c.basePie = BuildPie(cycle, own, 1);
+    c.destPie = BuildPie(cycle, own, 2);
     return c;
 }
 
-TEngineReportContext::TEngineReportContext(TEngineContext &ctx, QString programDir)
-    : ctx_(ctx), dir_(std::move(programDir))
+TEngineReportContext::TEngineReportContext(const TTwoCityCycle &cycle, QString programDir)
+    : cycle_(cycle), ctx_(cycle.Context()), dir_(std::move(programDir))
 {
 }
 
@@ -41,12 +42,12 @@ QDate TEngineReportContext::DataDate() const
 
 TReportContext::TArea TEngineReportContext::BaseArea() const
 {
-    return {ctx_.baseCity.cntryIdx, ctx_.baseCity.currency};
+    return {cycle_.Base().cntryIdx, cycle_.Base().currency};
 }
 
 TReportContext::TArea TEngineReportContext::DestinationArea() const
 {
-    return {ctx_.destCity.cntryIdx, ctx_.destCity.currency};
+    return {cycle_.Dest().cntryIdx, cycle_.Dest().currency};
 }
 
 long double TEngineReportContext::EstExchgRate(int country) const

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TEngineContext;
+class TTwoCityCycle;
 class TReportProcessor;
 class TTwoCityReport;
 
@@ -21,17 +22,17 @@ struct TTwoCityCharts
     bool monetary = false;
     TChartStyle style;
 
-    // The charts of the comparison in ctx (line graph, percentages).
-    static TTwoCityCharts From(const TEngineContext &ctx, bool own);
+    // The charts of the comparison (line graph, percentages).
+    static TTwoCityCharts From(const TTwoCityCycle &cycle, bool own);
 };
 
 // The report engine's view of a comparison outside the program's window
 // (command line, tests): data date, currencies and tax residency come from
-// the engine context; the program folder is given.
+// the comparison and its engine; the program folder is given.
 class TEngineReportContext : public TReportContext
 {
 public:
-    TEngineReportContext(TEngineContext &ctx, QString programDir);
+    TEngineReportContext(const TTwoCityCycle &cycle, QString programDir);
     QDate DataDate() const override;
     QString ProgramDir() const override { return dir_; }
     TArea BaseArea() const override;
@@ -41,6 +42,7 @@ public:
     QString TaxResidencyCountry() const override;
 
 private:
+    const TTwoCityCycle &cycle_;
     TEngineContext &ctx_;
     QString dir_;
 };

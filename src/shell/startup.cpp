@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
+#include "engine/twocitycycle.h"
 #include "shell/core/activitysink.h"
 #include "shell/core/defaultareara.h"
 #include "shell/core/appcontext.h"
@@ -22,7 +23,9 @@ void loadDatabase(TAppContext &ctx)
     };
     ctx.raData = TRaData::Load(ctx.programDir, options);
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
-    ctx.engine->InstallHouseDefaultsHook();
+    ctx.twoCity = std::make_unique<TTwoCityCycle>(
+        *ctx.engine, [&messages](const QString &text) { ShowInformation(messages, text); });
+    ctx.engine->InstallHouseDefaultsHook([&ctx] { return ctx.twoCity->EarnUS(); });
     ctx.dataDate = ctx.raData->Countries().DataDate();
     ctx.report->personalization.LoadAtStart(messages);
 }

@@ -2,6 +2,7 @@
 
 #include "areas/radata.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "screens/batchexport.h"
 #include "screens/citytable.h"
 
@@ -197,9 +198,9 @@ void TestTable::exportAllMatchesScreen()
 
     // The screen's run: the table set up as the screens set it.
     TScreenFixture f;
-    f.ctx->baseCity = f.db->USNatCity();
-    f.ctx->CreateEngine();
+    f.cycle->SetBaseArea(f.db->USNatCity());
     TCityTable table(*f.ctx);
+    table.SetComparison(f.cycle.get());
     table.SetBaseCityByUser(f.Area("Boston", true));
     table.SetValueType(TValueType(valueType));
     if (perDiem)

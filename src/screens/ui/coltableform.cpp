@@ -12,6 +12,7 @@
 #include "base/ui/mainwindowapi.h"
 #include "engine/context.h"
 #include "engine/taxes.h"
+#include "engine/twocitycycle.h"
 #include "report/reportcontext.h"
 #include "report/templatefile.h"
 #include "report/ui/printdlgs.h"
@@ -426,7 +427,8 @@ TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, T
     : TBaseForm(mainForm, report, parent), engine_(engine), table_(table), services_(services), perDiem_(perDiem)
 {
     setObjectName(perDiem ? QStringLiteral("PerDiemTableForm") : QStringLiteral("COLTableForm"));
-    SaveGlobalBaseCity = engine_.baseCity;
+    if (const TTwoCityCycle *c = table_.Comparison())
+        SaveGlobalBaseCity = c->Base();
     RestoreGlobalBaseCity = true;
     helpFileId = perDiem ? 10025 : 10020;
     ReportProc.OnVariable = [this](TReportProcessor &proc, TVariable &v, QByteArray &) {
@@ -452,8 +454,8 @@ TCOLTableForm::~TCOLTableForm()
 {
     if (taxResidencyItem_)
         taxResidencyItem_->setVisible(true);
-    if (RestoreGlobalBaseCity)
-        engine_.baseCity = SaveGlobalBaseCity;
+    if (RestoreGlobalBaseCity && table_.Comparison())
+        table_.Comparison()->SetBaseArea(SaveGlobalBaseCity);
     if (table_.Host() == this)
         table_.SetHost(previousHost_);
     Grid->setModel(nullptr);
@@ -650,12 +652,14 @@ void TCOLTableForm::OpenTable()
     table_.SetTableType(perDiem_ ? PDIEM : COL);
     if (table_.GetLastRow() > 1) {
         table_.SetBaseCity(table_.BaseCity());
-    } else if (!engine_.baseCity.isEmpty()) {
+    } else if (table_.Comparison() && !table_.Comparison()->Base().isEmpty()) {
         // A new table starts from the two-city screen's areas.
-        table_.SetBaseCityByUser(engine_.baseCity);
-        table_.SetCurrency(AreaCurrency(engine_.baseCity));
-        if (!engine_.destCity.isEmpty())
-            table_.PutDestCity(engine_.destCity, 1);
+        const TCityDataRecord base = table_.Comparison()->Base();
+        const TCityDataRecord dest = table_.Comparison()->Dest();
+        table_.SetBaseCityByUser(base);
+        table_.SetCurrency(AreaCurrency(base));
+        if (!dest.isEmpty())
+            table_.PutDestCity(dest, 1);
         table_.SetModified(false);
     }
     SortItems.value(table_.SortIndex())->setChecked(true);
@@ -767,11 +771,11 @@ void TCOLTableForm::GetBaseCity()
     }
     if (!ok || chosen.isEmpty())
         return;
-    engine_.taxResidencyFixed = false;
+    ReleaseTaxResidency(engine_);
+    // The table's base area becomes the program's (SetBaseCity hands it on).
     table_.SetBaseCityByUser(chosen);
     table_.SetCurrency(AreaCurrency(chosen));
     table_.SetModified(true);
-    engine_.baseCity = chosen;
     RestoreGlobalBaseCity = false;
     Redraw();
 }

@@ -106,7 +106,7 @@ class TTwoCityForm : public TBaseForm
     Q_OBJECT
 
 public:
-    TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
+    TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TTwoCityCycle &cycle,
                  TTwoCityServices &services, QWidget *parent = nullptr);
     ~TTwoCityForm() override;
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/real48.h"
+#include "engine/twocitycycle.h"
 #include "online/activityrecorder.h"
 #include "online/proxysettings.h"
 #include "screens/activity.h"
@@ -26,16 +27,14 @@ TAppContext::~TAppContext() = default;
 void TAppContext::SetTaxEqualization(int option)
 {
     if (engine)
-        engine->taxEqualization = option;
+        engine->SetTaxEqualization(option);
 }
 
 void TAppContext::OpenSettings()
 {
     CheckProgramSettingsOrThrow();
-    if (engine) {
-        engine->savedBase = THouseUserRecord::defaults();
-        engine->savedDest = THouseUserRecord::defaults();
-    }
+    if (engine)
+        engine->SetSavedHousing(THouseUserRecord::defaults(), THouseUserRecord::defaults());
     hooks.runLoadHooks();
 }
 

@@ -2,6 +2,7 @@
 
 #include "areas/countries.h"
 #include "engine/currency.h"
+#include "engine/twocitycycle.h"
 #include "shell/core/appcontext.h"
 
 TProgramReportContext::TProgramReportContext(TAppContext &ctx) : TReportContext(ctx.Messages()), ctx_(ctx)
@@ -20,16 +21,16 @@ QString TProgramReportContext::ProgramDir() const
 
 TReportContext::TArea TProgramReportContext::BaseArea() const
 {
-    if (!ctx_.engine || ctx_.engine->baseCity.city.isEmpty())
+    if (!ctx_.twoCity || ctx_.twoCity->Base().city.isEmpty())
         return {};
-    return {ctx_.engine->baseCity.cntryIdx, ctx_.engine->baseCity.currency};
+    return {ctx_.twoCity->Base().cntryIdx, ctx_.twoCity->Base().currency};
 }
 
 TReportContext::TArea TProgramReportContext::DestinationArea() const
 {
-    if (!ctx_.engine || ctx_.engine->destCity.city.isEmpty())
+    if (!ctx_.twoCity || ctx_.twoCity->Dest().city.isEmpty())
         return {};
-    return {ctx_.engine->destCity.cntryIdx, ctx_.engine->destCity.currency};
+    return {ctx_.twoCity->Dest().cntryIdx, ctx_.twoCity->Dest().currency};
 }
 
 long double TProgramReportContext::EstExchgRate(int country) const
