@@ -22,7 +22,7 @@ QString NameProblem(TRaData &db, const QString &name, int maxLen)
         return QStringLiteral("Name must be %1 characters or fewer.").arg(maxLen);
     TCityPtr found = nullptr;
     if (db.Cities().FindArea(name + QStringLiteral(", User-Defined"), found, false, true))
-        return QStringLiteral("This name is already being used.");
+        return NameInUseMessage();
     if (name.contains(QLatin1Char(',')))
         return QStringLiteral("Commas are not allowed in User-Defined Average names.");
     if (name.contains(QLatin1Char('\'')))
@@ -113,7 +113,7 @@ QList<TMember> StoredMembers(TRaData &db, const QString &name)
     return out;
 }
 
-bool Store(TRaData &db, const QString &name, const QList<TMember> &members, int restoring)
+bool Store(TRaData &db, const QString &name, const QList<TMember> &members, int restoring, TUserAveWrite write)
 {
     if (members.isEmpty())
         throw EUserAveError(QStringLiteral("Please first add some areas to average"));
@@ -123,7 +123,7 @@ bool Store(TRaData &db, const QString &name, const QList<TMember> &members, int 
     for (const TMember &m : members)
         if (m.kind >= 0 && m.kind < 4)
             byKind[m.kind] << m.text;
-    return db.UserAve().Update(name, byKind[0], byKind[1], byKind[2], byKind[3], restoring);
+    return db.UserAve().Update(name, byKind[0], byKind[1], byKind[2], byKind[3], restoring, write);
 }
 
 TAllCitiesShown::TAllCitiesShown(TCities &cities) : cities_(cities), shown_(cities.ShowCities())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areas/area.h"
+#include "areas/userave.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,8 +54,11 @@ QList<TMember> StoredMembers(TRaData &db, const QString &name);
 
 // Stores members as the average name, refusing more than MaxAreas and an
 // empty list; restoring names the position in the deleted list (-1: none).
-// Answers true when the average is new. Nothing changes on an error.
-bool Store(TRaData &db, const QString &name, const QList<TMember> &members, int restoring = -1);
+// Answers true when the average is new. Nothing changes on an error. With
+// TUserAveWrite::NewOnly a name stored meanwhile by another program is
+// refused rather than replaced.
+bool Store(TRaData &db, const QString &name, const QList<TMember> &members, int restoring = -1,
+           TUserAveWrite write = TUserAveWrite::CreateOrReplace);
 
 // Members are looked up among all areas, whatever the display option: the
 // option is ALL_AREAS for the life of this object and restored after.

@@ -464,6 +464,11 @@ void TUserAve::WriteRecordAt(qint64 idx, const TUserAveFileRec &r)
     WriteStore(path, bytes);
 }
 
+QString NameInUseMessage()
+{
+    return QStringLiteral("This name is already being used.");
+}
+
 void TUserAve::CopyToBackup() const
 {
     BackupCopyTo(FilePath(), DataBackupFolder(FDir, QStringLiteral("MV")));
@@ -476,6 +481,10 @@ void TUserAve::AddToFile(const QString &name, const QStringList &areaStrs, int c
     CheckWritable();
     if (!QFile::exists(FilePath()))
         fileIdx = delIdx = -1;   // a new store gets its header from WriteRecordAt
+    QStringList stored;
+    int storedCount = 0, storedFree = -1;
+    if (fileIdx == -1 && FindUserDefList(name.left(TUserAveFileRec::NameLen), stored, storedCount, storedFree) != -1)
+        throw EUserAveError(NameInUseMessage());
     TUserAveFileRec r;
     r.name = name.left(TUserAveFileRec::NameLen);
     r.count = std::uint16_t(std::clamp<qsizetype>(std::min<qsizetype>(count, areaStrs.size()), 0, TUserAveFileRec::MaxAreas));
@@ -489,7 +498,8 @@ void TUserAve::AddToFile(const QString &name, const QStringList &areaStrs, int c
 }
 
 bool TUserAve::Update(const QString &name, const QStringList &countries, const QStringList &states,
-                      const QStringList &counties, const QStringList &cities, int delIdxOverride)
+                      const QStringList &counties, const QStringList &cities, int delIdxOverride,
+                      TUserAveWrite write)
 {
     const QString aveName = name.left(TUserAveFileRec::NameLen);
     // Another program may have changed the file since it was loaded: where
@@ -499,6 +509,8 @@ bool TUserAve::Update(const QString &name, const QStringList &countries, const Q
     QStringList old;
     int oldCount = 0, delIdx = -1;
     const int fileIdx = FindUserDefList(aveName, old, oldCount, delIdx);
+    if (fileIdx != -1 && write == TUserAveWrite::NewOnly)
+        throw EUserAveError(NameInUseMessage());
     const QByteArray stored = ReadStore(FilePath());
     // A free record that still holds the areas of a deleted average (this
     // program's, or one another program deleted) is not reused.

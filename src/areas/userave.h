@@ -21,6 +21,12 @@ struct TDeletedUserDef
 // How a KVOMV.USR that ends in an incomplete record is repaired.
 enum class TUserAveRepair { KeepWholeRecords, RestoreBackup };
 
+// Whether storing an average may replace one of the same name.
+enum class TUserAveWrite { CreateOrReplace, NewOnly };
+
+// "This name is already being used."
+QString NameInUseMessage();
+
 // User-defined averages: in memory, as city entries, and in KVOMV.USR.
 //
 // Every change of the file is a read-modify-write under an exclusive lock
@@ -69,12 +75,17 @@ public:
     void UpdateMemory(const QString &name, const TcolDataType &data, int usrStateIdx, int cntryIdx);
     void DeleteFromMemory(const QString &name);
     void GetData(const TCityRecord &area, TcolDataType &colData, int &usrStateIdx) const;
+    // fileIdx -1 stores a new average: refused with "This name is already
+    // being used." when the file, as it is under the lock, holds the name.
     void AddToFile(const QString &name, const QStringList &areaStrs, int count, int fileIdx, int delIdx,
                    const TcolDataType &data, int usrStateIdx, int cntryIdx);
     // The four lists hold countries, states, counties and cities by their
-    // full names. Answers true when a new average was created.
+    // full names. Answers true when a new average was created. With
+    // TUserAveWrite::NewOnly a name that another program stored meanwhile
+    // is refused instead of replaced.
     bool Update(const QString &name, const QStringList &countries, const QStringList &states,
-                const QStringList &counties, const QStringList &cities, int delIdxOverride);
+                const QStringList &counties, const QStringList &cities, int delIdxOverride,
+                TUserAveWrite write = TUserAveWrite::CreateOrReplace);
     void Delete(const QString &name);
     void AddToDeletedList(const QStringList &areaStrs, int count, int fileIdx);
     bool AllAreasExist(const TCityDataRecord &cityInfo);

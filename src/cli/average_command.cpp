@@ -223,7 +223,7 @@ int RunAverage(const QStringList &args, QTextStream &out, QTextStream &err)
             if (!problem.isEmpty())
                 throw EUserAveError(problem);
             const auto members = Resolve(*db, areas);
-            userave::Store(*db, name, members);
+            userave::Store(*db, name, members, -1, TUserAveWrite::NewOnly);
             out << "Created \"" << name << "\" with " << members.size() << " areas.\n";
             return 0;
         }
@@ -280,7 +280,7 @@ int RunAverage(const QStringList &args, QTextStream &out, QTextStream &err)
         for (const userave::TMember &m : DeletedMembers(*db, del))
             if (!userave::MemberDisplay(*db, m).isEmpty())
                 members.append(m);
-        userave::Store(*db, newName, members, del);
+        userave::Store(*db, newName, members, del, TUserAveWrite::NewOnly);
         out << "Restored as \"" << newName << "\" with " << members.size() << " areas.\n";
         return 0;
     } catch (const EMovaraError &e) {

@@ -116,7 +116,13 @@ int WriteReports(const QCommandLineParser &p, const TTwoCityCycle &cycle, QTextS
         out << file << '\n';
     }
     if (p.isSet(QStringLiteral("export"))) {
+        // The folder the user named: made when missing, files of the set's
+        // names in it replaced.
         const QString dir = p.value(QStringLiteral("export"));
+        if (!QDir().mkpath(dir)) {
+            err << "movara compare: cannot create the export folder " << dir << '\n';
+            return 1;
+        }
         const QFileInfo info(dir);
         if (!info.isDir() || !info.isWritable()) {
             err << "movara compare: cannot write into the export folder " << dir << '\n';
@@ -124,27 +130,23 @@ int WriteReports(const QCommandLineParser &p, const TTwoCityCycle &cycle, QTextS
         }
         const QString folder = IncludeTrailingSlash(dir);
         const QString method = ProgramPath(dataDir, QString::fromLatin1(kMethodologyPdf));
-        if (!QFileInfo::exists(method)) {
+        QFile methodFile(method);
+        if (!methodFile.open(QIODevice::ReadOnly)) {
             err << "movara compare: the methodology document is missing: " << method << '\n';
             return 1;
         }
+        const QByteArray methodBytes = methodFile.readAll();
         TTwoCityCharts charts = TTwoCityCharts::From(cycle, cycle.Form().own);
-        QStringList names = WriteTwoCitySet(proc, report, charts, common, folder, producer);
-        // The shipped document goes beside the others under a name of its own.
-        names[SlotMethod] = UniqueFileName(names.at(SlotMethod), folder);
-        QStringList written;
-        for (int k = 0; k < SlotMethod; ++k)
-            if (QFileInfo::exists(folder + names.at(k)))
-                written << folder + names.at(k);
-        if (!QFile::copy(method, folder + names.at(SlotMethod))) {
-            for (const QString &f : written)
-                QFile::remove(f);
-            err << "movara compare: cannot write into the export folder " << dir << '\n';
+        const QStringList names = WriteTwoCitySet(proc, report, charts, common, folder, producer, {},
+                                                  TExistingFiles::Replace);
+        QString error;
+        if (!SaveFileAtomically(folder + names.at(SlotMethod), methodBytes, &error)) {
+            err << "movara compare: " << error << '\n';
             return 1;
         }
-        written << folder + names.at(SlotMethod);
-        for (const QString &f : written)
-            out << f << '\n';
+        for (int k = 0; k <= SlotMethod; ++k)
+            if (QFileInfo::exists(folder + names.at(k)))
+                out << folder + names.at(k) << '\n';
     }
     return 0;
 }
@@ -170,7 +172,7 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
                   Opt("dest-currency", "Display currency of the destination.", "country"),
                   Opt("json", "One JSON object instead of the table."),
                   Opt("pdf", "Write the cost-of-living report as a PDF file.", "file"),
-                  Opt("export", "Write the set of report PDFs into a folder.", "dir"),
+                  Opt("export", "Write the set of report PDFs into a folder (created when missing; files of the same names in it are replaced).", "dir"),
                   Opt("personalize", "Prepared-for lines from a personalization file.", "file.prf"),
                   DataOption()});
     if (!p.parse(args)) {

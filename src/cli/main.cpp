@@ -14,8 +14,26 @@
 
 #include <memory>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt notes on standard error that it falls back to a runtime folder of its
+// own when XDG_RUNTIME_DIR is unset (a login without a session: ssh, cron,
+// containers). That is not the command's business: its output stays clean.
+void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, text);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    qtHandler = qInstallMessageHandler(QuietMessages);
     if (IsReportCommand(argc, argv))
         return RunReportCommand(argc, argv);
     // Report files draw text: the GUI application, without a display.

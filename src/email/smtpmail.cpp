@@ -36,11 +36,13 @@ TSMTPEmail::TSMTPEmail(TUserMessages &messages, TSmtpPrompts &prompts, TAccountS
             messages_,
             QStringLiteral(
                 "A valid SMTP account was not found on this computer. However, one may be available.\r\r"
-                "This e-mail feature is designed using Simple Mail Transfer Protocol (SMTP). SMTP works with Lotus "
-                "Notes, Microsoft Outlook, Outlook Express and many other e-mail products. Some e-mail products "
-                "encrypt the user's e-mail account information to prevent spamming.  If your day-to-day e-mail "
-                "account information is encrypted, then KVO's e-mail feature will not be able to find that "
-                "information.\r\rWhen prompted, please manually enter your e-mail account information."));
+                "This e-mail feature sends through an SMTP mail server, the same server that Thunderbird, Evolution, "
+                "KMail, Geary and other mail programs use to send. Movara cannot read the accounts those programs "
+                "keep, so it asks for the server's details once and remembers them (the password in the system "
+                "keychain).\r\r"
+                "You find the server name, port and security setting in your mail program's account settings "
+                "(outgoing server) or on your provider's help pages.\r\r"
+                "When prompted, please enter your e-mail account information."));
         if (GetEmailAccount() == -1)
             throw EMovaraError(QStringLiteral("No SMTP e-mail accounts found."));
     }

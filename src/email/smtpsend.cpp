@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +171,42 @@ bool isConnectError(CURLcode code)
     default:
         return false;
     }
+}
+
+// What failed on the way to the server, in words: "Could not connect to
+// smtp.example.org:587: connection refused".
+QString connectFailure(CURL *c, CURLcode code, const TSmtpServer &server)
+{
+    QString why;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        why = QStringLiteral("no server of that name was found");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        why = QStringLiteral("the server did not answer in time");
+        break;
+    case CURLE_URL_MALFORMAT:
+        why = QStringLiteral("the server name is not valid");
+        break;
+    case CURLE_GOT_NOTHING:
+        why = QStringLiteral("the server closed the connection without an answer");
+        break;
+    case CURLE_WEIRD_SERVER_REPLY:
+        why = QStringLiteral("the server did not answer as a mail server does");
+        break;
+    default: {
+        long osError = 0;
+        if (curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osError) == CURLE_OK && osError != 0) {
+            why = QString::fromLocal8Bit(std::strerror(int(osError)));
+            if (!why.isEmpty())
+                why[0] = why.at(0).toLower();
+        } else {
+            why = QStringLiteral("the connection could not be made");
+        }
+        break;
+    }
+    }
+    return QStringLiteral("Could not connect to %1:%2: %3").arg(server.host).arg(server.port).arg(why);
 }
 
 }  // namespace
@@ -381,7 +419,7 @@ TSmtpOutcome SendSmtpMessage(const TMailMessage &m, const TSmtpServer &server)
     if (isTlsError(code))
         return {TSmtpResult::TlsFailed, detail};
     if (isConnectError(code))
-        return {TSmtpResult::ConnectFailed, detail};
+        return {TSmtpResult::ConnectFailed, connectFailure(c, code, server)};
     if (detail.contains(QLatin1String("RCPT"), Qt::CaseInsensitive))
         return {TSmtpResult::RecipientRejected, detail};
     return {TSmtpResult::SendFailed, detail};

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScopeGuard>
 
@@ -122,12 +123,13 @@ void WriteChartsPdf(TReportProcessor &proc, TTwoCityCharts &charts, TReportConte
 
 QStringList WriteTwoCitySet(TReportProcessor &proc, TTwoCityReport &report, TTwoCityCharts &charts,
                             TReportContext &common, const QString &folder, const QString &producer,
-                            const std::function<void(int)> &progress)
+                            const std::function<void(int)> &progress, TExistingFiles existing)
 {
     const QString dir = IncludeTrailingSlash(folder);
     QStringList names = TwoCitySetNames();
-    for (int k = 0; k < SlotMethod; ++k)
-        names[k] = UniqueFileName(names.at(k), dir);
+    if (existing == TExistingFiles::KeepWithNewName)
+        for (int k = 0; k < SlotMethod; ++k)
+            names[k] = UniqueFileName(names.at(k), dir);
     QStringList written;
     auto cleanup = qScopeGuard([&written] {
         for (const QString &f : written)
@@ -135,8 +137,10 @@ QStringList WriteTwoCitySet(TReportProcessor &proc, TTwoCityReport &report, TTwo
     });
     auto step = [&](int slot, int percent, const std::function<void(const QString &)> &write) {
         const QString file = dir + names.at(slot);
+        const bool created = !QFileInfo::exists(file);
         write(file);
-        written << file;
+        if (created)
+            written << file;
         if (progress)
             progress(percent);
     };

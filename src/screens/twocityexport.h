@@ -67,12 +67,18 @@ void WriteReportPdf(TReportProcessor &proc, const QString &programDir, const QSt
 void WriteChartsPdf(TReportProcessor &proc, TTwoCityCharts &charts, TReportContext &common, bool graphPage,
                     const QString &pdfFile, const QString &producer);
 
-// The PDF set of the two-city screen written into folder under names made
-// unique there: answers the six names in slot order (bare names); slots
-// that do not apply (housing for a renter, the list without a user-defined
-// average) name files that do not exist. The methodology slot names the
-// shipped document. progress gets 20, 40, ... 100. On failure every file
-// written so far is removed and the error passes on.
+// What a set does with a file of the same name already in its folder: the
+// window keeps it and writes under a name made unique ("MVCOLReport2.pdf");
+// the command line, whose user named the folder, replaces it.
+enum class TExistingFiles { KeepWithNewName, Replace };
+
+// The PDF set of the two-city screen written into folder: answers the six
+// names in slot order (bare names); slots that do not apply (housing for a
+// renter, the list without a user-defined average) name files that do not
+// exist. The methodology slot names the shipped document. progress gets 20,
+// 40, ... 100. On failure every file this call created is removed (a file it
+// replaced stays replaced) and the error passes on.
 QStringList WriteTwoCitySet(TReportProcessor &proc, TTwoCityReport &report, TTwoCityCharts &charts,
                             TReportContext &common, const QString &folder, const QString &producer,
-                            const std::function<void(int)> &progress = {});
+                            const std::function<void(int)> &progress = {},
+                            TExistingFiles existing = TExistingFiles::KeepWithNewName);

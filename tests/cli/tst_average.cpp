@@ -30,6 +30,7 @@ private slots:
     void unwritableStore_data();
     void unwritableStore();
     void twoWritersLoseNothing();
+    void twoWritersOneName();
     void damagedStore_data();
     void damagedStore();
     void backupPerDataFolder();
@@ -236,6 +237,29 @@ void TestAverage::twoWritersLoseNothing()
     QCOMPARE(out, expected);
     QCOMPARE(QFileInfo(Usr()).size(), TUserAveFileRec::offset(1 + 2 * rounds));
     QVERIFY(!QFile::exists(Usr() + QStringLiteral(".lock")));
+}
+
+void TestAverage::twoWritersOneName()
+{
+    // Two commands creating the same name at once: one stores it, the other
+    // is refused, and the first one's areas stay.
+    constexpr int rounds = 6;
+    QByteArray expected = "Pair\t2\n";
+    for (int r = 0; r < rounds; ++r) {
+        QProcess a, b;
+        const QString name = QStringLiteral("Same %1").arg(r);
+        Start(a, {"create", name, "--area", "Boston, Massachusetts"});
+        Start(b, {"create", name, "--area", "Boston, Massachusetts", "--area", "Cambridge, Massachusetts"});
+        QVERIFY(a.waitForFinished(-1) && b.waitForFinished(-1));
+        QCOMPARE(a.exitCode() + b.exitCode(), 1);
+        QProcess &refused = a.exitCode() != 0 ? a : b;
+        QVERIFY2(refused.readAllStandardError().contains("This name is already being used."), qPrintable(name));
+        expected += name.toUtf8() + (a.exitCode() == 0 ? "\t1\n" : "\t2\n");
+    }
+    QByteArray out;
+    QCOMPARE(Run({"list"}, out), 0);
+    QCOMPARE(out, expected);
+    QCOMPARE(QFileInfo(Usr()).size(), TUserAveFileRec::offset(1 + rounds));
 }
 
 void TestAverage::damagedStore_data()

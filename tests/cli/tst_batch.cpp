@@ -138,6 +138,7 @@ private slots:
     void semicolonLatin1File();
     void reportsPerRow();
     void stoppedRunKeepsOldResults();
+    void compareExportIntoNamedFolder();
 
 private:
     static int Run(QStringList args, QByteArray *out = nullptr, QByteArray *err = nullptr);
@@ -365,4 +366,27 @@ void TestBatch::stoppedRunKeepsOldResults()
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
+// `movara compare --export` makes the folder the user names and replaces the
+// set's files in it on the next run; a session without XDG_RUNTIME_DIR adds
+// nothing on standard error.
+void TestBatch::compareExportIntoNamedFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("reports/2026"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QStringList expected{"MVCOLReport.pdf", "MVColGraph.pdf", "MVMethod.pdf", "MVPieChart.pdf"};
+    for (int run = 0; run < 2; ++run) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/bin/movara"),
+                {"compare", "--base", "Chicago, Illinois", "--dest", "Boston, Massachusetts", "--export", folder,
+                 "--data", qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/data")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    }
+}
+
 #include "tst_batch.moc"

@@ -283,7 +283,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no STARTTLS") << false << true << true << "TLS";
         QTest::newRow("untrusted certificate") << true << false << true << "TLS";
-        QTest::newRow("nobody listening") << true << true << false << "127.0.0.1";
+        QTest::newRow("nobody listening") << true << true << false << "Could not connect to 127.0.0.1:";
     }
     void refusedConnections()
     {
@@ -327,7 +327,9 @@ private slots:
         smtp.SetEditsSMTP(&fields);
         QVERIFY(!smtp.SendEmail(QString(), QString()));
         QCOMPARE(prompts.connectionErrors.size(), 1);
-        QVERIFY2(prompts.connectionErrors[0].contains(expected), qPrintable(prompts.connectionErrors[0]));
+        QVERIFY2(prompts.connectionErrors[0].startsWith(expected), qPrintable(prompts.connectionErrors[0]));
+        QVERIFY2(prompts.connectionErrors[0].endsWith(QStringLiteral(": connection refused")),
+                 qPrintable(prompts.connectionErrors[0]));
     }
 
     // A line break in a header field is refused before anything is sent; a

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "common/recordingmessages.h"
 #include "common/widgettest.h"
+#include "email/ui/accountdlg.h"
 #include "email/ui/emailfiles.h"
 #include "email/ui/emailform.h"
 #include "mailhandler.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -292,6 +294,55 @@ private slots:
         QCOMPARE(messages.shown[1], QStringLiteral("Unable to initialize e-mail system."));
         QVERIFY(!QFile::exists(prog_ + QStringLiteral("MVCOLReport.pdf")));
         QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
+    }
+
+    // OK with a required field empty keeps what was typed and puts the
+    // focus on that field; the user name counts only with a login.
+    void accountDialogKeepsInput_data()
+    {
+        QTest::addColumn<QString>("filled");   // d(isplay name), e(-mail), s(erver), u(ser name)
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<int>("missing");      // index in d, e, s, u; -1: accepted
+        QTest::newRow("server empty") << "deu" << true << 2;
+        QTest::newRow("user name empty, login") << "des" << true << 3;
+        QTest::newRow("user name empty, no login") << "des" << false << -1;
+        QTest::newRow("all typed") << "desu" << true << -1;
+    }
+    void accountDialogKeepsInput()
+    {
+        QFETCH(QString, filled);
+        QFETCH(bool, login);
+        QFETCH(int, missing);
+        QList<TEmailAccount> accounts;
+        TEmailAccountDlg dlg(accounts, {}, {});
+        dlg.ResetComboBox(-1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QLineEdit *const edits[] = {dlg.edtDisplayName, dlg.edtEmail, dlg.edtServer, dlg.edtUserName};
+        const QString texts[] = {"Ada Lovelace", "ada@example.org", "smtp.example.org", "ada"};
+        for (int k = 0; k < 4; ++k)
+            if (filled.contains(QLatin1Char("desu"[k])))
+                edits[k]->setText(texts[k]);
+        dlg.cbAuthRequired->setChecked(login);
+        QString shown;
+        if (missing >= 0)
+            WhenModalUp("QMessageBox", [&shown](QWidget *box) {
+                shown = static_cast<QMessageBox *>(box)->text();
+                static_cast<QDialog *>(box)->accept();
+            });
+        dlg.done(QDialog::Accepted);
+        if (missing < 0) {
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(accounts.size(), 1);
+            QCOMPARE(accounts[0].server, QStringLiteral("smtp.example.org"));
+            return;
+        }
+        QCOMPARE(shown, QStringLiteral("All fields are required."));
+        QVERIFY(dlg.isVisible());
+        QVERIFY(accounts.isEmpty());
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(edits[k]->text(), filled.contains(QLatin1Char("desu"[k])) ? texts[k] : QString());
+        QCOMPARE(dlg.focusWidget(), edits[missing]);
     }
 
     // The desktop's mail program (last: it changes the process's desktop

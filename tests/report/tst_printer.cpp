@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -89,6 +90,7 @@ private slots:
     void cancelInStatusWindow();
     void cancelPassesToCaller();
     void missingTemplate();
+    void noPrinterInstalled();
     void jobKeptOpen();
     void screenSnapshot();
     void pdfDocument();
@@ -342,6 +344,23 @@ void TestPrinter::missingTemplate()
     QPdfDocument doc;
     QCOMPARE(doc.load(fn), QPdfDocument::Error::None);
     QCOMPARE(doc.pageCount(), 3);
+}
+
+void TestPrinter::noPrinterInstalled()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer");
+    TPrinterReportProcessor proc;
+    proc.messages = messages.get();
+    proc.showStatus = false;
+    try {
+        proc.PrintInitStream(QStringLiteral("Alpha"), &stream, true, true);
+        QFAIL("printing without a printer went through");
+    } catch (const EMovaraError &e) {
+        QCOMPARE(e.message(), QStringLiteral("No printer is installed. Use Export to PDF, or add a printer in the "
+                                             "system settings."));
+    }
+    QVERIFY(!proc.Printing());
 }
 
 void TestPrinter::jobKeptOpen()

@@ -249,8 +249,12 @@ void TestWindows::previewZoomAndPages()
     proc.InitProperties(QStringLiteral("Preview"), QString(), true, false, &stream);
     TRpcprevForm form(QStringLiteral("Preview"), proc, nullptr, messages.get());
     QCOMPARE(form.windowTitle(), QStringLiteral("Print Preview: Preview"));
-    QCOMPARE(form.zoom(), 40);
+    // It opens with the page as wide as the window allows.
+    QVERIFY2(form.picture().width() <= form.width() && form.picture().width() > form.width() * 3 / 4,
+             qPrintable(QStringLiteral("%1 of %2").arg(form.picture().width()).arg(form.width())));
+    QCOMPARE(form.zoom() % 10, 0);
     QCOMPARE(proc.printRange.from, 1);
+    form.ZoomChange(40);
     const QSize at40 = form.picture().size();
     QCOMPARE(at40, QSize(qRound(0.4 * form.imageW100), qRound(0.4 * form.imageH100)));
     form.ZoomField->setValue(5);

@@ -186,6 +186,11 @@ void TestProgram::closesOnlyTheProductsOwnCopy()
         copies[i].start(exe, {QStringLiteral("60")});
         QVERIFY(copies[i].waitForStarted());
     }
+    // Without a product folder (or with the root) no copy can be told apart:
+    // none is asked to close.
+    QCOMPARE(CloseRunningProgram(QStringLiteral("KVOTESTPROG.EXE"), QString()), 0);
+    QCOMPARE(CloseRunningProgram(QStringLiteral("KVOTESTPROG.EXE"), QStringLiteral("/")), 0);
+    QVERIFY(!copies[0].waitForFinished(300));
     QCOMPARE(CloseRunningProgram(QStringLiteral("KVOTESTPROG.EXE"), folders[0]), 1);
     QVERIFY(copies[0].waitForFinished(5000));
     QVERIFY(!copies[1].waitForFinished(300));

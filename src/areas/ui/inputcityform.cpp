@@ -221,6 +221,13 @@ void TInputCityForm::OkButtonClick()
     const int row = currentRow();
     if (row < 0)
         return;
+    // The list's first line is only where the search starts: with no name
+    // typed or picked, no area is chosen.
+    if (Edit1->text().trimmed().isEmpty()) {
+        ShowInformation(ctx_.Messages(), QStringLiteral("Please type an area's name or choose one from the list."));
+        Edit1->setFocus();
+        return;
+    }
     try {
         inpArea.Choose(row);
         CheckAverageBeforeClose();

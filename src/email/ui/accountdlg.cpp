@@ -65,7 +65,7 @@ TEmailAccountDlg::TEmailAccountDlg(QList<TEmailAccount> &accounts, PasswordKeepe
     lblSecurity->setWordWrap(true);
     lblSecurity->setStyleSheet(QStringLiteral("color: maroon"));
     lblSecurity->hide();
-    chkDelete = new QCheckBox(QStringLiteral("Delete the selected acccount."));
+    chkDelete = new QCheckBox(QStringLiteral("Delete the selected account."));
 
     auto *form = new QFormLayout;
     form->addRow(ComboBox1);
@@ -105,13 +105,21 @@ bool TEmailAccountDlg::onNewItem() const
     return ComboBox1->currentIndex() == ComboBox1->count() - 1;
 }
 
+QLineEdit *TEmailAccountDlg::firstMissing() const
+{
+    // The user name only matters when the server asks for a login.
+    for (QLineEdit *e : {edtDisplayName, edtEmail, edtServer, edtUserName}) {
+        if (e == edtUserName && !cbAuthRequired->isChecked())
+            continue;
+        if (e->text().trimmed().isEmpty())
+            return e;
+    }
+    return nullptr;
+}
+
 bool TEmailAccountDlg::allFilled() const
 {
-    for (const QLineEdit *e : {edtDisplayName, edtEmail, edtServer, edtUserName}) {
-        if (e->text().trimmed().isEmpty())
-            return false;
-    }
-    return true;
+    return firstMissing() == nullptr;
 }
 
 void TEmailAccountDlg::ResetComboBox(int position)
@@ -230,7 +238,7 @@ void TEmailAccountDlg::deleteToggled(bool on)
         return;
     if (shown_ >= 0) {
         const auto answer = QMessageBox::question(this, windowTitle(),
-                                                  QStringLiteral("Are you sure you want to delete this acccount?"),
+                                                  QStringLiteral("Are you sure you want to delete this account?"),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Yes) {
             accounts_.removeAt(shown_);
@@ -254,10 +262,10 @@ void TEmailAccountDlg::done(int r)
             QDialog::done(r);
             return;
         }
-        if (!allFilled()) {
+        if (QLineEdit *missing = firstMissing()) {
+            // What was typed stays; the user goes on at the empty field.
             QMessageBox::information(this, windowTitle(), QStringLiteral("All fields are required."));
-            if (shown_ < 0)
-                clearFields();
+            missing->setFocus(Qt::OtherFocusReason);
             return;
         }
         if (shown_ >= 0) {

@@ -46,6 +46,8 @@ public:
 
 private:
     bool onNewItem() const;
+    // The first required field left empty, or null.
+    QLineEdit *firstMissing() const;
     bool allFilled() const;
     void showAccount(int index);
     void clearFields();

@@ -121,6 +121,9 @@ void TPrinterReportProcessor::PrintReport()
         if (!fJob->begin(fPrinter.get())) {
             fJob.reset();
             fPrinter->setPageOrientation(fSavedOrientation);
+            if (fPrinter->printerName().isEmpty() && fPrinter->outputFileName().isEmpty())
+                throw EMyException(QStringLiteral("No printer is installed. Use Export to PDF, or add a printer in the "
+                                                  "system settings."));
             throw EMyException(QStringLiteral("The printer \"%1\" cannot be used.").arg(fPrinter->printerName()));
         }
     } else {

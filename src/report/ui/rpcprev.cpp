@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -86,8 +87,13 @@ TRpcprevForm::TRpcprevForm(const QString &title, TReportProcessor &processor, QW
     if (const QScreen *s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
 
+    // It opens with the page's width filling the window (less its frame and
+    // a scroll bar), in steps of 10 percent: a page a user can read.
+    const double widthAt100 = imageW100 * processor.PageWidthHeightMult * processor.PageWidthHeightMult;
+    const int room = geometry().width() - 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 40;
+    const int fit = widthAt100 > 0 ? int(room * 100.0 / widthAt100) / 10 * 10 : 40;
     init = true;
-    ZoomChange(40);
+    ZoomChange(fit);
     ZoomField->setValue(fZoom);
     connect(ZoomField, &QSpinBox::valueChanged, this, [this](int z) { ZoomChange(z); });
     connect(PageField, &QSpinBox::valueChanged, this, [this](int p) { PageChange(p); });

@@ -76,6 +76,7 @@ private slots:
     void inputCityKeepsMortgageAndWritesLastArea();
     void averageWithMissingAreasOffersEditor();
     void chooseAreaForTheMainWindow();
+    void emptyNameChoosesNothing();
 
     void selectionStopsAtHundred();
     void duplicatesCountOnce();
@@ -344,6 +345,20 @@ void TestDialogs::chooseAreaForTheMainWindow()
     WhenModalUp("TInputCityForm", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     QVERIFY(!ChooseArea(nullptr, ctx, 1, chosen));
     QVERIFY(dest.isEmpty());
+}
+
+void TestDialogs::emptyNameChoosesNothing()
+{
+    // OK with the field empty: the first line of the list is not taken.
+    TInpCity inp(ctx, true);
+    TInputCityForm form(nullptr, ctx, inp);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QCOMPARE(form.result(), 0);
+    QVERIFY(form.isVisible());
+    QCOMPARE(messages->shown, QStringList{QStringLiteral("Please type an area's name or choose one from the list.")});
+    QVERIFY(inp.theCity.isEmpty());
 }
 
 // --- browse windows --------------------------------------------------------------
