@@ -6,8 +6,8 @@
 #include "areas/cities.h"
 #include "areas/radata.h"
 #include "engine/context.h"
-#include "screens/batchexport.h"
-#include "screens/citytable.h"
+#include "screens/table/batchexport.h"
+#include "screens/table/citytable.h"
 #include "engine/twocitycycle.h"
 
 #include <benchmark/benchmark.h>

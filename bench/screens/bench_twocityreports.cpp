@@ -6,9 +6,9 @@
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocitymodel.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocitymodel.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,8 +18,8 @@
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

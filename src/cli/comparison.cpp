@@ -8,8 +8,8 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QJsonArray>
 

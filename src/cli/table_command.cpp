@@ -10,7 +10,7 @@
 #include "base/textutil.h"
 #include "engine/context.h"
 #include "engine/numbers.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 
 #include <QFile>
 #include <QJsonArray>

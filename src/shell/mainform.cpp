@@ -17,7 +17,7 @@
 #include "areas/counties.h"
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 #include "screens/ui/tablefactory.h"
 #include "screens/ui/twocityfactory.h"
 #include "engine/twocitycycle.h"

@@ -3,8 +3,8 @@
 #include "areas/radata.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
-#include "screens/batchexport.h"
-#include "screens/citytable.h"
+#include "screens/table/batchexport.h"
+#include "screens/table/citytable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "areas/radata.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QTest>
 

@@ -15,8 +15,8 @@
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
 #include "report/rpttypes.h"
-#include "screens/batchexport.h"
-#include "screens/citytable.h"
+#include "screens/table/batchexport.h"
+#include "screens/table/citytable.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -9,7 +9,7 @@
 #include "engine/ui/exchgrateform.h"
 #include "engine/ui/houseassform.h"
 #include "engine/userinputs.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QAbstractSpinBox>
 #include <QDateEdit>

@@ -8,7 +8,7 @@
 #include "base/settings.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 #include "screens/ui/coltableform.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/tableservices.h"

@@ -7,7 +7,7 @@
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "screens/twocitygrid.h"
+#include "screens/twocity/twocitygrid.h"
 #include "screens/ui/twocityform.h"
 
 #include <QApplication>

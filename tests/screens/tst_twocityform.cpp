@@ -9,8 +9,8 @@
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "screens/twocitycharts.h"
-#include "screens/twocitygrid.h"
+#include "screens/twocity/twocitycharts.h"
+#include "screens/twocity/twocitygrid.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityform.h"
 

@@ -13,10 +13,10 @@
 #include "screens/activity.h"
 #include "shell/core/defaultareara.h"
 #include "shell/core/appcontext.h"
-#include "screens/twocitycharts.h"
-#include "screens/twocityclipboard.h"
-#include "screens/twocitygrid.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitycharts.h"
+#include "screens/twocity/twocityclipboard.h"
+#include "screens/twocity/twocitygrid.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QTest>
 

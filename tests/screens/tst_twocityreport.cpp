@@ -11,10 +11,10 @@
 #include "engine/twocitycycle.h"
 #include "engine/currency.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocitygrid.h"
-#include "screens/twocitymodel.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocitygrid.h"
+#include "screens/twocity/twocitymodel.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -20,7 +20,7 @@
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 #include "screens/ui/coltableform.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/housepay.h"
+#include "engine/housingfigures.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "report/ui/baseform.h"
-#include "screens/twocityexport.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "areas/records.h"
 #include "report/reportcontext.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <functional>
 #include <memory>

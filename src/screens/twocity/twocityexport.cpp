@@ -1,4 +1,4 @@
-#include "screens/twocityexport.h"
+#include "screens/twocity/twocityexport.h"
 
 #include "areas/countries.h"
 #include "areas/radata.h"
@@ -11,7 +11,7 @@
 #include "report/pfreport.h"
 #include "report/reportproc.h"
 #include "report/templatefile.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "screens/batchexport.h"
+#include "screens/table/batchexport.h"
 
 #include "areas/cities.h"
 #include "areas/radata.h"
 #include "base/filelock.h"
 #include "base/textutil.h"
 #include "engine/context.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/reportcontext.h"
-#include "screens/twocitychartpaint.h"
+#include "screens/twocity/twocitychartpaint.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "screens/twocitycharts.h"
+#include "screens/twocity/twocitycharts.h"
 
 #include "areas/countries.h"
 #include "areas/radata.h"
@@ -9,7 +9,7 @@
 #include "engine/numbers.h"
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 using eng::Round;
 using eng::St;

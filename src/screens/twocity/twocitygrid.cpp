@@ -1,9 +1,9 @@
-#include "screens/twocitygrid.h"
+#include "screens/twocity/twocitygrid.h"
 
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 TTwoCityGridModel::TTwoCityGridModel(TTwoCityModel &model, QObject *parent)
     : QAbstractTableModel(parent), model_(model)

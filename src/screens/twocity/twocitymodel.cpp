@@ -1,4 +1,4 @@
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include "areas/cities.h"
 #include "areas/countries.h"

@@ -1,4 +1,4 @@
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 
 #include "areas/counties.h"
 #include "areas/countries.h"

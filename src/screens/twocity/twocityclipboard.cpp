@@ -1,10 +1,10 @@
-#include "screens/twocityclipboard.h"
+#include "screens/twocity/twocityclipboard.h"
 
 #include "areas/radata.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 namespace {
 const QString kTab = QStringLiteral("\t");

@@ -1,4 +1,4 @@
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include "areas/countries.h"
 #include "areas/radata.h"
@@ -10,7 +10,7 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "report/reportproc.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QFontMetrics>
 #include <QPainter>
