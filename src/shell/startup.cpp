@@ -25,7 +25,7 @@ void loadDatabase(TAppContext &ctx)
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
     ctx.twoCity = std::make_unique<TTwoCityCycle>(
         *ctx.engine, [&messages](const QString &text) { ShowInformation(messages, text); });
-    ctx.engine->InstallHouseDefaultsHook([&ctx] { return ctx.twoCity->EarnUS(); });
+    ctx.engine->InstallHouseDefaultsHook([&ctx] { return ctx.twoCity ? ctx.twoCity->EarnUS() : 80000.0L; });
     ctx.dataDate = ctx.raData->Countries().DataDate();
     ctx.report->personalization.LoadAtStart(messages);
 }

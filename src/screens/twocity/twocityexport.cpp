@@ -32,39 +32,60 @@ TTwoCityCharts TTwoCityCharts::From(const TTwoCityCycle &cycle, bool own)
 }
 
 TEngineReportContext::TEngineReportContext(const TTwoCityCycle &cycle, QString programDir)
-    : cycle_(cycle), ctx_(cycle.Context()), dir_(std::move(programDir))
+    : comparison_([&cycle] { return &cycle; }), dir_([dir = std::move(programDir)] { return dir; }),
+      date_([&cycle] { return cycle.Context().db.Countries().DataDate(); })
 {
+}
+
+TEngineReportContext::TEngineReportContext(TUserMessages &messages,
+                                           std::function<const TTwoCityCycle *()> comparison,
+                                           std::function<QString()> programDir, std::function<QDate()> dataDate)
+    : TReportContext(messages), comparison_(std::move(comparison)), dir_(std::move(programDir)),
+      date_(std::move(dataDate))
+{
+}
+
+QString TEngineReportContext::ProgramDir() const
+{
+    return dir_();
 }
 
 QDate TEngineReportContext::DataDate() const
 {
-    return ctx_.db.Countries().DataDate();
+    return date_();
 }
 
 TReportContext::TArea TEngineReportContext::BaseArea() const
 {
-    return {cycle_.Base().cntryIdx, cycle_.Base().currency};
+    const TTwoCityCycle *c = comparison_();
+    return c ? TArea{c->Base().cntryIdx, c->Base().currency} : TArea{};
 }
 
 TReportContext::TArea TEngineReportContext::DestinationArea() const
 {
-    return {cycle_.Dest().cntryIdx, cycle_.Dest().currency};
+    const TTwoCityCycle *c = comparison_();
+    return c ? TArea{c->Dest().cntryIdx, c->Dest().currency} : TArea{};
 }
 
 long double TEngineReportContext::EstExchgRate(int country) const
 {
-    return ctx_.db.Countries().Country(country) ? ::EstExchgRate(ctx_.db.Countries(), country) : 0;
+    const TTwoCityCycle *c = comparison_();
+    if (!c || !c->Context().db.Countries().Country(country))
+        return 0;
+    return ::EstExchgRate(c->Context().db.Countries(), country);
 }
 
 QString TEngineReportContext::CurrencyName(int country, bool plural) const
 {
-    const TCountryRec *r = ctx_.db.Countries().Country(country);
+    const TTwoCityCycle *c = comparison_();
+    const TCountryRec *r = c ? c->Context().db.Countries().Country(country) : nullptr;
     return r ? (plural ? r->f.currencyPlural : r->f.currency) : QString();
 }
 
 QString TEngineReportContext::TaxResidencyCountry() const
 {
-    return ctx_.taxResidency.name;
+    const TTwoCityCycle *c = comparison_();
+    return c ? c->Context().taxResidency.name : QString();
 }
 
 QStringList TwoCitySetNames()
