@@ -31,9 +31,9 @@ struct TScratchEngine
 };
 } // namespace
 
-TPricingResult Price(TRaData &db, const TPricingInput &in)
+namespace {
+TPricingResult PriceOn(TScratchEngine &e, const TPricingInput &in)
 {
-    TScratchEngine e(db, in.base, in.options, in.household, in.defaults, in.earnUS, in.earnings);
     TCalcContext &ctx = e.ctx;
     ctx.destCity = in.dest;
     ctx.houseDefaults = in.houseDefaults;
@@ -61,6 +61,28 @@ TPricingResult Price(TRaData &db, const TPricingInput &in)
     r.taxEqualized = calc.TaxEqualize;
     r.houseDefaults = ctx.houseDefaults;
     return r;
+}
+} // namespace
+
+TPricingResult Price(TRaData &db, const TPricingInput &in)
+{
+    TScratchEngine e(db, in.base, in.options, in.household, in.defaults, in.earnUS, in.earnings);
+    return PriceOn(e, in);
+}
+
+TPricingResult PriceAfterInput(TRaData &db, TPricingInput &in, int field)
+{
+    TScratchEngine e(db, in.base, in.options, in.household, in.defaults, in.earnUS, in.earnings);
+    TUserInputs &inp = *e.ctx.inputs;
+    e.ctx.calc->baseCityCntryIdx = in.base.cntryIdx;
+    e.ctx.calc->toCityCntryIdx = in.dest.cntryIdx;
+    inp.SetDefault(field, field, false, true);
+    inp.SetAllDefaults(false);
+    inp.SetDefault(1, InpCount, false, true);
+    in.household = inp.fUserInp;
+    in.defaults = inp.fDefaults;
+    in.earnings = inp.fEarnings;
+    return PriceOn(e, in);
 }
 
 struct TLevelPricer::TScratch

@@ -41,26 +41,6 @@ void NewHousehold(const TEngineContext &settings, const TCityDataRecord &base, T
     h.earnings = inp.fEarnings;
 }
 
-// Recomputes the defaults after input fieldTag changed: an input set back to
-// its default stops counting as set, the others not set follow the defaults.
-void RefreshDefaults(const TEngineContext &settings, const TCityDataRecord &base, const TCityDataRecord &dest,
-                     int fieldTag, TTwoCityCycle::THousehold &h)
-{
-    TCalcContext c(settings);
-    c.baseCity = base;
-    c.destCity = dest;
-    c.inputs = std::make_unique<TUserInputs>(c, h.user, h.defaults, h.earnUS, h.earnings, base.currency);
-    c.calc = std::make_unique<TCalcCosts>(c, *c.inputs);
-    c.calc->baseCityCntryIdx = base.cntryIdx;
-    c.calc->toCityCntryIdx = dest.cntryIdx;
-    TUserInputs &inp = *c.inputs;
-    inp.SetDefault(fieldTag, fieldTag, false, true);
-    inp.SetAllDefaults(false);
-    inp.SetDefault(1, InpCount, false, true);
-    h.user = inp.fUserInp;
-    h.defaults = inp.fDefaults;
-    h.earnings = inp.fEarnings;
-}
 } // namespace
 
 TTwoCityCycle::TTwoCityCycle(TEngineContext &ctx, TInform inform)
@@ -124,8 +104,11 @@ void TTwoCityCycle::CalculateCOL(int fieldTag)
         household_.user.fUser[InpSqFt] = false;
     }
     StoreFormInHousehold();
-    RefreshDefaults(ctx_, base_, dest_, fieldTag, household_);
-    result_ = Price(ctx_.db, PricingInput());
+    TPricingInput in = PricingInput();
+    result_ = PriceAfterInput(ctx_.db, in, fieldTag);
+    household_.user = in.household;
+    household_.defaults = in.defaults;
+    household_.earnings = in.earnings;
     base_ = result_.base;
     dest_ = result_.dest;
     ctx_.houseDefaults = result_.houseDefaults;
