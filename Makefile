@@ -66,6 +66,7 @@ bench: configure
 	$(CMAKE) -S . -B $(BUILD) -DMOVARA_BENCH=ON
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bin/bench_*; do if [ -x "$$b" ]; then MOVARA_SOURCE_DIR=$(CURDIR) MOVARA_BINARY_DIR=$(CURDIR)/$(BUILD) "$$b" || exit 1; fi; done
+	xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/startup/compare.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD) build-fuzz

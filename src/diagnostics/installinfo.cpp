@@ -241,6 +241,7 @@ QString LoggedValue(const QString &name, const QString &text)
 TInstallInfo CollectInstallInfo(const TInstallInfoSource &source)
 {
     TInstallInfo info;
+    info.collected = QDateTime::currentDateTime();
     info.system = CollectSystemFacts(source.system);
 
     info.lumoraFolder = settings::LocationFolder();
@@ -258,7 +259,10 @@ TInstallInfo CollectInstallInfo(const TInstallInfoSource &source)
         line.name = QString::fromLatin1(p.name);
         line.folder = folder;
         line.dataDate = dataDate(existing(folder, QString::fromLatin1(p.dataFile)));
-        const QString program = programFile(folder, QString::fromLatin1(p.program));
+        QString program = programFile(folder, QString::fromLatin1(p.program));
+        if (program.isEmpty() && !source.runningProgram.isEmpty()
+            && QFileInfo(source.runningProgram).fileName() == QLatin1String(p.program))
+            program = source.runningProgram;
         if (!program.isEmpty())
             line.version = ReadFileVersion(program).toString();
         info.products << line;
@@ -277,9 +281,11 @@ TInstallInfo CollectInstallInfo(const TInstallInfoSource &source)
             info.lumoraVersion = ReadFileVersion(info.lumoraProgram).toString();
         info.updaterProgram = programFile(FindPathCaseInsensitive(info.lumoraFolder, QStringLiteral("lm")),
                                           QStringLiteral("KVOUpdate"));
-        if (!info.updaterProgram.isEmpty())
-            info.updaterVersion = ReadFileVersion(info.updaterProgram).toString();
     }
+    if (!source.updaterProgram.isEmpty() && QFileInfo(source.updaterProgram).isFile())
+        info.updaterProgram = source.updaterProgram;
+    if (!info.updaterProgram.isEmpty())
+        info.updaterVersion = ReadFileVersion(info.updaterProgram).toString();
 
     info.shortcuts = shortcuts(source.shortcutFolders.value_or(defaultShortcutFolders()));
     info.installedPackages = installedPackages(source.system.root.isEmpty() ? QStringLiteral("/") : source.system.root);
@@ -318,6 +324,10 @@ QString InstallInfoHtml(const TInstallInfo &info)
     const TSystemFacts &s = info.system;
     QString html = QStringLiteral("<html><head><style>a { color: blue; text-decoration: underline; } "
                                   "td { padding-right: 12px; }</style></head><body>");
+    // Saved or printed, the report says what it is and when it was made.
+    html += QStringLiteral("<h3>Ventrix Installation Information</h3><p>")
+            + QLocale(QLocale::English).toString(info.collected, QStringLiteral("MMMM d, yyyy, h:mm:ss AP"))
+            + QStringLiteral("</p>");
     html += QStringLiteral("<table>");
     html += row(QStringLiteral("Operating System:"), s.os);
     html += row(QStringLiteral("System Type:"), s.systemType);
@@ -350,9 +360,14 @@ QString InstallInfoHtml(const TInstallInfo &info)
     html += QStringLiteral("</table>");
 
     html += heading(QStringLiteral("Lumora Version")) + QStringLiteral("<table>");
-    html += info.lumoraProgram.isEmpty() ? cells({QStringLiteral("(LM not found)")})
-                                         : cells({QDir::toNativeSeparators(info.lumoraProgram), info.lumoraVersion});
-    html += info.updaterProgram.isEmpty() ? cells({QStringLiteral("(KVOUpdate.exe not found)")})
+    // The library may be only data (the ZIP search's tables) without a program.
+    if (!info.lumoraProgram.isEmpty())
+        html += cells({QDir::toNativeSeparators(info.lumoraProgram), info.lumoraVersion});
+    else if (!info.lumoraFolder.isEmpty() && QFileInfo(info.lumoraFolder).isDir())
+        html += cells({QDir::toNativeSeparators(info.lumoraFolder), QStringLiteral("(data only)")});
+    else
+        html += cells({QStringLiteral("(LM not found)")});
+    html += info.updaterProgram.isEmpty() ? cells({QStringLiteral("(KVOUpdate not found)")})
                                           : cells({QDir::toNativeSeparators(info.updaterProgram), info.updaterVersion});
     html += QStringLiteral("</table></body></html>");
     return html;

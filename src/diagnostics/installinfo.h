@@ -2,6 +2,7 @@
 
 #include "diagnostics/sysfacts.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -26,10 +27,18 @@ struct TInstallInfoSource
     // Where launchers (.desktop files) are looked for; the user's and the
     // system's desktop and application folders when not given.
     std::optional<QStringList> shortcutFolders;
+    // The running program's own file: its product's version comes from it
+    // when the product's folder holds its data but not the program (an
+    // installed package keeps them apart).
+    QString runningProgram;
+    // The updater the program starts, when it has one; otherwise the
+    // library's lm folder is searched.
+    QString updaterProgram;
 };
 
 struct TInstallInfo
 {
+    QDateTime collected;   // when the facts were gathered: the report's date and time
     TSystemFacts system;
     QList<TProductLine> products;
     QStringList ventrixFileList;  // the products' folders, one line a file

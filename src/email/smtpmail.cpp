@@ -209,6 +209,7 @@ bool TSMTPEmail::SendEmail(const QString &, const QString &)
     case TSmtpResult::Ok:
         return true;
     case TSmtpResult::BadHeader:
+    case TSmtpResult::NoMailModule:
         ShowError(messages_, outcome.detail);
         return false;
     case TSmtpResult::ConnectFailed:

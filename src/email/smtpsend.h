@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/settings.h"
+#include "email/smtptransfer.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,19 +32,10 @@ struct TSmtpServer
     QString user;
     QString password;
     QString caFile;
+    QString modulesFolder;  // where the mail module is looked for (empty: the program's)
 };
 
-// TlsRequired: the account sends without encryption and the server refuses
-// that (it demands STARTTLS first).
-enum class TSmtpResult { Ok, BadHeader, ConnectFailed, TlsFailed, TlsRequired, LoginDenied, RecipientRejected, SendFailed };
-
-struct TSmtpOutcome
-{
-    TSmtpResult result = TSmtpResult::Ok;
-    QString detail;  // what went wrong, for the user; never holds the password
-};
-
-// Sends through libcurl: multipart/mixed with a text part and one part a
+// Sends through the mail module (libcurl): multipart/mixed with a text part and one part a
 // file. A line break in an address, a name or the subject is refused before
 // anything is sent.
 TSmtpOutcome SendSmtpMessage(const TMailMessage &message, const TSmtpServer &server);

@@ -8,6 +8,7 @@
 #include "shell/shellutils.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
+#include "shell/startupprobe.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -46,19 +47,19 @@ QString TableFileArgument(const QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
-    // The embedded browser of "Other Resources" shares the window's GL
-    // contexts; this must be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The embedded browser of "Other Resources" shares GL contexts with the
+    // application; its screen sets that up when first shown (the web browser
+    // module), so start-up loads no GL driver.
     TMovaraApplication app(argc, argv);
+    InstallStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Movara"));
     QApplication::setApplicationVersion(QStringLiteral(MOVARA_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(true);
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kvo.Movara"));
     const QString tableFile = TableFileArgument(app);
-    // Modules installed with the program (lib/movara beside bin/).
-    const QString modules = ModulesFolder(QCoreApplication::applicationDirPath());
-    if (QFileInfo(modules).isDir())
-        QCoreApplication::addLibraryPath(modules);
+    // The program's modules (lib/movara beside bin/) are loaded by their
+    // full path when first used (base/modules.h); Qt's own plugin search
+    // stays as it is, so no plugin folder is scanned twice at start.
     // The screens are laid out in pixels for an 8-point sans-serif face;
     // Liberation Sans has Arial's metrics, so texts fit the same everywhere.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));

@@ -209,6 +209,19 @@ void markUnavailable(QAction *a, const QString &why)
 }
 }  // namespace
 
+void TMainForm::addScreenKey(const QList<QKeySequence> &keys, std::function<int()> target)
+{
+    auto *a = new QAction(this);
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, [this, target = std::move(target)] {
+        const int tab = target();
+        if (tab != TabControl1->currentIndex())
+            TabControl1->setCurrentIndex(tab);
+    });
+    addAction(a);
+}
+
 void TMainForm::createMenus()
 {
     auto childDo = [this](auto fn) {
@@ -256,6 +269,24 @@ void TMainForm::createMenus()
     QMenu *view = top(QStringLiteral("&View"));
     addItem(view, QStringLiteral("&Counties"), 0, childDo([](TChildForm *c) { c->ShowCounties(); }));
     addItem(view, QStringLiteral("&Methodology"), 0, [this] { ShowHelpTopic(10005); })->setObjectName(QStringLiteral("View&Methodology"));
+    view->addSeparator();
+    // The screens by keyboard. The keys belong to the window itself, so they
+    // work on every screen (the menu is off on Other Resources); the menu
+    // shows them beside the screens' names.
+    for (int tab = 0; tab < TabControl1->count(); ++tab) {
+        const QString key = QStringLiteral("Alt+%1").arg(tab + 1);
+        addItem(view, TabControl1->tabText(tab) + QLatin1Char('\t') + key, tab, [this, tab] { TabControl1->setCurrentIndex(tab); })
+            ->setObjectName(QStringLiteral("ViewScreen%1").arg(tab + 1));
+        addScreenKey({QKeySequence(key)}, [this, tab] { return tab; });
+    }
+    auto step = [this](int by) {
+        const int n = TabControl1->count();
+        return [this, by, n] { return (TabControl1->currentIndex() + by + n) % n; };
+    };
+    addScreenKey({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, step(1));
+    addScreenKey({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+                 step(-1));
 
     QMenu *options = top(QStringLiteral("&Options"));
     const char *areaCaptions[] = {"Show Only &U.S. Areas", "Show U.S. && &Canadian Areas",
@@ -428,7 +459,10 @@ void TMainForm::showInstallationInfo()
 {
     TInstallInfoSource source;
     source.system.programDir = ctx_.programDir;
-    TInstallInfoForm form(source, ctx_.Messages(), this);
+    source.runningProgram = QCoreApplication::applicationFilePath();
+    source.updaterProgram = InstalledUpdater(ctx_.programDir);
+    // The window opens at once; the facts are collected behind it.
+    TInstallInfoForm form(source, ctx_.Messages(), this, TInstallInfoForm::TCollect::InBackground);
     form.setEmailHandler([this, &form](const QString &reportPdf, const QStringList &logFiles) {
         EmailInstallationInfo(EmailEnvironment(ctx_, &form), reportPdf, logFiles,
                               QStringLiteral("Movara Installation Information"),
@@ -537,8 +571,10 @@ void TMainForm::Initialize()
         splash_->requestClose();
 
     updatesToggle_->setText(updates::ToggleCaption(updates::StoredDisableUpdates()));
+    // The daily update check copies and starts the updater: once the window
+    // is up, not in the way of the first screen.
     if (UpdateCheckDue())
-        StartUpdater(ctx_.programDir, false);
+        QTimer::singleShot(std::chrono::seconds(3), this, [this] { StartUpdater(ctx_.programDir, false); });
 
     settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
     ActivateActivityRecorder(ctx_);

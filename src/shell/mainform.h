@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -95,6 +96,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A window-wide key that switches to the screen target answers.
+    void addScreenKey(const QList<QKeySequence> &keys, std::function<int()> target);
     void createMenus();
     QAction *addItem(QMenu *menu, const QString &caption, int tag, std::function<void()> action);
     void setAreaOption(int tag);

@@ -29,10 +29,11 @@ bool ProgramFolderPermissionTest(const QString &programDir, TUserMessages *tellU
 
 QString FolderPermissionMessage(const QString &programDir)
 {
-    return QStringLiteral("The ") + QApplication::applicationName()
-           + QStringLiteral(" does not have full control permission to the folder ") + QDir::toNativeSeparators(programDir)
-           + QStringLiteral(".") + QStringLiteral("\n") + QStringLiteral("Full control permission is required to run this program.")
-           + QStringLiteral("\n\n") + QStringLiteral("Please contact your system administrator for assistance.");
+    return QStringLiteral("Movara needs write access to its data folder %1, where it keeps your settings, averages "
+                          "and reports.\n\nAsk your administrator to let your user write to that folder, or start "
+                          "Movara with a data folder of your own (the MOVARA_HOME environment variable). Movara "
+                          "will now close.")
+        .arg(QDir::toNativeSeparators(programDir));
 }
 
 QString LowResolutionMessage()

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/tempfolder.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
 #include "engine/twocitycycle.h"
@@ -38,10 +39,12 @@ void InitializeUnits(TAppContext &ctx)
     // adds its own when it is created.
     RegisterTwoCityHooks(ctx);
     // The recent-files record the personalization reads; a failure here only
-    // loses the remembered file name.
+    // loses the remembered file name. A folder the user cannot write to is
+    // the main window's to report, in one message, before it closes.
     const QString dir = ctx.programDir;
     TUserMessages &messages = ctx.Messages();
-    PrepareRecentFile(dir, messages);
+    if (CanCreateFilesIn(dir))
+        PrepareRecentFile(dir, messages);
     ctx.report->personalization.readRecent = [dir] { return ReadRecentFile(dir, 0); };
     ctx.report->personalization.writeRecent = [dir, &messages](const QString &file) {
         WriteRecentFile(dir, 0, file, messages);

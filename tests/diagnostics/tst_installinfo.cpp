@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -87,11 +88,14 @@ private slots:
     void fakeRootFacts();
     void noneFoundWithoutProducts();
     void productsLogsAndShortcuts();
+    void packagedProgramAndLibrary();
     void zipListsFilesWithoutPaths();
     void zipFailureKeepsOldFile_data();
     void zipFailureKeepsOldFile();
+    void zipWithoutModule();
     void noPasswordInLog();
     void windowLinksAndEmail();
+    void collectedInBackground();
     void thisComputer();
 
 private:
@@ -250,7 +254,7 @@ void TestInstallInfo::noneFoundWithoutProducts()
     const QString html = session.html();
     QCOMPARE(html.count(QStringLiteral("(none found)")), 2);  // products and installed versions
     QVERIFY(html.contains(QStringLiteral("(LM not found)")));
-    QVERIFY(html.contains(QStringLiteral("(KVOUpdate.exe not found)")));
+    QVERIFY(html.contains(QStringLiteral("(KVOUpdate not found)")));
 }
 
 void TestInstallInfo::productsLogsAndShortcuts()
@@ -302,6 +306,31 @@ void TestInstallInfo::productsLogsAndShortcuts()
     }
     QVERIFY(!QFile::exists(logPath));
     QFile::remove(fakeRoot_.filePath("var/lib/dpkg/status"));
+}
+
+// An installed package: the data folder without the program, which runs
+// from elsewhere; a library folder with data only; the updater the program
+// itself would start.
+void TestInstallInfo::packagedProgramAndLibrary()
+{
+    installProducts();
+    const QString kvo = home_.filePath(QStringLiteral("KVO/"));
+    QVERIFY(QFile::remove(kvo + "Movara/kvomvwin"));
+    QVERIFY(QFile::remove(kvo + "Platform/kvo.exe"));
+    QVERIFY(QFile::remove(kvo + "Platform/lm/KVOUpdate"));
+    writeFile(kvo + "bin/kvomvwin", "\x7f" "ELF...KVOFILEVERSION=1.0.0.1" + QByteArray(1, '\0'));
+    writeFile(kvo + "bin/KVOUpdate", "\x7f" "ELF...KVOFILEVERSION=1.0.0.2" + QByteArray(1, '\0'));
+    TInstallInfoSource s = source();
+    s.runningProgram = kvo + "bin/kvomvwin";
+    s.updaterProgram = kvo + "bin/KVOUpdate";
+    TInstallInfoSession session(s);
+    QCOMPARE(session.info().products.size(), 1);
+    QCOMPARE(session.info().products[0].version, QStringLiteral("1.0.0.1"));
+    QCOMPARE(session.info().updaterVersion, QStringLiteral("1.0.0.2"));
+    const QString html = session.html();
+    QVERIFY(!html.contains(QStringLiteral("(LM not found)")));
+    QVERIFY(html.contains(QStringLiteral("(data only)")));
+    QVERIFY(!html.contains(QStringLiteral("not found)")));
 }
 
 void TestInstallInfo::zipListsFilesWithoutPaths()
@@ -368,6 +397,22 @@ void TestInstallInfo::zipFailureKeepsOldFile()
     QVERIFY(!QFile::exists(programDir_ + QStringLiteral("InstallationInfo.pdf")));
 }
 
+// Without the ZIP module the archive is not made, the message says which
+// file is missing, and the earlier file stays.
+void TestInstallInfo::zipWithoutModule()
+{
+    QTemporaryDir empty;
+    const QString zip = home_.filePath(QStringLiteral("kept.zip"));
+    writeFile(zip, "the user's earlier file");
+    const QString log = home_.filePath(QStringLiteral("some.log"));
+    writeFile(log, "a line");
+    QString error;
+    QVERIFY(!ZipFilesFlat({log}, zip, error, empty.path()));
+    QVERIFY2(error.contains(QStringLiteral("ZIP module is not installed")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("libmovara_zip.so")), qPrintable(error));
+    QCOMPARE(fileText(zip), QByteArray("the user's earlier file"));
+}
+
 void TestInstallInfo::noPasswordInLog()
 {
     TProxyConfig proxy(std::make_unique<MemoryStore>());
@@ -406,6 +451,34 @@ void TestInstallInfo::noPasswordInLog()
                                "px-user", "px-pw"})
         QVERIFY2(!log.contains(secret), secret);
     QVERIFY(!session.html().contains(QStringLiteral("pw")));
+}
+
+// The program's window opens before the facts are there and shows the same
+// report once the worker has them; until then nothing can be saved or sent.
+void TestInstallInfo::collectedInBackground()
+{
+    installProducts();
+    TRecordingMessages messages;
+    // The same report but for the moment it was collected.
+    const auto withoutTime = [](QString text) {
+        static const QRegularExpression time(QStringLiteral("\\d+:\\d\\d:\\d\\d [AP]M"));
+        return text.remove(time);
+    };
+    const QString expected = withoutTime(TInstallInfoForm(source(), messages).WPRichText1->toPlainText());
+    TInstallInfoForm form(source(), messages, nullptr, TInstallInfoForm::TCollect::InBackground);
+    form.setEmailHandler([](const QString &, const QStringList &) {});
+    QVERIFY(!form.collected());
+    QVERIFY(!form.SaveAction->isEnabled());
+    QVERIFY(!form.sbEmail->isEnabled());
+    QString error;
+    QVERIFY(form.MakeReportPdf(error).isEmpty());
+    QVERIFY(!error.isEmpty());
+    QSignalSpy done(&form, &TInstallInfoForm::collectionFinished);
+    QVERIFY(done.wait(20000));
+    QVERIFY(form.collected());
+    QVERIFY(form.SaveAction->isEnabled());
+    QVERIFY(form.sbEmail->isEnabled());
+    QCOMPARE(withoutTime(form.WPRichText1->toPlainText()), expected);
 }
 
 void TestInstallInfo::windowLinksAndEmail()
@@ -453,9 +526,22 @@ void TestInstallInfo::windowLinksAndEmail()
     QTest::mouseClick(form->WPRichText1->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(setupLog)});
 
-    form->SelectAllAction->trigger();
+    // Copy with nothing selected takes the whole report; a table row pastes
+    // as one line, its cells apart by tabs.
+    QGuiApplication::clipboard()->clear();
+    form->WPRichText1->setTextCursor(QTextCursor(doc));
     form->CopyAction->trigger();
-    QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Installation Log Files")));
+    const QString all = QGuiApplication::clipboard()->text();
+    QVERIFY2(all.startsWith(QStringLiteral("Ventrix Installation Information\n")), qPrintable(all.left(200)));
+    QVERIFY2(all.contains(QStringLiteral("\nOperating System:\tDebian GNU/Linux 12 (bookworm)")), qPrintable(all.left(400)));
+    QVERIFY(all.contains(QStringLiteral("Installation Log Files")));
+    // A selection copies only itself.
+    QTextCursor part(doc);
+    part.setPosition(linkAt);
+    part.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    form->WPRichText1->setTextCursor(part);
+    form->CopyAction->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), part.selectedText() + QLatin1Char('\n'));
 
     QTest::mouseClick(form->sbEmail, Qt::LeftButton);
     QVERIFY(pdfThere);

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "common/recordingmessages.h"
 #include "email/smtpmail.h"
+#include "email/smtpsend.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,6 +331,24 @@ private slots:
         QVERIFY2(prompts.connectionErrors[0].startsWith(expected), qPrintable(prompts.connectionErrors[0]));
         QVERIFY2(prompts.connectionErrors[0].endsWith(QStringLiteral(": connection refused")),
                  qPrintable(prompts.connectionErrors[0]));
+    }
+
+    // Without the mail module nothing is sent and the message says which
+    // file is missing.
+    void missingMailModule()
+    {
+        QTemporaryDir empty;
+        TMailMessage m;
+        m.fromAddress = QStringLiteral("jane@example.org");
+        m.to = {QStringLiteral("a@x.org")};
+        m.subject = QStringLiteral("Hi");
+        TSmtpServer server;
+        server.host = QStringLiteral("127.0.0.1");
+        server.modulesFolder = empty.path();
+        const TSmtpOutcome outcome = SendSmtpMessage(m, server);
+        QCOMPARE(outcome.result, TSmtpResult::NoMailModule);
+        QVERIFY2(outcome.detail.contains(QStringLiteral("mail module is not installed")), qPrintable(outcome.detail));
+        QVERIFY2(outcome.detail.contains(QStringLiteral("libmovara_smtp.so")), qPrintable(outcome.detail));
     }
 
     // A line break in a header field is refused before anything is sent; a

@@ -9,12 +9,14 @@
 #include "email/ui/emailfiles.h"
 #include "email/ui/emailform.h"
 #include "mailhandler.h"
+#include "base/ui/pdfview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -160,6 +162,55 @@ private slots:
         QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
         // The choices are remembered for the next window of the run.
         QCOMPARE(TfrmEmailTwoCity::Remembered(), (QList<bool>{true, false, false, false, false, true}));
+    }
+
+    // The preview comes from the PDF module, made with the window; without
+    // the module the window says so and exports all the same.
+    void previewThroughModule_data()
+    {
+        QTest::addColumn<bool>("moduleThere");
+        QTest::newRow("module") << true;
+        QTest::newRow("module missing") << false;
+    }
+    void previewThroughModule()
+    {
+        QFETCH(bool, moduleThere);
+        writeTwoCityFiles();
+        QTemporaryDir empty;
+        const QString out = tmp_.filePath(QStringLiteral("preview-out/"));
+        QDir().mkpath(out);
+        TRecordingMessages messages;
+        TEmailEnvironment env;
+        env.programDir = prog_;
+        env.messages = &messages;
+        if (!moduleThere)
+            env.modulesFolder = empty.path();
+        env.askSaveName = [&](const QString &name) { return out + name + QStringLiteral(".pdf"); };
+        env.openFolder = [](const QString &) {};
+        int pages = -1;
+        QString notice;
+        env.whenShown = [&](TfrmBaseEmail *w) {
+            const auto closeAnyway = qScopeGuard([w] { w->reject(); });
+            for (QCheckBox *box : w->AttachmentBoxes) {
+                if (box->isChecked())
+                    box->click();
+            }
+            w->AttachmentCheckBox(0)->click();  // the two-page report
+            pages = w->PreviewPDF ? w->PreviewPDF->pageCount() : -1;
+            notice = w->PreviewMessage ? w->PreviewMessage->text() : QString();
+            w->btnSendEmail->click();
+        };
+        const QByteArray report = bytesOf(prog_ + QStringLiteral("MVCOLReport.pdf"));
+        EmailFiles(env, TwoCityFiles, TEmailForm::TwoCity, true, false);
+        if (moduleThere) {
+            QCOMPARE(pages, 2);
+            QVERIFY(notice.isEmpty());
+        } else {
+            QCOMPARE(pages, -1);
+            QVERIFY2(notice.contains(QStringLiteral("PDF viewer module is not installed")), qPrintable(notice));
+            QVERIFY2(notice.contains(QDir::toNativeSeparators(empty.path())), qPrintable(notice));
+        }
+        QCOMPARE(bytesOf(out + QStringLiteral("Cost-Of-Living Report.pdf")), report);
     }
 
     // Nothing chosen: the export says so; the last save dialog cancelled: no

@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <QXmlStreamReader>
 #include <QtTest>
 

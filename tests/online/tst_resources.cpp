@@ -47,6 +47,13 @@ QString Title(TResourcesForm &form)
     return form.ResourcesWebBrowser->title();
 }
 
+// The page of the browser the web browser module made.
+QWebEnginePage *WebPage(TResourcesForm &form)
+{
+    auto *view = qobject_cast<QWebEngineView *>(form.ResourcesWebBrowser->widget());
+    return view ? view->page() : nullptr;
+}
+
 // The engine's result arrays as bytes, and the floating-point environment.
 QByteArray Costs(TTwoCityCycle &cycle)
 {
@@ -117,7 +124,7 @@ private slots:
         SaveScreenshot(form.get(), QStringLiteral("online"), QStringLiteral("resources"));
 
         // A link followed inside the page; Home goes back to the start page.
-        form->ResourcesWebBrowser->page()->runJavaScript(QStringLiteral("location.href = '/one/more';"));
+        WebPage(*form)->runJavaScript(QStringLiteral("location.href = '/one/more';"));
         QTRY_COMPARE(Title(*form), QStringLiteral("Page One More"));
         form->HomeBrowserBtn->trigger();
         QTRY_COMPARE(Title(*form), QStringLiteral("Page One"));
@@ -137,7 +144,7 @@ private slots:
     {
         auto form = MakeForm({At("/one"), At("/two")});
         QTRY_COMPARE(Title(*form), QStringLiteral("Page One"));
-        form->ResourcesWebBrowser->page()->runJavaScript(QStringLiteral("location.href = '/one/more';"));
+        WebPage(*form)->runJavaScript(QStringLiteral("location.href = '/one/more';"));
         QTRY_COMPARE(Title(*form), QStringLiteral("Page One More"));
         browser_.opened.clear();
         QTest::mouseClick(form->Label1, Qt::LeftButton);
@@ -152,7 +159,7 @@ private slots:
         auto form = MakeForm({address, At("/two")});
         QTRY_VERIFY(form->OfflinePageShown());
         auto text = std::make_shared<QString>();
-        QTRY_VERIFY((form->ResourcesWebBrowser->page()->toPlainText([text](const QString &t) { *text = t; }),
+        QTRY_VERIFY((WebPage(*form)->toPlainText([text](const QString &t) { *text = t; }),
                      text->contains(TResourcesForm::OfflineText(address))));
         SaveScreenshot(form.get(), QStringLiteral("online"), QStringLiteral("resources-offline"));
         QCOMPARE(form->CurrentLocation(), QUrl(address));
@@ -199,6 +206,49 @@ private slots:
             for (int x = 0; x < page.width() / 2; ++x)
                 dark += qGray(page.pixel(x, y)) < 100;
         QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
+    }
+
+    // Without its module the screen says what is missing and which file,
+    // and its browser commands do nothing.
+    void missingModule_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("web browser module is not installed");
+        QTest::newRow("not a module") << QByteArray("not a library") << QStringLiteral("web browser module could not be loaded");
+    }
+    void missingModule()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        if (!file.isNull()) {
+            QFile f(dir.filePath(QStringLiteral("libmovara_webbrowser.so")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        TResourcesForm form(nullptr, *report_, {At("/one"), At("/two")}, nullptr, dir.path());
+        form.resize(640, 480);
+        form.show();
+        QVERIFY(!form.ResourcesWebBrowser);
+        QVERIFY(form.ModuleMessage);
+        QVERIFY2(form.ModuleMessage->text().contains(says), qPrintable(form.ModuleMessage->text()));
+        QVERIFY2(form.ModuleMessage->text().contains(QStringLiteral("libmovara_webbrowser.so")),
+                 qPrintable(form.ModuleMessage->text()));
+        if (file.isNull())
+            SaveScreenshot(&form, QStringLiteral("online"), QStringLiteral("resources-no-module"));
+        messages_->shown.clear();
+        form.HomeBrowserBtnClick();
+        form.BackBrowserBtnClick();
+        form.ForwardBrowserBtnClick();
+        form.RefreshBrowserBtnClick();
+        form.ResourcesTabControl->setCurrentIndex(1);
+        form.WebPrintBtnClick();
+        QCOMPARE(messages_->shown, QStringList{"Function not available."});
+        // The link still opens the tab's start page in the desktop's browser.
+        browser_.opened.clear();
+        form.Label1Click();
+        QCOMPARE(browser_.opened, QList<QUrl>{QUrl(At("/two"))});
     }
 
     // A comparison after the browser has come and gone is bit for bit the one

@@ -4,6 +4,7 @@
 #include "areas/countries.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "common/tinytmpfs.h"
 #include "common/recordingmessages.h"
 #include "common/widgettest.h"
 #include "base/progdir.h"
@@ -16,6 +17,7 @@
 #include "shell/finddirform.h"
 #include "shell/helpwindow.h"
 #include "shell/mainform.h"
+#include "shell/shellutils.h"
 #include "shell/placeholders.h"
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
@@ -224,6 +226,35 @@ private slots:
         for (const QString &c : menus)
             QVERIFY2(main_->topMenu(c)->menuAction()->isEnabled(), qPrintable(c));
         QCOMPARE(main_->LastTabIndex(), 1);
+        main_->tabControl()->setCurrentIndex(0);
+    }
+
+    // The screens from the keyboard, from any screen (Other Resources too).
+    void screenKeys_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Ctrl+Tab") << 0 << QKeySequence(Qt::CTRL | Qt::Key_Tab) << 1;
+        QTest::newRow("Ctrl+PgDn wraps") << 3 << QKeySequence(Qt::CTRL | Qt::Key_PageDown) << 0;
+        QTest::newRow("Ctrl+Shift+Tab") << 1 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << 0;
+        QTest::newRow("Ctrl+PgUp wraps") << 0 << QKeySequence(Qt::CTRL | Qt::Key_PageUp) << 3;
+        QTest::newRow("Alt+3") << 0 << QKeySequence(Qt::ALT | Qt::Key_3) << 2;
+        QTest::newRow("Alt+1 from Other Resources") << 3 << QKeySequence(Qt::ALT | Qt::Key_1) << 0;
+    }
+    void screenKeys()
+    {
+        QFETCH(int, from);
+        QFETCH(QKeySequence, keys);
+        QFETCH(int, to);
+        main_->tabControl()->setCurrentIndex(from);
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QTest::keySequence(main_.get(), keys);
+        QCOMPARE(main_->tabControl()->currentIndex(), to);
+        QCOMPARE(main_->LastTabIndex(), to);
+        QVERIFY(main_->findChild<QAction *>(QStringLiteral("ViewScreen%1").arg(to + 1))->text().endsWith(
+            QStringLiteral("\tAlt+%1").arg(to + 1)));
         main_->tabControl()->setCurrentIndex(0);
     }
 
@@ -562,6 +593,27 @@ private slots:
         } catch (const EMovaraError &e) {
             QCOMPARE(e.message(), QStringLiteral("Error finding Kvomv.dat file."));
         }
+    }
+
+    // A data folder the user cannot write to: one message in plain terms,
+    // nothing said before it, and the start-up stops.
+    void readOnlyDataFolderOneMessage()
+    {
+        TTinyTmpfs disk(256);
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system needs root");
+        QVERIFY(disk.setReadOnly(true));
+        TRecordingMessages messages;
+        TAppContext ctx(messages);
+        ctx.programDir = disk.path() + QLatin1Char('/');
+        InitializeUnits(ctx);
+        QVERIFY(messages.shown.isEmpty());
+        TMainForm form(ctx);
+        QVERIFY_THROWS_EXCEPTION(EStartupFailure, form.Initialize());
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].startsWith(QStringLiteral("Movara needs write access to its data folder ")
+                                              + disk.path()),
+                 qPrintable(messages.shown[0]));
     }
 
     void saveHookRefusalKeepsTheProgramOpen()

@@ -2,6 +2,7 @@
 
 #include "base/fileutil.h"
 #include "base/messages.h"
+#include "base/ui/barwaitform.h"
 #include "diagnostics/infoarchive.h"
 
 #include <QAction>
@@ -13,7 +14,16 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <QTextBrowser>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,11 +33,59 @@
 namespace {
 constexpr char kCaption[] = "Ventrix Installation Information";
 constexpr char kPdfName[] = "InstallationInfo.pdf";
+
+void appendTabbed(QTextFrame *frame, QStringList &lines);
+
+// A cell's text on one line.
+QString cellText(const QTextTableCell &cell)
+{
+    QStringList parts;
+    for (auto it = cell.begin(); !it.atEnd(); ++it)
+        if (it.currentBlock().isValid() && !it.currentBlock().text().isEmpty())
+            parts << it.currentBlock().text();
+    return parts.join(QLatin1Char(' '));
+}
+
+// A frame's text with each table row on one line, its cells apart by tabs.
+void appendTabbed(QTextFrame *frame, QStringList &lines)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (auto *table = qobject_cast<QTextTable *>(child)) {
+                for (int r = 0; r < table->rows(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < table->columns(); ++c)
+                        cells << cellText(table->cellAt(r, c));
+                    while (!cells.isEmpty() && cells.last().isEmpty())
+                        cells.removeLast();
+                    lines << cells.join(QLatin1Char('\t'));
+                }
+            } else {
+                appendTabbed(child, lines);
+            }
+        } else if (it.currentBlock().isValid()) {
+            lines << it.currentBlock().text();
+        }
+    }
+}
+
 }  // namespace
 
-TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessages &messages, QWidget *parent)
-    : QDialog(parent), session_(std::make_unique<TInstallInfoSession>(source)), messages_(messages)
+QString TabbedText(const QTextDocument &doc)
 {
+    QStringList lines;
+    appendTabbed(doc.rootFrame(), lines);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessages &messages, QWidget *parent,
+                                   TCollect collect)
+    : QDialog(parent), messages_(messages)
+{
+    if (collect == TCollect::Now)
+        session_ = std::make_unique<TInstallInfoSession>(source);
     setObjectName(QStringLiteral("InstallInfoForm"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setSizeGripEnabled(true);
@@ -59,7 +117,6 @@ TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessag
     // Links name log files: they open in the user's program for them, the
     // view itself never navigates away from the report.
     WPRichText1->setOpenLinks(false);
-    WPRichText1->setHtml(session_->html());
     layout->addWidget(WPRichText1, 1);
 
     openUrl_ = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -69,7 +126,7 @@ TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessag
     });
     connect(SaveAction, &QAction::triggered, this, [this] { SaveClick(); });
     connect(PrintAction, &QAction::triggered, this, [this] { PrintClick(); });
-    connect(CopyAction, &QAction::triggered, WPRichText1, &QTextBrowser::copy);
+    connect(CopyAction, &QAction::triggered, this, [this] { CopyClick(); });
     connect(SelectAllAction, &QAction::triggered, WPRichText1, &QTextBrowser::selectAll);
     connect(sbEmail, &QToolButton::clicked, this, [this] { sbEmailClick(); });
 
@@ -80,18 +137,71 @@ TInstallInfoForm::TInstallInfoForm(const TInstallInfoSource &source, TUserMessag
         const int width = qMin(area.width(), 760);
         setGeometry(area.left() + (area.width() - width) / 2, area.top(), width, area.height());
     }
+    if (session_)
+        WPRichText1->setHtml(session_->html());
+    else
+        startCollecting(source);
 }
 
-TInstallInfoForm::~TInstallInfoForm() = default;
+TInstallInfoForm::~TInstallInfoForm()
+{
+    // A window closed early waits for the worker; its session (and log file)
+    // goes with the window.
+    if (collector_)
+        collector_->wait();
+}
+
+void TInstallInfoForm::startCollecting(const TInstallInfoSource &source)
+{
+    WPRichText1->setHtml(QStringLiteral("<p>Collecting the installation information of this computer...</p>"));
+    setActionsEnabled(false);
+    collector_.reset(QThread::create([this, source] {
+        collectedSession_ = std::make_unique<TInstallInfoSession>(source);
+    }));
+    connect(collector_.get(), &QThread::finished, this, &TInstallInfoForm::showCollected);
+    collector_->start();
+    // Most computers answer at once; a slow one gets the progress window.
+    QTimer::singleShot(1000, this, [this] {
+        if (session_ || !isVisible())
+            return;
+        auto *wait = new TBarWaitForm(this);
+        wait->SetMes(QStringLiteral("Collecting Installation Information"));
+        wait->setPosition(50);
+        wait->show();
+        waitForm_ = wait;
+    });
+}
+
+void TInstallInfoForm::showCollected()
+{
+    session_ = std::move(collectedSession_);
+    collector_->wait();
+    if (waitForm_)
+        waitForm_->deleteLater();
+    WPRichText1->setHtml(session_->html());
+    setActionsEnabled(true);
+    emit collectionFinished();
+}
+
+void TInstallInfoForm::setActionsEnabled(bool enabled)
+{
+    for (QAction *a : {SaveAction, PrintAction, CopyAction, SelectAllAction})
+        a->setEnabled(enabled);
+    sbEmail->setEnabled(enabled && bool(email_));
+}
 
 void TInstallInfoForm::setEmailHandler(EmailHandler handler)
 {
     email_ = std::move(handler);
-    sbEmail->setEnabled(bool(email_));
+    sbEmail->setEnabled(bool(email_) && session_);
 }
 
 QString TInstallInfoForm::MakeReportPdf(QString &error) const
 {
+    if (!session_) {
+        error = QStringLiteral("The installation information is still being collected.");
+        return QString();
+    }
     const QString folder = session_->workFolder();
     if (folder.isEmpty()) {
         error = session_->logError();
@@ -135,6 +245,23 @@ void TInstallInfoForm::SaveClick()
     const QString name = askZipName_ ? askZipName_(this) : askZipNameWithDialog();
     if (!name.isEmpty())
         SaveZip(name);
+}
+
+void TInstallInfoForm::CopyClick()
+{
+    // The selection, or the whole report when nothing is selected; pasted
+    // as text, a table row stays one line with its cells apart by tabs.
+    const QTextCursor cursor = WPRichText1->textCursor();
+    QTextDocument selected;
+    const QTextDocument *doc = WPRichText1->document();
+    if (cursor.hasSelection()) {
+        QTextCursor(&selected).insertFragment(cursor.selection());
+        doc = &selected;
+    }
+    auto *mime = new QMimeData;
+    mime->setText(TabbedText(*doc));
+    mime->setHtml(doc->toHtml());
+    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TInstallInfoForm::PrintClick()

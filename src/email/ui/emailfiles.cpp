@@ -164,6 +164,7 @@ void run(const TEmailEnvironment &env, const QStringList &files, TEmailForm form
         std::unique_ptr<TfrmBaseEmail> form(CreateEmailForm(formKind, messages, logFiles, env.parent));
         dialogs.setForm(form.get());
         form->UseTransport(email.get(), smtp);
+        form->ModulesFolder = env.modulesFolder;
         form->SetSlots(slotPaths);
         form->SetSupportAddresses(settings::DataManagerAddress(), settings::ProgrammingManagerAddress());
         if (formKind == TEmailForm::InstallationInfo) {

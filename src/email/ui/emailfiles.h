@@ -33,6 +33,7 @@ struct TEmailEnvironment
     std::function<QString(const QString &proposed)> askSaveName;  // instead of the save dialog
     std::function<void(const QString &file)> openFolder;          // instead of the desktop's file manager
     std::function<void(TfrmBaseEmail *)> whenShown;                // runs once the window is up
+    QString modulesFolder;                                         // where the PDF module is looked for
 };
 
 // The one entry to e-mail and PDF export. files holds one name a slot of

@@ -2,6 +2,8 @@
 
 #include "base/fileutil.h"
 #include "base/messages.h"
+#include "base/modules.h"
+#include "base/ui/pdfview.h"
 #include "email/smtpmail.h"
 
 #include <QCheckBox>
@@ -14,8 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -115,16 +115,10 @@ TfrmBaseEmail::TfrmBaseEmail(const QString &caption, const QStringList &slotCapt
     previewPane_ = new QWidget;
     TabControl1 = new QTabBar;
     TabControl1->setExpanding(false);
-    document_ = new QPdfDocument(this);
-    PreviewPDF = new QPdfView;
-    PreviewPDF->setDocument(document_);
-    PreviewPDF->setPageMode(QPdfView::PageMode::MultiPage);
-    PreviewPDF->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    auto *previewLayout = new QVBoxLayout(previewPane_);
-    previewLayout->setContentsMargins(0, 0, 0, 0);
-    previewLayout->setSpacing(0);
-    previewLayout->addWidget(TabControl1);
-    previewLayout->addWidget(PreviewPDF, 1);
+    previewLayout_ = new QVBoxLayout(previewPane_);
+    previewLayout_->setContentsMargins(0, 0, 0, 0);
+    previewLayout_->setSpacing(0);
+    previewLayout_->addWidget(TabControl1);
     auto *previewPage = new QVBoxLayout(tsPreview);
     previewPage->addWidget(previewPane_);
 
@@ -177,8 +171,30 @@ TfrmBaseEmail::TfrmBaseEmail(const QString &caption, const QStringList &slotCapt
 
 TfrmBaseEmail::~TfrmBaseEmail()
 {
-    PreviewPDF->setDocument(nullptr);
-    document_->close();
+    if (PreviewPDF)
+        PreviewPDF->close();
+}
+
+bool TfrmBaseEmail::ensurePreview()
+{
+    if (PreviewPDF || PreviewMessage)
+        return PreviewPDF != nullptr;
+    QString error;
+    auto *module = LoadModuleAs<TPdfModule>(ModulesFolder, QString::fromLatin1(PdfModuleName),
+                                            QString::fromLatin1(PdfModuleDescription), error);
+    if (module)
+        PreviewPDF = module->createPreview(previewPane_);
+    if (PreviewPDF) {
+        previewLayout_->addWidget(PreviewPDF->widget(), 1);
+        return true;
+    }
+    // The files can still be sent or exported; only the preview is missing.
+    PreviewMessage = new QLabel(QStringLiteral("No preview: ") + error, previewPane_);
+    PreviewMessage->setObjectName(QStringLiteral("PreviewMessage"));
+    PreviewMessage->setWordWrap(true);
+    PreviewMessage->setAlignment(Qt::AlignCenter);
+    previewLayout_->addWidget(PreviewMessage, 1);
+    return false;
 }
 
 QString TfrmBaseEmail::To() const { return Recipient->text(); }
@@ -346,16 +362,18 @@ void TfrmBaseEmail::AddOrRemovePDFPreviewTab(QCheckBox *box)
 
 void TfrmBaseEmail::LoadPDFFile()
 {
+    if (!ensurePreview())
+        return;
     const int current = TabControl1->currentIndex();
     if (current < 0) {
-        document_->close();
+        PreviewPDF->close();
         return;
     }
     const int tag = TabControl1->tabData(current).toInt();
     const QString path = tag >= 0 && tag < Attachments.size() ? Attachments[tag] : QString();
-    document_->close();
+    PreviewPDF->close();
     if (!path.isEmpty())
-        document_->load(path);
+        PreviewPDF->load(path);
 }
 
 QString TfrmBaseEmail::ToggleAddress(const QString &recipient, const QString &address, bool add)

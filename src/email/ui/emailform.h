@@ -14,8 +14,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPdfDocument;
-class QPdfView;
+class QVBoxLayout;
+class TPdfPreview;
 class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
@@ -91,7 +91,12 @@ public:
     QLabel *lblMessage;
     QPlainTextEdit *MessageText;
     QTabBar *TabControl1;
-    QPdfView *PreviewPDF;
+    // The PDF module's preview, made when the first file is shown; none
+    // while no file was, or when the module is missing (PreviewMessage says so).
+    TPdfPreview *PreviewPDF = nullptr;
+    QLabel *PreviewMessage = nullptr;
+    // Where the PDF module is looked for (empty: the program's modules folder).
+    QString ModulesFolder;
     QPushButton *btnSendEmail, *btnClose;
 
     // The caption of the attachments box, e.g. "Attachments (1,234 kb)".
@@ -108,8 +113,10 @@ private:
     void supportToggled(const QString &address, bool on);
     void placeFields(bool smtp);
 
+    bool ensurePreview();
+
     QWidget *previewPane_;
-    QPdfDocument *document_;
+    QVBoxLayout *previewLayout_;
     QList<QWidget *> smtpLabels_;
 };
 

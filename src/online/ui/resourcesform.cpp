@@ -2,11 +2,13 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "base/modules.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,13 +17,27 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+
+QT_BEGIN_NAMESPACE
+// Qt's own entry for the context every shared GL context shares with (what
+// Qt::AA_ShareOpenGLContexts makes the application create at start).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
 
 namespace {
+// The web engine draws through GL contexts shared with the application's.
+// Asked for at start (Qt::AA_ShareOpenGLContexts), that context would load
+// the GL driver into every run; it is made here, before the engine is
+// loaded, and kept for the rest of the run.
+void ShareGLContextsForWebEngine()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext(qApp);
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
 // The styles have no printer picture; this one stands in when the icon
 // theme has none either.
 QIcon PrinterIcon()
@@ -58,7 +74,7 @@ QString TResourcesForm::OfflineText(const QString &address)
 }
 
 TResourcesForm::TResourcesForm(TMainWindowApi *mainForm, TReportContext &context, const QStringList &startPages,
-                               QWidget *parent)
+                               QWidget *parent, const QString &modulesFolder)
     : TBaseForm(mainForm, context, parent), startPages_(startPages)
 {
     std::fegetenv(&savedFpEnv_);
@@ -112,16 +128,32 @@ TResourcesForm::TResourcesForm(TMainWindowApi *mainForm, TReportContext &context
     ResourcesTabControl->addTab(QStringLiteral("CIA Fact Sheet"));
     layout->addWidget(ResourcesTabControl);
 
-    ResourcesWebBrowser = new QWebEngineView(ClientPanel);
-    ResourcesWebBrowser->setObjectName(QStringLiteral("ResourcesWebBrowser"));
-    // Without a connection the screen says so itself instead of the engine's page.
-    ResourcesWebBrowser->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    connect(ResourcesWebBrowser->page(), &QWebEnginePage::loadingChanged, this, &TResourcesForm::LoadingChanged);
-    connect(ResourcesWebBrowser, &QWebEngineView::printFinished, this, [this](bool ok) {
-        printer_.reset();
-        emit printFinished(ok);
-    });
-    layout->addWidget(ResourcesWebBrowser, 1);
+    ShareGLContextsForWebEngine();
+    QString error;
+    auto *module = LoadModuleAs<TWebBrowserModule>(modulesFolder, QString::fromLatin1(WebBrowserModuleName),
+                                                   QString::fromLatin1(WebBrowserModuleDescription), error);
+    // Without a connection the screen says so itself: the browser shows no
+    // error pages of its own.
+    ResourcesWebBrowser = module ? module->createBrowser(ClientPanel) : nullptr;
+    if (ResourcesWebBrowser) {
+        ResourcesWebBrowser->widget()->setObjectName(QStringLiteral("ResourcesWebBrowser"));
+        ResourcesWebBrowser->onLoadingChanged = [this](const TWebBrowser::TLoadInfo &info) { LoadingChanged(info); };
+        ResourcesWebBrowser->onPrintFinished = [this](bool ok) {
+            printer_.reset();
+            emit printFinished(ok);
+        };
+        layout->addWidget(ResourcesWebBrowser->widget(), 1);
+    } else {
+        // The rest of the program works on; this screen says what is missing.
+        ModuleMessage = new QLabel(QStringLiteral("Other Resources cannot show web pages here. ") + error, ClientPanel);
+        ModuleMessage->setObjectName(QStringLiteral("ModuleMessage"));
+        ModuleMessage->setWordWrap(true);
+        ModuleMessage->setAlignment(Qt::AlignCenter);
+        ModuleMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(ModuleMessage, 1);
+        for (QAction *a : {BackBrowserBtn, ForwardBrowserBtn, RefreshBrowserBtn, HomeBrowserBtn, WebPrintBtn})
+            a->setEnabled(false);
+    }
 
     connect(ResourcesTabControl, &QTabBar::currentChanged, this, [this] { Navigate(); });
     ResourcesTabControl->setCurrentIndex(0);
@@ -131,8 +163,10 @@ TResourcesForm::TResourcesForm(TMainWindowApi *mainForm, TReportContext &context
 TResourcesForm::~TResourcesForm()
 {
     if (ResourcesWebBrowser) {
+        ResourcesWebBrowser->onLoadingChanged = nullptr;
+        ResourcesWebBrowser->onPrintFinished = nullptr;
         ResourcesWebBrowser->stop();
-        delete ResourcesWebBrowser;
+        delete ResourcesWebBrowser->widget();
         ResourcesWebBrowser = nullptr;
     }
     std::fesetenv(&savedFpEnv_);
@@ -149,6 +183,8 @@ bool TResourcesForm::eventFilter(QObject *watched, QEvent *event)
 
 void TResourcesForm::Open(const QUrl &url)
 {
+    if (!ResourcesWebBrowser)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     pageReady_ = false;
@@ -170,12 +206,14 @@ void TResourcesForm::HomeBrowserBtnClick()
 void TResourcesForm::BackBrowserBtnClick()
 {
     // At either end of the history the step does nothing.
-    ResourcesWebBrowser->back();
+    if (ResourcesWebBrowser)
+        ResourcesWebBrowser->back();
 }
 
 void TResourcesForm::ForwardBrowserBtnClick()
 {
-    ResourcesWebBrowser->forward();
+    if (ResourcesWebBrowser)
+        ResourcesWebBrowser->forward();
 }
 
 void TResourcesForm::RefreshBrowserBtnClick()
@@ -185,27 +223,31 @@ void TResourcesForm::RefreshBrowserBtnClick()
 
 QUrl TResourcesForm::CurrentLocation() const
 {
+    // Without the browser module the tab's start page still opens outside.
+    if (!ResourcesWebBrowser)
+        return QUrl::fromUserInput(HomeURL);
     return offline_.isValid() ? offline_ : ResourcesWebBrowser->url();
 }
 
-void TResourcesForm::LoadingChanged(const QWebEngineLoadingInfo &info)
+void TResourcesForm::LoadingChanged(const TWebBrowser::TLoadInfo &info)
 {
-    const bool notice = info.url().scheme() == QLatin1String("data");
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    using Status = TWebBrowser::TLoadStatus;
+    const bool notice = info.url.scheme() == QLatin1String("data");
+    switch (info.status) {
+    case Status::Started:
         if (!notice)
             offline_.clear();
         pageReady_ = false;
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case Status::Succeeded:
+    case Status::Stopped:
         pageReady_ = true;
         break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case Status::Failed:
         pageReady_ = true;
         // A server that answered shows its own page; no answer at all gets the notice.
-        if (!notice && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            offline_ = info.url();
+        if (!notice && !info.serverAnswered) {
+            offline_ = info.url;
             const QString text = OfflineText(offline_.toString()).toHtmlEscaped();
             ResourcesWebBrowser->setHtml(
                 QStringLiteral("<html><head><title>Not connected</title></head>"
@@ -218,7 +260,7 @@ void TResourcesForm::LoadingChanged(const QWebEngineLoadingInfo &info)
 
 void TResourcesForm::WebPrintBtnClick()
 {
-    if (!pageReady_ || printer_) {
+    if (!ResourcesWebBrowser || !pageReady_ || printer_) {
         ShowInformation(Messages(), QStringLiteral("Function not available."));
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ui/webbrowser.h"
 #include "report/ui/baseform.h"
 
 #include <QStringList>
@@ -14,19 +15,19 @@ class QLabel;
 class QPrinter;
 class QTabBar;
 class QToolBar;
-class QWebEngineLoadingInfo;
-class QWebEngineView;
 
 // "Other Resources": outside reference pages in an embedded browser with a
-// small tool bar. The browser exists only while this screen does.
+// small tool bar. The browser exists only while this screen does; it comes
+// from the web browser module, loaded when the screen is first made.
 class TResourcesForm : public TBaseForm
 {
     Q_OBJECT
 
 public:
-    // startPages: the start page of each of the two tabs.
+    // startPages: the start page of each of the two tabs. modulesFolder:
+    // where the web browser module is looked for (empty: the program's).
     TResourcesForm(TMainWindowApi *mainForm, TReportContext &context, const QStringList &startPages,
-                   QWidget *parent = nullptr);
+                   QWidget *parent = nullptr, const QString &modulesFolder = QString());
     ~TResourcesForm() override;
 
     // The start pages the settings name, or the documented defaults.
@@ -59,7 +60,9 @@ public:
 
     QString HomeURL;
     QTabBar *ResourcesTabControl = nullptr;
-    QWebEngineView *ResourcesWebBrowser = nullptr;
+    // None when the module could not be loaded: ModuleMessage says why.
+    TWebBrowser *ResourcesWebBrowser = nullptr;
+    QLabel *ModuleMessage = nullptr;
     QToolBar *ToolBar = nullptr;
     QAction *BackBrowserBtn = nullptr;
     QAction *ForwardBrowserBtn = nullptr;
@@ -76,7 +79,7 @@ signals:
     void printFinished(bool ok);
 
 private:
-    void LoadingChanged(const QWebEngineLoadingInfo &info);
+    void LoadingChanged(const TWebBrowser::TLoadInfo &info);
     void Open(const QUrl &url);
 
     QStringList startPages_;

@@ -5,13 +5,14 @@
 #include "base/textutil.h"
 #include "report/reportcontext.h"
 #include "base/ui/mainwindowapi.h"
+#include "base/modules.h"
+#include "base/ui/pdfview.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QFrame>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,11 +90,19 @@ void TBaseForm::CallPrintInit(const QString &pTitle, const QString &pTxtFileName
 void TBaseForm::PrintBaseViewPDF(const QString &fn)
 {
     const QString name = fn.left(79);
-    QPdfDocument doc;
-    if (doc.load(name) != QPdfDocument::Error::None || doc.pageCount() <= 0) {
+    QString error;
+    auto *module = LoadModuleAs<TPdfModule>(QString(), QString::fromLatin1(PdfModuleName),
+                                            QString::fromLatin1(PdfModuleDescription), error);
+    if (!module) {
+        ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name + QStringLiteral(". ") + error);
+        return;
+    }
+    const std::unique_ptr<TPdfPages> pages = module->open(name);
+    if (!pages) {
         ShowError(fContext.Messages(), QStringLiteral("Cannot print ") + name);
         return;
     }
+    TPdfPages &doc = *pages;
     QPrinter &printer = ReportProc.Printer();
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -66,7 +66,14 @@ void TPrintStatusForm::SetPage(int page)
     PageLabel->setText(QStringLiteral("Printing Page #") + QString::number(page));
 }
 
-TPrinterReportProcessor::TPrinterReportProcessor() : fPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+TPrinterReportProcessor::TPrinterReportProcessor() = default;
+
+QPrinter &TPrinterReportProcessor::Printer() const
+{
+    if (!fPrinter)
+        fPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *fPrinter;
+}
 
 TPrinterReportProcessor::~TPrinterReportProcessor()
 {
@@ -75,7 +82,7 @@ TPrinterReportProcessor::~TPrinterReportProcessor()
 
 TPfReport::FormatterFactory TPrinterReportProcessor::PrinterFactory(QPainter &painter)
 {
-    QPrinter *printer = fPrinter.get();
+    QPrinter *printer = &Printer();
     return [&painter, printer](TPfReport &run, TPrintFormat::Kind kind) -> std::unique_ptr<TPrintFormat> {
         auto f = std::make_unique<TPfPrinter>(run, painter, kind, *printer);
         f->PrintDestination = TPrintDestination::pdPrinter;
@@ -88,19 +95,19 @@ void TPrinterReportProcessor::EndJob()
     if (fJob) {
         fJob->end();
         fJob.reset();
-        fPrinter->setPageOrientation(fSavedOrientation);
+        Printer().setPageOrientation(fSavedOrientation);
     }
 }
 
 void TPrinterReportProcessor::AbortJob()
 {
-    const bool discarded = fPrinter->abort();
+    const bool discarded = Printer().abort();
     fJob.reset();
     // Qt's PDF engine cannot abort: remove the file so that a cancelled
     // printout is never taken for a finished one.
-    if (!discarded && fPrinter->outputFormat() == QPrinter::PdfFormat && !fPrinter->outputFileName().isEmpty())
-        QFile::remove(fPrinter->outputFileName());
-    fPrinter->setPageOrientation(fSavedOrientation);
+    if (!discarded && Printer().outputFormat() == QPrinter::PdfFormat && !Printer().outputFileName().isEmpty())
+        QFile::remove(Printer().outputFileName());
+    Printer().setPageOrientation(fSavedOrientation);
 }
 
 void TPrinterReportProcessor::PrintReport()
@@ -114,20 +121,20 @@ void TPrinterReportProcessor::PrintReport()
     }
     const bool continuing = bool(fJob);
     if (!continuing) {
-        fSavedOrientation = fPrinter->pageLayout().orientation();
-        fPrinter->setPageOrientation(Orientation);
-        fPrinter->setDocName(Title);
+        fSavedOrientation = Printer().pageLayout().orientation();
+        Printer().setPageOrientation(Orientation);
+        Printer().setDocName(Title);
         fJob = std::make_unique<QPainter>();
-        if (!fJob->begin(fPrinter.get())) {
+        if (!fJob->begin(&Printer())) {
             fJob.reset();
-            fPrinter->setPageOrientation(fSavedOrientation);
-            if (fPrinter->printerName().isEmpty() && fPrinter->outputFileName().isEmpty())
+            Printer().setPageOrientation(fSavedOrientation);
+            if (Printer().printerName().isEmpty() && Printer().outputFileName().isEmpty())
                 throw EMyException(QStringLiteral("No printer is installed. Use Export to PDF, or add a printer in the "
                                                   "system settings."));
-            throw EMyException(QStringLiteral("The printer \"%1\" cannot be used.").arg(fPrinter->printerName()));
+            throw EMyException(QStringLiteral("The printer \"%1\" cannot be used.").arg(Printer().printerName()));
         }
     } else {
-        fPrinter->newPage();
+        Printer().newPage();
     }
     QPainter &painter = *fJob;
     painter.save();
@@ -169,9 +176,9 @@ void TPrinterReportProcessor::PrintReport()
 
 void TPrinterReportProcessor::PrintPreview()
 {
-    const QPageLayout::Orientation saved = fPrinter->pageLayout().orientation();
-    fPrinter->setPageOrientation(Orientation);
-    const auto restore = qScopeGuard([this, saved] { fPrinter->setPageOrientation(saved); });
+    const QPageLayout::Orientation saved = Printer().pageLayout().orientation();
+    Printer().setPageOrientation(Orientation);
+    const auto restore = qScopeGuard([this, saved] { Printer().setPageOrientation(saved); });
     ShowPrintPreview(Title, *this, messages);
 }
 
@@ -179,7 +186,7 @@ int TPrinterReportProcessor::TotalPagesFunc()
 {
     // Counted on a stand-in with the printer's resolution: nothing is drawn.
     QImage probe(1, 1, QImage::Format_RGB32);
-    const int dpm = qRound(fPrinter->resolution() / 0.0254);
+    const int dpm = qRound(Printer().resolution() / 0.0254);
     probe.setDotsPerMeterX(dpm);
     probe.setDotsPerMeterY(dpm);
     QPainter painter(&probe);
@@ -190,12 +197,12 @@ bool TPrinterReportProcessor::IsColorPrinter(TPrintDestination dest) const
 {
     if (dest != TPrintDestination::pdPrinter)
         return true;
-    return fPrinter->colorMode() == QPrinter::Color;
+    return Printer().colorMode() == QPrinter::Color;
 }
 
 QSize TPrinterReportProcessor::PrinterPageSize(int dpiX, int dpiY) const
 {
-    const QSizeF inches = fPrinter->pageLayout().fullRect(QPageLayout::Inch).size();
+    const QSizeF inches = Printer().pageLayout().fullRect(QPageLayout::Inch).size();
     return QSize(RoundEven(inches.width() * dpiX), RoundEven(inches.height() * dpiY));
 }
 
@@ -204,7 +211,7 @@ double TPrinterReportProcessor::HPrintScreenRatio() const
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!fJob || !screen)
         return 1.0;
-    return double(fPrinter->width()) / screen->geometry().width();
+    return double(Printer().width()) / screen->geometry().width();
 }
 
 double TPrinterReportProcessor::VPrintScreenRatio() const
@@ -212,5 +219,5 @@ double TPrinterReportProcessor::VPrintScreenRatio() const
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!fJob || !screen)
         return 1.0;
-    return double(fPrinter->height()) / screen->geometry().height();
+    return double(Printer().height()) / screen->geometry().height();
 }

@@ -66,8 +66,9 @@ public:
     double HPrintScreenRatio() const override;
     double VPrintScreenRatio() const override;
 
-    // The printer the program prints on (shared by the print dialogs).
-    QPrinter &Printer() { return *fPrinter; }
+    // The printer the program prints on (shared by the print dialogs). Made
+    // when first asked for: making it asks the print system for its printers.
+    QPrinter &Printer() const;
     bool Printing() const { return bool(fJob); }
     // Ends a print job left open by EndPrintJob false.
     void EndJob();
@@ -81,7 +82,7 @@ private:
     // Discards the job after a cancel and puts the orientation back.
     void AbortJob();
 
-    std::unique_ptr<QPrinter> fPrinter;
+    mutable std::unique_ptr<QPrinter> fPrinter;
     std::unique_ptr<QPainter> fJob;
     QPageLayout::Orientation fSavedOrientation = QPageLayout::Portrait;
 };
