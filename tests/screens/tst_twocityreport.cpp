@@ -88,6 +88,7 @@ private slots:
     void missingTemplateWritesNoFile();
     void fullDiskLeavesNoPartialSet();
     void longListsRunOverPages();
+    void reportKeepsItsSnapshot();
 };
 
 void TestTwoCityReport::userSetAmountsAndNote()
@@ -349,6 +350,21 @@ void TestTwoCityReport::longListsRunOverPages()
     QVERIFY(text.contains(QStringLiteral("Page 3 of 3")) || text.contains(QStringLiteral("Page 2 of 2")));
     if (!qEnvironmentVariableIsEmpty("MOVARA_KEEP_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("MOVARA_KEEP_PDF") + QStringLiteral("/userdef100.pdf"));
+}
+
+// A report prints the comparison as it was when it started, whatever the
+// screen prices meanwhile.
+void TestTwoCityReport::reportKeepsItsSnapshot()
+{
+    TScreenFixture f;
+    f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    TReportSetup r(f);
+    const QString earnings = r(8), total = r(16, 7, 2), taxes = r(16, 5, 1);
+    QVERIFY(f.model->EnterEarnings(150000));
+    QVERIFY(TReportSetup(f)(16, 7, 2) != total);
+    QCOMPARE(r(8), earnings);
+    QCOMPARE(r(16, 7, 2), total);
+    QCOMPARE(r(16, 5, 1), taxes);
 }
 
 QTEST_MAIN(TestTwoCityReport)
