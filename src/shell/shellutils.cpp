@@ -1,5 +1,7 @@
 #include "shell/shellutils.h"
 
+#include "base/webbrowser.h"
+
 #include "shell/core/appcontext.h"
 #include "shell/core/lumora.h"
 #include "shell/core/platformkeys.h"
@@ -72,7 +74,7 @@ QString DownloadAddress()
 void OpenWebPage(const QString &address, TUserMessages &messages)
 {
     const QUrl url = QUrl::fromUserInput(address);
-    if (!url.isValid() || !QDesktopServices::openUrl(url))
+    if (!url.isValid() || !WebBrowserAvailable() || !QDesktopServices::openUrl(url))
         ShowError(messages, QStringLiteral("Unable to execute your web browser."));
 }
 

@@ -8,6 +8,7 @@
 #include "base/progdir.h"
 #include "base/recfile.h"
 #include "base/scramble.h"
+#include "base/webbrowser.h"
 
 #include <QDir>
 #include <QProcess>
@@ -85,6 +86,8 @@ private slots:
     void saveAndBackup();
     void fullDiskKeepsPrevious_data();
     void fullDiskKeepsPrevious();
+    void webBrowserAvailable_data();
+    void webBrowserAvailable();
 
 private:
     QTemporaryDir tmp;
@@ -581,6 +584,46 @@ void TestFiles::fullDiskKeepsPrevious()
     QVERIFY(!ok);
     QCOMPARE(messages->shown, QStringList{QStringLiteral("Error writing data to file: ") + path});
     QCOMPARE(readFile(path), previous);
+}
+
+// A browser counts when xdg-open can reach one; the programs are stand-ins
+// on a PATH of the test's own.
+void TestFiles::webBrowserAvailable_data()
+{
+    QTest::addColumn<QStringList>("programs");   // on the PATH
+    QTest::addColumn<QString>("browserVar");     // $BROWSER
+    QTest::addColumn<QString>("handler");        // what xdg-mime answers
+    QTest::addColumn<bool>("available");
+    QTest::newRow("no xdg-open") << QStringList{"firefox"} << "" << "" << false;
+    QTest::newRow("nothing to open with") << QStringList{"xdg-open", "xdg-mime"} << "" << "" << false;
+    QTest::newRow("desktop default") << QStringList{"xdg-open", "xdg-mime"} << "" << "firefox.desktop" << true;
+    QTest::newRow("BROWSER") << QStringList{"xdg-open", "mybrowser"} << "nothere:mybrowser %s" << "" << true;
+    QTest::newRow("BROWSER not installed") << QStringList{"xdg-open"} << "nothere" << "" << false;
+    QTest::newRow("a browser by name") << QStringList{"xdg-open", "chromium"} << "" << "" << true;
+}
+
+void TestFiles::webBrowserAvailable()
+{
+    QFETCH(QStringList, programs);
+    QFETCH(QString, browserVar);
+    QFETCH(QString, handler);
+    QFETCH(bool, available);
+    QTemporaryDir bin;
+    for (const QString &name : programs) {
+        QFile f(bin.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(name == QLatin1String("xdg-mime") ? "#!/bin/sh\necho " + handler.toUtf8() + "\n" : "#!/bin/sh\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
+    });
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    browserVar.isEmpty() ? qunsetenv("BROWSER") : qputenv("BROWSER", browserVar.toUtf8());
+    QCOMPARE(WebBrowserAvailable(), available);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
