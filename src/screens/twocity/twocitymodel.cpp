@@ -93,8 +93,23 @@ void TTwoCityModel::ReloadUserDefinedAreas()
             continue;
         int idx = 0;
         // Found by its area string ("Name, User-Defined"), as the city list shows it.
-        if (!ctx_.db.FindCity(ctx_.db.CityName(c, false, 0), idx, false, true))
+        const QString average = ctx_.db.CityName(c, false, 0);
+        if (!ctx_.db.FindCity(average, idx, false, true)) {
+            // Deleted in the editor: the screen neither shows nor prints it
+            // any longer, it prices the national average of its country.
+            const QString national = ctx_.db.Countries().GetName(c.cntryIdx) + QStringLiteral(" Average");
+            if (!ctx_.db.Cities().BinFindArea(national, idx, false, 0)
+                && !ctx_.db.Cities().BinFindArea(QStringLiteral("United States Average"), idx, false, 0))
+                continue;
+            const QString gone = c.city;
+            const TCityDataRecord fallback = ctx_.db.CityRecFromIndex(idx, tag == 0);
+            AreaChosen(tag, fallback);
+            ShowInformation(ctx_.db.Messages(),
+                            QStringLiteral("The user-defined average \"%1\" no longer exists. The %2 area is now %3.")
+                                .arg(gone, tag == 0 ? QStringLiteral("base") : QStringLiteral("destination"),
+                                     ctx_.db.CityName(fallback, false, 0)));
             continue;
+        }
         cycle_.ReloadArea(tag, ctx_.db.CityRecFromIndex(idx, tag == 0));
         RefreshList(tag);
         emit areaChanged(tag);
