@@ -325,6 +325,10 @@ void TestTwoCityModel::graphAxisEndsInDollars()
     QCOMPARE(g.nationalLine, (QList<QPointF>{QPointF(15080, 15080), QPointF(108000, 108000)}));
     QCOMPARE(g.foot.first(), QStringLiteral("U.S. National Average Expenditure Levels"));
     QCOMPARE(g.title2, QStringLiteral("in US Dollars"));
+    // The title names the household: a renter's, or an owner's.
+    QCOMPARE(g.title1, QStringLiteral("Overall Renter's Cost-Of-Living Comparison"));
+    f.model->EnterOwn(true);
+    QCOMPARE(BuildColGraph(*f.model).title1, QStringLiteral("Overall Homeowner's Cost-Of-Living Comparison"));
 }
 
 void TestTwoCityModel::pieHasNoSliceForZero()
