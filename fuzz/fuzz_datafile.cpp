@@ -5,7 +5,7 @@
 #include "fuzzsupport.h"
 
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/ui/zipsearch.h"
 #include "areas/userave.h"
 #include "base/errors.h"

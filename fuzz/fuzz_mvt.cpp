@@ -3,7 +3,7 @@
 
 #include "fuzzsupport.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/messages.h"
 #include "engine/context.h"
 #include "screens/citytable.h"

@@ -1,7 +1,7 @@
 // `movara batch` without reports: 10,000 generated rows priced from memory
 // into memory on the sample database (MOVARA_BINARY_DIR points at the build
 // folder). The goal is 20,000 rows a second on one core.
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "cli/batch_command.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "screens/screenfixture.h"
 
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/context.h"
 #include "screens/batchexport.h"
 #include "screens/citytable.h"

@@ -3,7 +3,7 @@
 #include "areas/areaoptions.h"
 #include "areas/counties.h"
 #include "areas/datafiles.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "base/errors.h"
 #include "base/fileutil.h"

@@ -55,6 +55,43 @@ using namespace rec;
 
 namespace {
 
+// Each layout below is written once, as a list of (offset, field) pairs, and
+// walked by one of two visitors: the writer puts every field at its offset,
+// the reader takes it from there. A visitor for a nested record or a field
+// at a moving base is the same visitor moved on (at).
+struct TFieldWriter
+{
+    char *p;
+
+    TFieldWriter at(int offset) const { return {p + offset}; }
+    // Bytes no field covers are written as zeros.
+    void clear(int size) const { std::memset(p, 0, size); }
+    void operator()(int at, const std::uint8_t &v) const { putU8(p + at, v); }
+    void operator()(int at, const bool &v) const { putU8(p + at, v ? 1 : 0); }
+    void operator()(int at, const std::uint16_t &v) const { putU16(p + at, v); }
+    void operator()(int at, const std::int16_t &v) const { putI16(p + at, v); }
+    void operator()(int at, const std::int32_t &v) const { putI32(p + at, v); }
+    void operator()(int at, const double &v) const { putDouble(p + at, v); }
+    void operator()(int at, const Real48 &v) const { putReal(p + at, v); }
+    void text(int at, int capacity, const QString &v) const { putShortString(p + at, capacity, v); }
+};
+
+struct TFieldReader
+{
+    const char *p;
+
+    TFieldReader at(int offset) const { return {p + offset}; }
+    void clear(int) const {}
+    void operator()(int at, std::uint8_t &v) const { v = getU8(p + at); }
+    void operator()(int at, bool &v) const { v = getU8(p + at) != 0; }
+    void operator()(int at, std::uint16_t &v) const { v = getU16(p + at); }
+    void operator()(int at, std::int16_t &v) const { v = getI16(p + at); }
+    void operator()(int at, std::int32_t &v) const { v = getI32(p + at); }
+    void operator()(int at, double &v) const { v = getDouble(p + at); }
+    void operator()(int at, Real48 &v) const { v = getReal(p + at); }
+    void text(int at, int capacity, QString &v) const { v = getShortString(p + at, capacity); }
+};
+
 template <typename T>
 void appendRecord(QByteArray &out, const T &r, int size)
 {
@@ -63,56 +100,200 @@ void appendRecord(QByteArray &out, const T &r, int size)
     r.write(out.data() + at);
 }
 
+// --- the layouts: R is the record, const when writing ------------------------
+
+template <typename Io, typename R>
+void colDataFields(Io io, R &d)
+{
+    io(0, d.aveHouse);
+    io(4, d.allwnc_wh);
+    io(6, d.allwnc_woh);
+    io(8, d.sqftFac);
+    io(10, d.rentFac);
+    io(12, d.utilFac);
+    for (int i = 0; i < 4; ++i)
+        io(14 + 2 * i, d.rent[i]);
+    io(22, d.opCost_7);
+    io(24, d.pTax_7);
+    io(26, d.reg_7);
+    io(28, d.ins_7);
+    io(30, d.pTax_4);
+    io(32, d.main_4);
+    io(34, d.ins_4);
+    for (int r = 0; r < TcolDataType::PctRows; ++r)
+        for (int c = 0; c < TcolDataType::PctCols; ++c)
+            io(36 + 4 * (r * TcolDataType::PctCols + c), d.pcts[r][c]);
+}
+
+template <typename Io, typename R>
+void houseUserFields(Io io, R &h)
+{
+    io(0, h.term);
+    io(6, h.intr);
+    io(12, h.mort);
+    io(18, h.pTax);
+    io(24, h.main);
+    io(30, h.ins);
+    io(36, h.util);
+    io(42, h.utilDef);
+    for (int i = 0; i < THouseUserRecord::FlagCount; ++i)
+        io(48 + i, h.user[i]);
+}
+
+template <typename Io, typename R>
+void cityDataFields(Io io, R &r)
+{
+    io.text(0, CityStringLen, r.city);
+    io(41, r.cntryIdx);
+    io(42, r.stateIdx);
+    io(43, r.countyIdx);
+    io(45, r.cityCode);
+    io(47, r.latitude);
+    io(51, r.longitude);
+    colDataFields(io.at(55), r.data);
+    io(187, r.currency);
+    houseUserFields(io.at(188), r.houseUser);
+    io(243, r.usrStateIdx);
+}
+
+template <typename Io, typename R>
+void countryFields(Io io, R &r)
+{
+    io.clear(TCountryFileRec::Size);   // 140..145 are not read
+    io.text(0, 24, r.name);
+    io.text(25, 23, r.currency);
+    io.text(49, 23, r.currencyPlural);
+    io.text(73, 10, r.rate1Date);
+    io(84, r.rate1);
+    io.text(90, 10, r.rate2Date);
+    io(101, r.rate2);
+    io(107, r.baseRate);
+    io(113, r.maxRentSize);
+    io(115, r.famSize);
+    io(116, r.homeSize);
+    io(118, r.autos);
+    io(119, r.autoValue);
+    io(121, r.autoMiles);
+    io(123, r.countryCode);
+    io(124, r.taxRateLow);
+    io(126, r.taxRateHigh);
+    io(128, r.taxRateThreshold);
+    io(130, r.taxThreshold);
+    io(134, r.socialRate);
+    io(136, r.socialCeiling);
+}
+
+template <typename Io, typename R>
+void stateFields(Io io, R &r)
+{
+    io.clear(TStateFileRec::Size);
+    io.text(0, 30, r.name);
+    io.text(31, 2, r.abbrev);
+    io(34, r.province);
+    io(35, r.minWage);
+    io(37, r.weeklyHours);
+    io(39, r.stateCode);
+    io(41, r.countryCode);
+    for (int i = 0; i < TStateFileRec::TaxRates; ++i)
+        io(42 + 2 * i, r.taxRates[i]);
+}
+
+template <typename Io, typename T>
+void famTaxFields(Io io, T &table)
+{
+    for (int i = 0; i < TStateFileRec::FamTaxValues; ++i)
+        io(2 * i, table[i]);
+}
+
+template <typename Io, typename R>
+void countyFields(Io io, R &r)
+{
+    io.text(0, 40, r.name);
+    io(41, r.stateIdx);
+    io(42, r.countyCode);
+}
+
+// The fields after the index entry's name, from the byte after it.
+template <typename Io, typename R>
+void cityIndexFields(Io io, R &e)
+{
+    io(0, e.cntryIdx);
+    io(1, e.stateIdx);
+    io(2, e.countyIdx);
+    io(4, e.cityCode);
+    io(6, e.latitude);
+    io(10, e.longitude);
+}
+
+template <typename Io, typename R>
+void taxFields(Io io, R &r)
+{
+    io(0, r.areaNum);
+    io(4, r.countyCode);
+    io(8, r.stateCode);
+    io(12, r.rate);
+}
+
+template <typename Io, typename R>
+void zipFields(Io io, R &r)
+{
+    io.text(0, 7, r.zip);
+    io.text(8, 30, r.poCity);
+    io.text(39, 2, r.poState);
+    io(42, r.kvoCityCode);
+    io(44, r.longitude);
+    io(52, r.lat);
+}
+
+template <typename Io, typename R>
+void userAveAreaFields(Io io, R &r, int width)
+{
+    for (int i = 0; i < TUserAveFileRec::MaxAreas; ++i)
+        io.text(i * (width + 1), width, r.areas[i]);
+}
+
+template <typename Io, typename R>
+void userAveFields(Io io, R &r)
+{
+    io.text(0, TUserAveFileRec::NameLen, r.name);
+    io(41, r.count);
+    userAveAreaFields(io.at(TUserAveFileRec::AreasOffset), r, AreaStringLen);
+    colDataFields(io.at(TUserAveFileRec::DataOffset), r.data);
+    io(6275, r.cntryIdx);
+    io(6276, r.usrStateIdx);
+}
+
+// The layout written before 1 July 2000: shorter names and area strings.
+template <typename Io, typename R>
+void oldUserAveFields(Io io, R &r)
+{
+    io.text(0, TUserAveFileRec::OldNameLen, r.name);
+    io(26, r.count);
+    userAveAreaFields(io.at(28), r, TUserAveFileRec::OldAreaLen);
+    colDataFields(io.at(5128), r.data);
+    io(5260, r.cntryIdx);
+    io(5261, r.usrStateIdx);
+}
+
+template <typename Io, typename R>
+void recentFileFields(Io io, R &r)
+{
+    io.text(0, TRecentFileRec::Size - 1, r.name);
+}
+
 } // namespace
 
 // --- TcolDataType ----------------------------------------------------------
 
-void TcolDataType::write(char *p) const
-{
-    putI32(p + 0, aveHouse);
-    putU16(p + 4, allwnc_wh);
-    putU16(p + 6, allwnc_woh);
-    putU16(p + 8, sqftFac);
-    putU16(p + 10, rentFac);
-    putU16(p + 12, utilFac);
-    for (int i = 0; i < 4; ++i)
-        putU16(p + 14 + 2 * i, rent[i]);
-    putU16(p + 22, opCost_7);
-    putU16(p + 24, pTax_7);
-    putU16(p + 26, reg_7);
-    putU16(p + 28, ins_7);
-    putU16(p + 30, pTax_4);
-    putU16(p + 32, main_4);
-    putU16(p + 34, ins_4);
-    for (int r = 0; r < PctRows; ++r)
-        for (int c = 0; c < PctCols; ++c)
-            putI32(p + 36 + 4 * (r * PctCols + c), pcts[r][c]);
-}
+void TcolDataType::write(char *p) const { colDataFields(TFieldWriter{p}, *this); }
 
 void TcolDataType::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TcolDataType TcolDataType::decode(const char *p)
 {
-    TcolDataType d;
-    d.aveHouse = getI32(p + 0);
-    d.allwnc_wh = getU16(p + 4);
-    d.allwnc_woh = getU16(p + 6);
-    d.sqftFac = getU16(p + 8);
-    d.rentFac = getU16(p + 10);
-    d.utilFac = getU16(p + 12);
-    for (int i = 0; i < 4; ++i)
-        d.rent[i] = getU16(p + 14 + 2 * i);
-    d.opCost_7 = getU16(p + 22);
-    d.pTax_7 = getU16(p + 24);
-    d.reg_7 = getU16(p + 26);
-    d.ins_7 = getU16(p + 28);
-    d.pTax_4 = getU16(p + 30);
-    d.main_4 = getU16(p + 32);
-    d.ins_4 = getU16(p + 34);
-    for (int r = 0; r < PctRows; ++r)
-        for (int c = 0; c < PctCols; ++c)
-            d.pcts[r][c] = getI32(p + 36 + 4 * (r * PctCols + c));
-    return d;
+    TcolDataType r{};
+    colDataFields(TFieldReader{p}, r);
+    return r;
 }
 
 bool TcolDataType::operator==(const TcolDataType &o) const
@@ -198,36 +379,15 @@ THouseUserRecord THouseUserRecord::defaults()
     return h;
 }
 
-void THouseUserRecord::write(char *p) const
-{
-    putReal(p + 0, term);
-    putReal(p + 6, intr);
-    putReal(p + 12, mort);
-    putReal(p + 18, pTax);
-    putReal(p + 24, main);
-    putReal(p + 30, ins);
-    putReal(p + 36, util);
-    putReal(p + 42, utilDef);
-    for (int i = 0; i < FlagCount; ++i)
-        putU8(p + 48 + i, user[i] ? 1 : 0);
-}
+void THouseUserRecord::write(char *p) const { houseUserFields(TFieldWriter{p}, *this); }
 
 void THouseUserRecord::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 THouseUserRecord THouseUserRecord::decode(const char *p)
 {
-    THouseUserRecord h;
-    h.term = getReal(p + 0);
-    h.intr = getReal(p + 6);
-    h.mort = getReal(p + 12);
-    h.pTax = getReal(p + 18);
-    h.main = getReal(p + 24);
-    h.ins = getReal(p + 30);
-    h.util = getReal(p + 36);
-    h.utilDef = getReal(p + 42);
-    for (int i = 0; i < FlagCount; ++i)
-        h.user[i] = getU8(p + 48 + i) != 0;
-    return h;
+    THouseUserRecord r{};
+    houseUserFields(TFieldReader{p}, r);
+    return r;
 }
 
 bool THouseUserRecord::operator==(const THouseUserRecord &o) const
@@ -240,95 +400,27 @@ bool THouseUserRecord::operator==(const THouseUserRecord &o) const
 
 // --- TCityDataRecord -------------------------------------------------------
 
-void TCityDataRecord::write(char *p) const
-{
-    putShortString(p + 0, CityStringLen, city);
-    putU8(p + 41, cntryIdx);
-    putU8(p + 42, stateIdx);
-    putU16(p + 43, countyIdx);
-    putU16(p + 45, cityCode);
-    putI32(p + 47, latitude);
-    putI32(p + 51, longitude);
-    data.write(p + 55);
-    putU8(p + 187, currency);
-    houseUser.write(p + 188);
-    putU8(p + 243, usrStateIdx);
-}
+void TCityDataRecord::write(char *p) const { cityDataFields(TFieldWriter{p}, *this); }
 
 void TCityDataRecord::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TCityDataRecord TCityDataRecord::decode(const char *p)
 {
-    TCityDataRecord r;
-    r.city = getShortString(p + 0, CityStringLen);
-    r.cntryIdx = getU8(p + 41);
-    r.stateIdx = getU8(p + 42);
-    r.countyIdx = getU16(p + 43);
-    r.cityCode = getU16(p + 45);
-    r.latitude = getI32(p + 47);
-    r.longitude = getI32(p + 51);
-    r.data = TcolDataType::decode(p + 55);
-    r.currency = getU8(p + 187);
-    r.houseUser = THouseUserRecord::decode(p + 188);
-    r.usrStateIdx = getU8(p + 243);
+    TCityDataRecord r{};
+    cityDataFields(TFieldReader{p}, r);
     return r;
 }
 
 // --- TCountryFileRec -------------------------------------------------------
 
-void TCountryFileRec::write(char *p) const
-{
-    std::memset(p, 0, Size);
-    putShortString(p + 0, 24, name);
-    putShortString(p + 25, 23, currency);
-    putShortString(p + 49, 23, currencyPlural);
-    putShortString(p + 73, 10, rate1Date);
-    putReal(p + 84, rate1);
-    putShortString(p + 90, 10, rate2Date);
-    putReal(p + 101, rate2);
-    putReal(p + 107, baseRate);
-    putU16(p + 113, maxRentSize);
-    putU8(p + 115, famSize);
-    putU16(p + 116, homeSize);
-    putU8(p + 118, autos);
-    putU16(p + 119, autoValue);
-    putU16(p + 121, autoMiles);
-    putU8(p + 123, countryCode);
-    putU16(p + 124, taxRateLow);
-    putU16(p + 126, taxRateHigh);
-    putU16(p + 128, taxRateThreshold);
-    putI32(p + 130, taxThreshold);
-    putU16(p + 134, socialRate);
-    putI32(p + 136, socialCeiling);
-    // 140..145 are not read; written as zeros.
-}
+void TCountryFileRec::write(char *p) const { countryFields(TFieldWriter{p}, *this); }
 
 void TCountryFileRec::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TCountryFileRec TCountryFileRec::decode(const char *p)
 {
-    TCountryFileRec r;
-    r.name = getShortString(p + 0, 24);
-    r.currency = getShortString(p + 25, 23);
-    r.currencyPlural = getShortString(p + 49, 23);
-    r.rate1Date = getShortString(p + 73, 10);
-    r.rate1 = getReal(p + 84);
-    r.rate2Date = getShortString(p + 90, 10);
-    r.rate2 = getReal(p + 101);
-    r.baseRate = getReal(p + 107);
-    r.maxRentSize = getU16(p + 113);
-    r.famSize = getU8(p + 115);
-    r.homeSize = getU16(p + 116);
-    r.autos = getU8(p + 118);
-    r.autoValue = getU16(p + 119);
-    r.autoMiles = getU16(p + 121);
-    r.countryCode = getU8(p + 123);
-    r.taxRateLow = getU16(p + 124);
-    r.taxRateHigh = getU16(p + 126);
-    r.taxRateThreshold = getU16(p + 128);
-    r.taxThreshold = getI32(p + 130);
-    r.socialRate = getU16(p + 134);
-    r.socialCeiling = getI32(p + 136);
+    TCountryFileRec r{};
+    countryFields(TFieldReader{p}, r);
     return r;
 }
 
@@ -343,34 +435,14 @@ QString TCountryFileRec::decodeHeader(const char *p) { return getShortString(p, 
 
 // --- TStateFileRec ---------------------------------------------------------
 
-void TStateFileRec::write(char *p) const
-{
-    std::memset(p, 0, Size);
-    putShortString(p + 0, 30, name);
-    putShortString(p + 31, 2, abbrev);
-    putU8(p + 34, province);
-    putU16(p + 35, minWage);
-    putU16(p + 37, weeklyHours);
-    putU16(p + 39, stateCode);
-    putU8(p + 41, countryCode);
-    for (int i = 0; i < TaxRates; ++i)
-        putI16(p + 42 + 2 * i, taxRates[i]);
-}
+void TStateFileRec::write(char *p) const { stateFields(TFieldWriter{p}, *this); }
 
 void TStateFileRec::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TStateFileRec TStateFileRec::decode(const char *p)
 {
-    TStateFileRec r;
-    r.name = getShortString(p + 0, 30);
-    r.abbrev = getShortString(p + 31, 2);
-    r.province = getU8(p + 34);
-    r.minWage = getU16(p + 35);
-    r.weeklyHours = getU16(p + 37);
-    r.stateCode = getU16(p + 39);
-    r.countryCode = getU8(p + 41);
-    for (int i = 0; i < TaxRates; ++i)
-        r.taxRates[i] = getI16(p + 42 + 2 * i);
+    TStateFileRec r{};
+    stateFields(TFieldReader{p}, r);
     return r;
 }
 
@@ -378,35 +450,26 @@ void encodeFamTaxTable(QByteArray &out, const TFamTaxTable &table)
 {
     const qsizetype at = out.size();
     out.resize(at + TStateFileRec::FamTaxSize);
-    for (int i = 0; i < TStateFileRec::FamTaxValues; ++i)
-        putI16(out.data() + at + 2 * i, table[i]);
+    famTaxFields(TFieldWriter{out.data() + at}, table);
 }
 
 TFamTaxTable decodeFamTaxTable(const char *p)
 {
-    TFamTaxTable t{};
-    for (int i = 0; i < TStateFileRec::FamTaxValues; ++i)
-        t[i] = getI16(p + 2 * i);
-    return t;
+    TFamTaxTable r{};
+    famTaxFields(TFieldReader{p}, r);
+    return r;
 }
 
 // --- TCountyFileRec --------------------------------------------------------
 
-void TCountyFileRec::write(char *p) const
-{
-    putShortString(p + 0, 40, name);
-    putU8(p + 41, stateIdx);
-    putU16(p + 42, countyCode);
-}
+void TCountyFileRec::write(char *p) const { countyFields(TFieldWriter{p}, *this); }
 
 void TCountyFileRec::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TCountyFileRec TCountyFileRec::decode(const char *p)
 {
-    TCountyFileRec r;
-    r.name = getShortString(p + 0, 40);
-    r.stateIdx = getU8(p + 41);
-    r.countyCode = getU16(p + 42);
+    TCountyFileRec r{};
+    countyFields(TFieldReader{p}, r);
     return r;
 }
 
@@ -425,13 +488,7 @@ void TCityIndexEntry::encode(QByteArray &out) const
     char *p = out.data() + at;
     putU8(p, static_cast<std::uint8_t>(bytes.size()));
     std::memcpy(p + 1, bytes.constData(), bytes.size());
-    p += 1 + bytes.size();
-    putU8(p + 0, cntryIdx);
-    putU8(p + 1, stateIdx);
-    putU16(p + 2, countyIdx);
-    putU16(p + 4, cityCode);
-    putI32(p + 6, latitude);
-    putI32(p + 10, longitude);
+    cityIndexFields(TFieldWriter{p + 1 + bytes.size()}, *this);
 }
 
 int TCityIndexEntry::decode(const char *p, qsizetype available, TCityIndexEntry &entry)
@@ -443,13 +500,7 @@ int TCityIndexEntry::decode(const char *p, qsizetype available, TCityIndexEntry 
         return 0;
     // A name longer than the field is kept at the field's width.
     entry.name = QString::fromLatin1(p + 1, std::min(n, CityStringLen));
-    const char *f = p + 1 + n;
-    entry.cntryIdx = getU8(f + 0);
-    entry.stateIdx = getU8(f + 1);
-    entry.countyIdx = getU16(f + 2);
-    entry.cityCode = getU16(f + 4);
-    entry.latitude = getI32(f + 6);
-    entry.longitude = getI32(f + 10);
+    cityIndexFields(TFieldReader{p + 1 + n}, entry);
     return FixedSize + n;
 }
 
@@ -477,49 +528,27 @@ void TCityDataFileRec::decode(const char *p, std::uint32_t k, TcolDataType &data
 
 // --- TTaxFileRec -----------------------------------------------------------
 
-void TTaxFileRec::write(char *p) const
-{
-    putI32(p + 0, areaNum);
-    putI32(p + 4, countyCode);
-    putI32(p + 8, stateCode);
-    putI32(p + 12, rate);
-}
+void TTaxFileRec::write(char *p) const { taxFields(TFieldWriter{p}, *this); }
 
 void TTaxFileRec::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TTaxFileRec TTaxFileRec::decode(const char *p)
 {
-    TTaxFileRec r;
-    r.areaNum = getI32(p + 0);
-    r.countyCode = getI32(p + 4);
-    r.stateCode = getI32(p + 8);
-    r.rate = getI32(p + 12);
+    TTaxFileRec r{};
+    taxFields(TFieldReader{p}, r);
     return r;
 }
 
 // --- TZipCodeFileRec -------------------------------------------------------
 
-void TZipCodeFileRec::write(char *p) const
-{
-    putShortString(p + 0, 7, zip);
-    putShortString(p + 8, 30, poCity);
-    putShortString(p + 39, 2, poState);
-    putU16(p + 42, kvoCityCode);
-    putDouble(p + 44, longitude);
-    putDouble(p + 52, lat);
-}
+void TZipCodeFileRec::write(char *p) const { zipFields(TFieldWriter{p}, *this); }
 
 void TZipCodeFileRec::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TZipCodeFileRec TZipCodeFileRec::decode(const char *p)
 {
-    TZipCodeFileRec r;
-    r.zip = getShortString(p + 0, 7);
-    r.poCity = getShortString(p + 8, 30);
-    r.poState = getShortString(p + 39, 2);
-    r.kvoCityCode = getU16(p + 42);
-    r.longitude = getDouble(p + 44);
-    r.lat = getDouble(p + 52);
+    TZipCodeFileRec r{};
+    zipFields(TFieldReader{p}, r);
     return r;
 }
 
@@ -527,45 +556,24 @@ TZipCodeFileRec TZipCodeFileRec::decode(const char *p)
 
 void TUserAveFileRec::writeAreas(char *p) const
 {
-    for (int i = 0; i < MaxAreas; ++i)
-        putShortString(p + i * (AreaStringLen + 1), AreaStringLen, areas[i]);
+    userAveAreaFields(TFieldWriter{p}, *this, AreaStringLen);
 }
 
-void TUserAveFileRec::write(char *p) const
-{
-    putShortString(p + 0, NameLen, name);
-    putU16(p + 41, count);
-    writeAreas(p + AreasOffset);
-    data.write(p + 6143);
-    putU8(p + 6275, cntryIdx);
-    putU8(p + 6276, usrStateIdx);
-}
+void TUserAveFileRec::write(char *p) const { userAveFields(TFieldWriter{p}, *this); }
 
 void TUserAveFileRec::encode(QByteArray &out) const { appendRecord(out, *this, Size); }
 
 TUserAveFileRec TUserAveFileRec::decode(const char *p)
 {
-    TUserAveFileRec r;
-    r.name = getShortString(p + 0, NameLen);
-    r.count = getU16(p + 41);
-    for (int i = 0; i < MaxAreas; ++i)
-        r.areas[i] = getShortString(p + AreasOffset + i * (AreaStringLen + 1), AreaStringLen);
-    r.data = TcolDataType::decode(p + 6143);
-    r.cntryIdx = getU8(p + 6275);
-    r.usrStateIdx = getU8(p + 6276);
+    TUserAveFileRec r{};
+    userAveFields(TFieldReader{p}, r);
     return r;
 }
 
 TUserAveFileRec TUserAveFileRec::decodeOld(const char *p)
 {
-    TUserAveFileRec r;
-    r.name = getShortString(p + 0, OldNameLen);
-    r.count = getU16(p + 26);
-    for (int i = 0; i < MaxAreas; ++i)
-        r.areas[i] = getShortString(p + 28 + i * (OldAreaLen + 1), OldAreaLen);
-    r.data = TcolDataType::decode(p + 5128);
-    r.cntryIdx = getU8(p + 5260);
-    r.usrStateIdx = getU8(p + 5261);
+    TUserAveFileRec r{};
+    oldUserAveFields(TFieldReader{p}, r);
     return r;
 }
 
@@ -573,14 +581,7 @@ void TUserAveFileRec::encodeOld(QByteArray &out) const
 {
     const qsizetype at = out.size();
     out.resize(at + OldSize);
-    char *p = out.data() + at;
-    putShortString(p + 0, OldNameLen, name);
-    putU16(p + 26, count);
-    for (int i = 0; i < MaxAreas; ++i)
-        putShortString(p + 28 + i * (OldAreaLen + 1), OldAreaLen, areas[i]);
-    data.write(p + 5128);
-    putU8(p + 5260, cntryIdx);
-    putU8(p + 5261, usrStateIdx);
+    oldUserAveFields(TFieldWriter{out.data() + at}, *this);
 }
 
 // --- TRecentFileRec --------------------------------------------------------
@@ -589,12 +590,12 @@ void TRecentFileRec::encode(QByteArray &out) const
 {
     const qsizetype at = out.size();
     out.resize(at + Size);
-    putShortString(out.data() + at, Size - 1, name);
+    recentFileFields(TFieldWriter{out.data() + at}, *this);
 }
 
 TRecentFileRec TRecentFileRec::decode(const char *p)
 {
-    TRecentFileRec r;
-    r.name = getShortString(p, Size - 1);
+    TRecentFileRec r{};
+    recentFileFields(TFieldReader{p}, r);
     return r;
 }

@@ -4,7 +4,7 @@
 #include "areas/countries.h"
 #include "areas/counties.h"
 #include "areas/datafiles.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 
 namespace {

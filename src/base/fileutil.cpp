@@ -1,5 +1,7 @@
 #include "base/fileutil.h"
 
+#include "base/durablefile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -9,13 +11,6 @@
 
 #include <array>
 #include <cerrno>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const QByteArray kVersionMarker = QByteArrayLiteral("KVOFILEVERSION=");
@@ -181,40 +176,6 @@ bool FolderWritable(const QString &folder)
     return probe.remove();
 }
 
-namespace {
-// Forces what was written to a file onto the disk; false when the system
-// reports an error (a full disk may show only here).
-bool SyncHandle(int fd)
-{
-    if (fd < 0)
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(fd) == 0;
-#else
-    int rc;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-#endif
-}
-
-// Makes a rename in folder survive a crash. Best effort: some file systems
-// cannot sync a folder, and the new file is already in place.
-void SyncFolder(const QString &folder)
-{
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-} // namespace
-
 bool SaveFileAtomically(const QString &path, const QByteArray &data, QString *error)
 {
     QSaveFile out(path);
@@ -227,7 +188,7 @@ bool SaveFileAtomically(const QString &path, const QByteArray &data, QString *er
     ok = ok && out.write(data) == data.size();
     ok = ok && out.flush();
     ok = ok && out.error() == QFileDevice::NoError;
-    ok = ok && SyncHandle(out.handle());
+    ok = ok && SyncFileHandle(out.handle());
     if (ok && out.commit()) {
         SyncFolder(QFileInfo(path).absolutePath());
         return true;

@@ -4,7 +4,7 @@
 
 #include "areas/citytax.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "areas/ziptable.h"
 #include "base/errors.h"

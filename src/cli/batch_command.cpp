@@ -6,7 +6,7 @@
 #include "cli/terminalbar.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 #include "engine/calccosts.h"
 #include "engine/userinputs.h"

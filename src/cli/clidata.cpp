@@ -2,7 +2,7 @@
 
 #include "areas/cities.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "base/progdir.h"
 #include "base/real48.h"

@@ -2,7 +2,7 @@
 
 #include "cli/clidata.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/context.h"
 
 TCliEngine OpenEngine(const QCommandLineParser &parser, const std::function<TCityDataRecord(TRaData &)> &chooseBase,

@@ -5,7 +5,7 @@
 
 #include "areas/cities.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "base/fileutil.h"
 #include "base/messages.h"

@@ -3,7 +3,7 @@
 #include "cli/clidata.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/calccosts.h"
 #include "engine/numbers.h"
 #include "engine/userinputs.h"

@@ -4,7 +4,7 @@
 #include "cli/cliengine.h"
 #include "cli/table_command.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 #include "engine/context.h"
 #include "cli/terminalbar.h"

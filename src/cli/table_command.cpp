@@ -5,7 +5,7 @@
 
 #include "areas/cities.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 #include "base/textutil.h"
 #include "engine/context.h"

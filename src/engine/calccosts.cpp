@@ -1,7 +1,7 @@
 #include "engine/calccosts.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "engine/context.h"
 #include "engine/currency.h"

@@ -1,6 +1,6 @@
 #include "engine/context.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/calccosts.h"
 #include "engine/housing.h"
 #include "engine/numbers.h"

@@ -1,6 +1,6 @@
 #include "engine/pricing.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/context.h"
 #include "engine/numbers.h"
 #include "engine/taxes.h"

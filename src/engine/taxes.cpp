@@ -2,7 +2,7 @@
 
 #include "areas/citytax.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "engine/context.h"
 #include "engine/numbers.h"

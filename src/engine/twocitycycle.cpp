@@ -1,6 +1,6 @@
 #include "engine/twocitycycle.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"

@@ -1,7 +1,7 @@
 #include "engine/userinputs.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/currency.h"

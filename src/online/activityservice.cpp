@@ -63,10 +63,10 @@ bool IsAuthorizationId(const QString &text)
 TActivityService ActivityServiceFromSettings()
 {
     TActivityService service;
-    service.address = ActivityServiceUrl(settings::ActivityServer());
-    service.nameSpace = settings::ActivityNamespace(QString::fromLatin1(activity::DefaultNamespace));
-    const QString id = settings::ActivityAuthorizationId(QString()).toLower();
-    service.authorizationId = IsAuthorizationId(id) ? id : QString::fromLatin1(activity::DefaultAuthorizationId);
+    service.address = ActivityServiceUrl(settings::ActivityServer.get());
+    service.nameSpace = settings::ActivityNamespace.get();
+    const QString id = settings::ActivityAuthorizationId.get().toLower();
+    service.authorizationId = IsAuthorizationId(id) ? id : settings::ActivityAuthorizationId.defaultValue();
     return service;
 }
 

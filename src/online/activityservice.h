@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/settings.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -30,8 +32,8 @@ struct TActivityService
 namespace activity {
 inline constexpr char ProgramId[] = "KvomvWin";
 inline constexpr char ServicePath[] = "/ventrixactivity1g/default.asmx";
-inline constexpr char DefaultNamespace[] = "https://services.movara.example/ventrixactivity/";
-inline constexpr char DefaultAuthorizationId[] = "5d7c0a9e-3b61-4f2a-8e4d-91c2b6f07a35";
+// The identifier sent when the setting holds none that is valid.
+inline constexpr const char *DefaultAuthorizationId = settings::ActivityAuthorizationId.builtInDefault();
 }  // namespace activity
 
 // The service address for the "ActivityServer" text: a bare host or site

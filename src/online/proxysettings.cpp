@@ -42,7 +42,7 @@ void TProxyConfig::Load()
                 // the keychain; it stays only where no keychain can take it.
                 loaded.ProxyPassword = stored.legacyPassword;
                 if (secrets_->write(kPasswordKey, loaded.ProxyPassword))
-                    settings::RemoveLegacyProxyPassword();
+                    settings::ProxyPassword.remove();
             } else if (!loaded.ProxyUser.isEmpty()) {
                 const std::optional<QString> secret = secrets_->read(kPasswordKey);
                 loaded.PasswordKnown = secret.has_value();

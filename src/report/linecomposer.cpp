@@ -1,7 +1,6 @@
 #include "report/linecomposer.h"
 
-#include "report/printcommands.h"
-#include "report/printformat.h"
+#include "report/formatstate.h"
 #include "report/printtokens.h"
 
 #include <QFontMetrics>
@@ -9,7 +8,7 @@
 
 #include <climits>
 
-TLineComposer::TLineComposer(TPrintFormat &format) : f(format) {}
+TLineComposer::TLineComposer(TFormatState &state, TFormatActions &actions) : f(state), act(actions) {}
 
 int TLineComposer::FirstBaseline() const
 {
@@ -55,7 +54,7 @@ int TLineComposer::MeasureWord(const QString &word)
         if (word.at(k) == Code0) {
             flush();
             if (k + 2 < word.size())
-                f.commands.RunCode(word.at(k + 1).unicode(), word.at(k + 2).unicode(), true);
+                act.RunInlineCode(word.at(k + 1).unicode(), word.at(k + 2).unicode(), true);
             k += 2;
             continue;
         }
@@ -84,13 +83,13 @@ void TLineComposer::PlaceWord(const QString &w)
     }
     if (w == QLatin1String("\t")) {
         lastWasLineEnd = false;
-        if (f.tabPos >= TPrintFormat::MaxTabs)
+        if (f.tabPos >= TFormatState::MaxTabs)
             return;
         if (f.tabPos > 0)
             f.tabs[size_t(f.tabPos - 1)].segWidth = f.curSegSize;
         ++f.tabPos;
         if (f.tabPos <= f.tabCount) {
-            const TPrintFormat::TTabStop &t = f.tabs[size_t(f.tabPos - 1)];
+            const TFormatState::TTabStop &t = f.tabs[size_t(f.tabPos - 1)];
             if (t.align == QLatin1Char('L'))
                 f.xPos = t.relative ? f.xPos + t.pos : qMax(f.margins.left + t.pos, f.xPos);
         }
@@ -111,14 +110,14 @@ void TLineComposer::PlaceWord(const QString &w)
     const QFont fontBefore = f.font;
     const QColor colorBefore = f.fontColor;
     int width = MeasureWord(word);
-    if (f.wordWrap && IsVisibleLine(f.lineBuf) && f.xPos + width > f.PageWidth() - f.margins.right) {
+    if (f.wordWrap && IsVisibleLine(f.lineBuf) && f.xPos + width > act.PageWidth() - f.margins.right) {
         f.font = fontBefore;
         f.fontColor = colorBefore;
         TrimLineEnd();
         const QString visible = f.LineText();
         const int spaces = int(visible.count(QLatin1Char(' ')));
         const int spaceW = QFontMetrics(f.font, f.canvas.device()).horizontalAdvance(QLatin1Char(' '));
-        f.spaceSize = double(f.PageWidth() - f.margins.right - f.xPos) / qMax(1, spaces) + spaceW;
+        f.spaceSize = double(act.PageWidth() - f.margins.right - f.xPos) / qMax(1, spaces) + spaceW;
         PrintLine(true, f.justify);
         while (word.startsWith(QLatin1Char(' ')))
             word.remove(0, 1);
@@ -129,18 +128,18 @@ void TLineComposer::PlaceWord(const QString &w)
         width = MeasureWord(word);
     }
     f.lineBuf += word;
-    if (f.lineBuf.size() > TPrintFormat::MaxLineChars)
+    if (f.lineBuf.size() > TFormatState::MaxLineChars)
         throw EReportError(QStringLiteral("The report template makes a line longer than %L1 characters; printing stopped.")
-                               .arg(TPrintFormat::MaxLineChars));
-    f.xPos = TPrintFormat::Coord(qint64(f.xPos) + width);
-    f.curSegSize = TPrintFormat::Coord(qint64(f.curSegSize) + width);
+                               .arg(TFormatState::MaxLineChars));
+    f.xPos = TFormatState::Coord(qint64(f.xPos) + width);
+    f.curSegSize = TFormatState::Coord(qint64(f.curSegSize) + width);
 }
 
 void TLineComposer::BeginFirstPage()
 {
     if (f.absPageNum > 0)
         return;
-    if (f.kind() == TPrintFormat::Kind::Body && f.owner().PrintRange().from == 1)
+    if (f.kind() == TFormatKind::Body && f.owner().PrintRange().from == 1)
         f.owner().PrintHeader();
     f.absPageNum = 1;
     f.yPos = FirstBaseline();
@@ -164,7 +163,7 @@ void TLineComposer::DrawRun(const QString &run, int limitRight)
         f.ApplyFont();
         f.canvas.drawText(QPoint(f.DevX(f.xPos), f.DevY(f.yPos)), t);
     }
-    f.xPos = TPrintFormat::Coord(qint64(f.xPos) + w);
+    f.xPos = TFormatState::Coord(qint64(f.xPos) + w);
 }
 
 void TLineComposer::PrintLine(bool advance, bool justified)
@@ -180,7 +179,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
     if (f.tabPos > 0)
         f.tabs[size_t(f.tabPos - 1)].segWidth = f.curSegSize;
     const QChar a = f.align.toUpper();
-    const int pw = f.PageWidth();
+    const int pw = act.PageWidth();
     const TMargins &margins = f.margins;
     if (a == QLatin1Char('C'))
         f.xPos = margins.left + (pw - margins.right - composedEnd) / 2;
@@ -200,7 +199,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
             DrawRun(run, limitRight);
             run.clear();
             if (k + 2 < line.size())
-                f.commands.RunCode(line.at(k + 1).unicode(), line.at(k + 2).unicode(), false);
+                act.RunInlineCode(line.at(k + 1).unicode(), line.at(k + 2).unicode(), false);
             k += 2;
             continue;
         }
@@ -210,7 +209,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
             ++tabIdx;
             limitRight = INT_MAX;
             if (tabIdx <= f.tabCount) {
-                const TPrintFormat::TTabStop &t = f.tabs[size_t(tabIdx - 1)];
+                const TFormatState::TTabStop &t = f.tabs[size_t(tabIdx - 1)];
                 if (a == QLatin1Char('L') || t.relative) {
                     int seg = t.segWidth;
                     const bool cut = t.limit > 0 && seg > t.limit;
@@ -232,7 +231,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
         if (c == QLatin1Char('\f')) {
             DrawRun(run, limitRight);
             run.clear();
-            f.PageBreak(false);
+            act.PageBreak(false);
             continue;
         }
         if (c == QLatin1Char(' ') && justified) {
@@ -240,7 +239,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
             run.clear();
             carry += f.spaceSize;
             const int whole = int(carry);
-            f.xPos = TPrintFormat::Coord(qint64(f.xPos) + whole);
+            f.xPos = TFormatState::Coord(qint64(f.xPos) + whole);
             carry -= whole;
             continue;
         }
@@ -252,8 +251,8 @@ void TLineComposer::PrintLine(bool advance, bool justified)
         if (!(LineEmpty() && f.skipBlankLine))
             AdvanceLine();
         f.skipBlankLine = false;
-        if (f.margins.bottom > 0 && f.yPos > f.PageHeight() - f.margins.bottom) {
-            f.PageBreak(true);
+        if (f.margins.bottom > 0 && f.yPos > act.PageHeight() - f.margins.bottom) {
+            act.PageBreak(true);
             f.skipBlankLine = true;
         }
     }
@@ -264,7 +263,7 @@ void TLineComposer::PrintLine(bool advance, bool justified)
 
 void TLineComposer::AdvanceLine()
 {
-    f.yPos = TPrintFormat::Coord(qint64(f.yPos) + f.lnsp);
+    f.yPos = TFormatState::Coord(qint64(f.yPos) + f.lnsp);
     TMargins &margins = f.margins;
     TMargins m{f.Px2Units(margins.left), f.Py2Units(margins.top), f.Px2Units(margins.right), f.Py2Units(margins.bottom)};
     const TMargins m0 = m;

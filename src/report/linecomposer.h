@@ -2,7 +2,8 @@
 
 #include <QString>
 
-class TPrintFormat;
+class TFormatActions;
+class TFormatState;
 
 // Places words in the line under composition, wraps and justifies it, and
 // prints it: runs of text between tab stops, inline commands where they
@@ -10,7 +11,7 @@ class TPrintFormat;
 class TLineComposer
 {
 public:
-    explicit TLineComposer(TPrintFormat &format);
+    TLineComposer(TFormatState &state, TFormatActions &actions);
     TLineComposer(const TLineComposer &) = delete;
     TLineComposer &operator=(const TLineComposer &) = delete;
 
@@ -30,6 +31,7 @@ private:
     // The line moves down; the owner may change position, indents and margins.
     void AdvanceLine();
 
-    TPrintFormat &f;
+    TFormatState &f;
+    TFormatActions &act;
     bool lastWasLineEnd = false;
 };

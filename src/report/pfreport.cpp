@@ -1,11 +1,9 @@
 #include "report/pfreport.h"
 
-#include "report/reportproc.h"
-
 #include <QPainter>
 #include <QScopeGuard>
 
-TPfReport::TPfReport(TReportProcessor &owner_, const FormatterFactory &make, std::unique_ptr<TBuffer> input)
+TPfReport::TPfReport(TReportRunHost &owner_, const FormatterFactory &make, std::unique_ptr<TBuffer> input)
     : owner(owner_)
 {
     report = make(*this, TPrintFormat::Kind::Body);
@@ -15,47 +13,40 @@ TPfReport::TPfReport(TReportProcessor &owner_, const FormatterFactory &make, std
     report->headerBuf = &headerBuf;
     report->footerBuf = &footerBuf;
     for (TPrintFormat *f : {report.get(), header.get(), footer.get()})
-        f->PageWidthHeightMult = owner.PageWidthHeightMult;
+        f->PageWidthHeightMult = owner.RunPageWidthHeightMult();
 }
 
 TPfReport::~TPfReport() = default;
 
 void TPfReport::Run()
 {
-    if (owner.OnPrePrint)
-        owner.OnPrePrint(owner, report->canvas);
-    if (owner.OnNewPage)
-        owner.OnNewPage(owner);
+    owner.RunPrePrint(report->canvas);
+    owner.RunNewPage();
     report->RunBuffer(*fileBuf);
-    if (owner.OnPostPrint)
-        owner.OnPostPrint(owner, report->canvas);
+    owner.RunPostPrint(report->canvas);
 }
 
 QString TPfReport::GetVariable(TVariable &v, QByteArray &buf8)
 {
-    if (!owner.OnVariable)
-        return NoHandlerVariableText(v);
-    return owner.OnVariable(owner, v, buf8);
+    QString text;
+    return owner.RunVariable(v, buf8, text) ? text : NoHandlerVariableText(v);
 }
 
 void TPfReport::DoNewPage()
 {
     if (report && report->absPageNum >= MaxPages)
         throw EReportError(QStringLiteral("The report runs past %L1 pages; printing stopped.").arg(MaxPages));
-    if (owner.OnNewPage)
-        owner.OnNewPage(owner);
+    owner.RunNewPage();
 }
 
 void TPfReport::DoNewLine(int &yPos, int &indent1, int &indent2, TMargins &margins)
 {
-    if (owner.OnNewLine)
-        owner.OnNewLine(owner, yPos, indent1, indent2, margins);
+    owner.RunNewLine(yPos, indent1, indent2, margins);
 }
 
 void TPfReport::DoCustom(int id, const QRect &bounds, const QString &text, QPainter &canvas)
 {
-    if (owner.OnCustom)
-        owner.OnCustom(owner, id, bounds, text, canvas);
+    owner.RunCustom(id, bounds, text, canvas);
 }
 
 void TPfReport::PrintRecorded(TPrintFormat &f, THeaderBuffer &buf, bool &printing)
@@ -99,12 +90,13 @@ bool TPfReport::Aborted()
 
 QPoint TPfReport::GlobalAdjust() const
 {
-    return QPoint(report->Units2PX(owner.GlobalXAdjust), report->Units2PY(owner.GlobalYAdjust));
+    const QPoint units = owner.RunGlobalAdjust();
+    return QPoint(report->Units2PX(units.x()), report->Units2PY(units.y()));
 }
 
 const TPrintRange &TPfReport::PrintRange() const
 {
-    return owner.printRange;
+    return owner.RunPrintRange();
 }
 
 void TPfReport::LoopIteration()

@@ -5,7 +5,27 @@
 #include <functional>
 #include <memory>
 
-class TReportProcessor;
+// What a run asks of the processor it belongs to: the template's event
+// handlers and the settings of the output. The report processor answers it,
+// so that a run knows nothing else of the processor.
+class TReportRunHost
+{
+public:
+    virtual ~TReportRunHost() = default;
+    virtual double RunPageWidthHeightMult() const = 0;
+    virtual void RunPrePrint(QPainter &canvas) = 0;
+    virtual void RunNewPage() = 0;
+    virtual void RunPostPrint(QPainter &canvas) = 0;
+    // False when no handler gives variables.
+    virtual bool RunVariable(TVariable &v, QByteArray &buf8, QString &text) = 0;
+    virtual void RunNewLine(int &yPos, int &indent1, int &indent2, TMargins &margins) = 0;
+    virtual void RunCustom(int id, const QRect &bounds, const QString &text, QPainter &canvas) = 0;
+    // The global adjustment, in report units.
+    virtual QPoint RunGlobalAdjust() const = 0;
+    virtual const TPrintRange &RunPrintRange() const = 0;
+    // A PDF run reached a page break.
+    virtual void NewPdfPageRequested() = 0;
+};
 
 // One run of a template: the body, header and footer formatters of one
 // device kind and the input buffers.
@@ -21,7 +41,7 @@ public:
     static constexpr qint64 MaxLoopIterations = 5000;
     static constexpr int MaxPages = 100;
 
-    TPfReport(TReportProcessor &owner, const FormatterFactory &make, std::unique_ptr<TBuffer> input);
+    TPfReport(TReportRunHost &owner, const FormatterFactory &make, std::unique_ptr<TBuffer> input);
     ~TPfReport() override;
     TPfReport(const TPfReport &) = delete;
     TPfReport &operator=(const TPfReport &) = delete;
@@ -51,7 +71,7 @@ public:
     bool abortPrintout = false;
     bool headerPrinting = false;
     bool footerPrinting = false;
-    TReportProcessor &owner;
+    TReportRunHost &owner;
 
     // Printer runs: the status window's page label and cancel check.
     std::function<void(int)> onPageStatus;

@@ -2,7 +2,8 @@
 
 #include "base/textutil.h"
 #include "report/fonts.h"
-#include "report/printformat.h"
+#include "report/formatstate.h"
+#include "report/linecomposer.h"
 #include "report/printtokens.h"
 
 #include <QFontMetrics>
@@ -57,7 +58,11 @@ const TPrintCommands::TSpec TPrintCommands::Specs[Count] = {
     {"COLUMNS",        true,   false,  NoParam,   false, &TPrintCommands::Columns},
 };
 
-TPrintCommands::TPrintCommands(TPrintFormat &format) : f(format) {}
+TPrintCommands::TPrintCommands(TFormatState &state, TFormatActions &actions, TLineComposer &composer_,
+                               TPrintTokenizer &tokens_)
+    : f(state), act(actions), composer(composer_), tokens(tokens_)
+{
+}
 
 int TPrintCommands::Index(const QString &name)
 {
@@ -175,7 +180,7 @@ int TPrintCommands::ReadX(const QString &s, bool rel) const
     const QString t = s.trimmed();
     const int px = f.Units2PX(ReadInt(t));
     const bool relative = rel && (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')));
-    return relative ? TPrintFormat::Coord(qint64(f.xPos) + px) : px;
+    return relative ? TFormatState::Coord(qint64(f.xPos) + px) : px;
 }
 
 int TPrintCommands::ReadY(const QString &s, bool rel) const
@@ -183,7 +188,7 @@ int TPrintCommands::ReadY(const QString &s, bool rel) const
     const QString t = s.trimmed();
     const int py = f.Units2PY(ReadInt(t));
     const bool relative = rel && (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')));
-    return relative ? TPrintFormat::Coord(qint64(f.yPos) + py) : py;
+    return relative ? TFormatState::Coord(qint64(f.yPos) + py) : py;
 }
 
 QColor TPrintCommands::ReadColor(const QString &s)
@@ -299,7 +304,7 @@ void TPrintCommands::Align(const TCommandCall &c)
 void TPrintCommands::Bar(const TCommandCall &)
 {
     // The line end after it: the next template line continues this one.
-    f.tokens.SkipLineEnd();
+    tokens.SkipLineEnd();
 }
 
 void TPrintCommands::SetTabs(const QStringList &p, bool add)
@@ -309,10 +314,10 @@ void TPrintCommands::SetTabs(const QStringList &p, bool add)
     if (!add)
         f.tabCount = 0;
     for (const QString &param : p) {
-        if (f.tabCount >= TPrintFormat::MaxTabs)
+        if (f.tabCount >= TFormatState::MaxTabs)
             break;
         QString t = param.trimmed();
-        TPrintFormat::TTabStop stop;
+        TFormatState::TTabStop stop;
         if (!t.isEmpty() && QStringLiteral("CLR").contains(t.at(0))) {
             stop.align = t.at(0);
             t.remove(0, 1);
@@ -432,7 +437,7 @@ void TPrintCommands::Ascii(const TCommandCall &c)
 
 void TPrintCommands::Header(const TCommandCall &)
 {
-    if (f.kind() == TPrintFormat::Kind::Body && f.headerBuf) {
+    if (f.kind() == TFormatKind::Body && f.headerBuf) {
         f.headerBuf->Clear();
         f.headerPtr = f.headerBuf;
     }
@@ -440,7 +445,7 @@ void TPrintCommands::Header(const TCommandCall &)
 
 void TPrintCommands::Footer(const TCommandCall &)
 {
-    if (f.kind() == TPrintFormat::Kind::Body && f.footerBuf) {
+    if (f.kind() == TFormatKind::Body && f.footerBuf) {
         f.footerBuf->Clear();
         f.headerPtr = f.footerBuf;
     }
@@ -450,7 +455,7 @@ void TPrintCommands::EndHeader(const TCommandCall &)
 {
     if (f.headerPtr) {
         f.headerPtr = nullptr;
-        if (f.kind() == TPrintFormat::Kind::Body && f.PageInRange() && f.absPageNum > 0)
+        if (f.kind() == TFormatKind::Body && f.PageInRange() && f.absPageNum > 0)
             f.owner().PrintHeader();
     }
 }
@@ -474,12 +479,12 @@ void TPrintCommands::ClrFooter(const TCommandCall &)
 
 void TPrintCommands::Loop(const TCommandCall &c)
 {
-    f.loopLevel = qMin(f.loopLevel + 1, TPrintFormat::MaxLoops);
+    f.loopLevel = qMin(f.loopLevel + 1, TFormatState::MaxLoops);
     auto &l = f.loop[size_t(f.loopLevel)];
     l.condition = c.raw.left(30);
     l.index = 1;
     l.start = c.posAfter;
-    l.buffer = f.tokens.Current();
+    l.buffer = tokens.Current();
     f.owner().LoopIteration();
     if (!EvalCondition(l.condition)) {
         --f.loopLevel;
@@ -494,17 +499,17 @@ void TPrintCommands::EndLoop(const TCommandCall &)
     auto &l = f.loop[size_t(f.loopLevel)];
     ++l.index;
     f.owner().LoopIteration();
-    if (!f.tokens.Reaches(l.buffer) || !EvalCondition(l.condition)) {
+    if (!tokens.Reaches(l.buffer) || !EvalCondition(l.condition)) {
         --f.loopLevel;
         return;
     }
     if (!f.newWord.isEmpty())
-        f.composer.PlaceWord(f.newWord);
+        composer.PlaceWord(f.newWord);
     f.newWord.clear();
     f.wordDone = true;
     // ENDLOOP may stand in the rest of a word read again after a
     // variable: leave that text and jump in the loop's own buffer.
-    f.tokens.UnwindTo(l.buffer);
+    tokens.UnwindTo(l.buffer);
     l.buffer->Seek(l.start, true);
 }
 
@@ -521,7 +526,7 @@ void TPrintCommands::RightMar(const TCommandCall &c)
 void TPrintCommands::ClrBuf(const TCommandCall &)
 {
     FreeCodes(f.lineBuf);
-    f.composer.ClearLine();
+    composer.ClearLine();
 }
 
 void TPrintCommands::Columns(const TCommandCall &c)
@@ -529,7 +534,7 @@ void TPrintCommands::Columns(const TCommandCall &c)
     f.Columns.reset();
     const int count = ReadInt(c.p.value(0));
     if (count >= 2)
-        f.Columns = std::make_unique<TPFColumns>(f, qMin(count, 100), ReadX(c.p.value(1), false));
+        f.Columns = std::make_unique<TPFColumns>(f, act, qMin(count, 100), ReadX(c.p.value(1), false));
 }
 
 // ---------------------------------------------------------------- run when printed
@@ -537,7 +542,7 @@ void TPrintCommands::Columns(const TCommandCall &c)
 void TPrintCommands::FontName(const TCommandCall &c)
 {
     if (!c.measuring && f.absPageNum == 0)
-        f.composer.BeginFirstPage();
+        composer.BeginFirstPage();
     if (!c.p.value(0).trimmed().isEmpty())
         f.font.setFamily(ReportFontFamily(c.p.value(0)));
 }
@@ -545,7 +550,7 @@ void TPrintCommands::FontName(const TCommandCall &c)
 void TPrintCommands::Font(const TCommandCall &c)
 {
     if (!c.measuring && f.absPageNum == 0)
-        f.composer.BeginFirstPage();
+        composer.BeginFirstPage();
     const QString style = c.p.value(0);
     QChar mode = QLatin1Char('=');
     if (style.startsWith(QLatin1Char('+')) || style.startsWith(QLatin1Char('-')))
@@ -642,7 +647,7 @@ void TPrintCommands::NewPage(const TCommandCall &c)
 {
     const int n = ReadInt(c.p.value(0));
     if (n == 0 || f.absPageNum < n)
-        f.PageBreak(false);
+        act.PageBreak(false);
 }
 
 void TPrintCommands::PenStyle(const TCommandCall &c)

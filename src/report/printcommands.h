@@ -8,7 +8,10 @@
 
 #include <array>
 
-class TPrintFormat;
+class TFormatActions;
+class TFormatState;
+class TLineComposer;
+class TPrintTokenizer;
 
 // The template commands, in the order of their numbers in inline codes.
 enum TPrintCommand : int {
@@ -41,7 +44,7 @@ public:
     static constexpr int Count = 45;
     static constexpr int ParamSlots = 255;
 
-    explicit TPrintCommands(TPrintFormat &format);
+    TPrintCommands(TFormatState &state, TFormatActions &actions, TLineComposer &composer, TPrintTokenizer &tokens);
     TPrintCommands(const TPrintCommands &) = delete;
     TPrintCommands &operator=(const TPrintCommands &) = delete;
 
@@ -141,7 +144,10 @@ private:
     void YAdjust(const TCommandCall &c);
     void Brush(const TCommandCall &c);
 
-    TPrintFormat &f;
+    TFormatState &f;
+    TFormatActions &act;
+    TLineComposer &composer;
+    TPrintTokenizer &tokens;
     std::array<QString, ParamSlots + 1> cmdParams;
     std::array<bool, ParamSlots + 1> slotUsed{};
 };

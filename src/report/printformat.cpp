@@ -25,12 +25,12 @@ QString NoHandlerVariableText(const TVariable &v)
 
 // ---------------------------------------------------------------- columns
 
-TPFColumns::TPFColumns(TPrintFormat &owner, int count, int space)
-    : Margins(owner.margins), ColCount(count), ColSpace(space), Owner(owner)
+TPFColumns::TPFColumns(TFormatState &owner, TFormatActions &actions, int count, int space)
+    : Margins(owner.margins), ColCount(count), ColSpace(space), Owner(owner), Actions(actions)
 {
     // Every column but the last is followed by one gap.
-    const qint64 usable = qint64(owner.PageWidth()) - Margins.left - Margins.right - qint64(ColSpace) * (ColCount - 1);
-    ColWidth = TPrintFormat::Coord(RoundEven(double(usable) / ColCount));
+    const qint64 usable = qint64(actions.PageWidth()) - Margins.left - Margins.right - qint64(ColSpace) * (ColCount - 1);
+    ColWidth = TFormatState::Coord(RoundEven(double(usable) / ColCount));
     ColTop = owner.yPos;
     TakeColumn();
 }
@@ -46,11 +46,11 @@ void TPFColumns::TakeColumn()
         ColIdx = 0;
         ++PageCount;
         Owner.margins = Margins;
-        Owner.PageBreak(false);
+        Actions.PageBreak(false);
         ColTop = Owner.yPos;
     }
-    Owner.margins.left = TPrintFormat::Coord(Margins.left + (qint64(ColWidth) + ColSpace) * ColIdx);
-    Owner.margins.right = TPrintFormat::Coord(qint64(Owner.PageWidth()) - Owner.margins.left - ColWidth);
+    Owner.margins.left = TFormatState::Coord(Margins.left + (qint64(ColWidth) + ColSpace) * ColIdx);
+    Owner.margins.right = TFormatState::Coord(qint64(Actions.PageWidth()) - Owner.margins.left - ColWidth);
     Owner.yPos = ColTop;
     ++ColIdx;
     Owner.xPos = Owner.LineStart();
@@ -58,8 +58,15 @@ void TPFColumns::TakeColumn()
 
 // ---------------------------------------------------------------- set-up
 
-TPrintFormat::TPrintFormat(TPrintFormatOwner &owner, QPainter &canvas_, Kind kind)
+TFormatState::TFormatState(TPrintFormatOwner &owner, QPainter &canvas_, TFormatKind kind)
     : canvas(canvas_), fOwner(owner), fKind(kind)
+{
+}
+
+TFormatState::~TFormatState() = default;
+
+TPrintFormat::TPrintFormat(TPrintFormatOwner &owner, QPainter &canvas_, Kind kind)
+    : TFormatState(owner, canvas_, kind)
 {
     // A variable's text is read outside any skipped block; then the skip goes on.
     tokens.VariableTextDone = [this] { skipBlock = skipBlockSave; };
@@ -69,6 +76,11 @@ TPrintFormat::TPrintFormat(TPrintFormatOwner &owner, QPainter &canvas_, Kind kin
 }
 
 TPrintFormat::~TPrintFormat() = default;
+
+void TPrintFormat::RunInlineCode(int cmd, int slot, bool measuring)
+{
+    commands.RunCode(cmd, slot, measuring);
+}
 
 void TPrintFormat::SetResolution(int xppi, int yppi)
 {
@@ -80,49 +92,49 @@ void TPrintFormat::SetResolution(int xppi, int yppi)
     xPos = LineStart();
 }
 
-int TPrintFormat::Units2PX(double u) const
+int TFormatState::Units2PX(double u) const
 {
     const int px = RoundEven(qBound(-double(MaxCoord), u * xPixelsPerInch / unitsPerInch, double(MaxCoord)));
     return (u > 0 && px == 0) ? 1 : px;
 }
 
-int TPrintFormat::Units2PY(double u) const
+int TFormatState::Units2PY(double u) const
 {
     const int px = RoundEven(qBound(-double(MaxCoord), u * yPixelsPerInch / unitsPerInch, double(MaxCoord)));
     return (u > 0 && px == 0) ? 1 : px;
 }
 
-int TPrintFormat::Px2Units(int px) const
+int TFormatState::Px2Units(int px) const
 {
     return RoundEven(double(px) * unitsPerInch / xPixelsPerInch);
 }
 
-int TPrintFormat::Py2Units(int py) const
+int TFormatState::Py2Units(int py) const
 {
     return RoundEven(double(py) * unitsPerInch / yPixelsPerInch);
 }
 
-int TPrintFormat::DevX(int x) const
+int TFormatState::DevX(int x) const
 {
-    return x - leftWaste + xAdjust + fOwner.GlobalAdjust().x() + origin.x();
+    return x - leftWaste + xAdjust + owner().GlobalAdjust().x() + origin.x();
 }
 
-int TPrintFormat::DevY(int y) const
+int TFormatState::DevY(int y) const
 {
-    return y - topWaste + yAdjust + fOwner.GlobalAdjust().y() + origin.y() + pageOffset;
+    return y - topWaste + yAdjust + owner().GlobalAdjust().y() + origin.y() + pageOffset;
 }
 
-bool TPrintFormat::PageInRange() const
+bool TFormatState::PageInRange() const
 {
-    return fOwner.PrintRange().contains(pageNum);
+    return owner().PrintRange().contains(pageNum);
 }
 
-QString TPrintFormat::LineText() const
+QString TFormatState::LineText() const
 {
     return StripCodes(lineBuf);
 }
 
-void TPrintFormat::ApplyFont()
+void TFormatState::ApplyFont()
 {
     canvas.setFont(font);
     canvas.setPen(QPen(fontColor));
@@ -136,9 +148,9 @@ void TPrintFormat::RunBuffer(TBuffer &buffer)
     composer.ClearLine();
     canvas.setBackgroundMode(Qt::TransparentMode);
     QString word;
-    while (absPageNum <= fOwner.PrintRange().to && tokens.GetWord(word)) {
+    while (absPageNum <= owner().PrintRange().to && tokens.GetWord(word)) {
         ProcessWord(word);
-        if (fOwner.Aborted())
+        if (owner().Aborted())
             throw EPrintAborted();
     }
     if (!lineBuf.isEmpty()) {
@@ -146,8 +158,8 @@ void TPrintFormat::RunBuffer(TBuffer &buffer)
             composer.TrimLineEnd();
         composer.PrintLine(false, false);
     }
-    if (fKind == Kind::Body && absPageNum > 0)
-        fOwner.PrintFooter();
+    if (kind() == Kind::Body && absPageNum > 0)
+        owner().PrintFooter();
     tokens.Finish();
 }
 
@@ -157,7 +169,7 @@ void TPrintFormat::PrintHeaderFooterBuffer(TVariableBuffer &buffer)
     RunBuffer(buffer);
 }
 
-TVariable TPrintFormat::ParseVariable(const QString &ref) const
+TVariable TFormatState::ParseVariable(const QString &ref) const
 {
     TVariable v = TPrintTokenizer::ParseVariable(ref);
     v.pageNum = quint16(pageNum);
@@ -169,11 +181,11 @@ TVariable TPrintFormat::ParseVariable(const QString &ref) const
     return v;
 }
 
-QString TPrintFormat::CallVariable(const QString &ref)
+QString TFormatState::CallVariable(const QString &ref)
 {
     TVariable v = ParseVariable(ref);
     QByteArray buf8;
-    QString value = fOwner.GetVariable(v, buf8);
+    QString value = owner().GetVariable(v, buf8);
     for (char c : std::as_const(buf8))
         value += QChar(static_cast<unsigned char>(c));
     return value;
@@ -295,14 +307,14 @@ void TPrintFormat::ProcessCommand(const QString &cmdText, qsizetype posInWord)
     newWord += commands.Defer(cmd, command.params);
 }
 
-int TPrintFormat::LineStart() const
+int TFormatState::LineStart() const
 {
     return margins.left + indent[paraLine == 1 ? 1 : 0];
 }
 
 // ---------------------------------------------------------------- pages
 
-void TPrintFormat::ShadeRect(QRect r, int shade)
+void TFormatState::ShadeRect(QRect r, int shade)
 {
     const int grey = 255 - shade * 255 / 100;
     canvas.save();
@@ -317,20 +329,20 @@ void TPrintFormat::ShadeRect(QRect r, int shade)
 
 void TPrintFormat::PageBreak(bool mayContinueInColumn)
 {
-    if (fKind != Kind::Body || absPageNum == 0)
+    if (kind() != Kind::Body || absPageNum == 0)
         return;
     if (mayContinueInColumn && Columns) {
         Columns->TakeColumn();
         return;
     }
-    fOwner.PrintFooter();
-    fOwner.DoNewPage();
-    const TPrintRange &r = fOwner.PrintRange();
+    owner().PrintFooter();
+    owner().DoNewPage();
+    const TPrintRange &r = owner().PrintRange();
     if (r.contains(pageNum) && pageNum < r.to)
         NewDevicePage();
     ++pageNum;
-    fOwner.PageStatus(pageNum);
-    fOwner.PrintHeader();
+    owner().PageStatus(pageNum);
+    owner().PrintHeader();
     ++absPageNum;
     // Columns take their top from here (TPFColumns::TakeColumn).
     yPos = margins.top + RoundEven(font.pointSizeF() * yPixelsPerInch / 72.0);

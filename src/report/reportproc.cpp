@@ -506,3 +506,41 @@ int TReportProcessor::RpcBottomPage() const
     auto *b = Body(FPformat);
     return b ? Py2Units(b->PageHeight() - b->bottomWaste) : 0;
 }
+
+void TReportProcessor::RunPrePrint(QPainter &canvas)
+{
+    if (OnPrePrint)
+        OnPrePrint(*this, canvas);
+}
+
+void TReportProcessor::RunNewPage()
+{
+    if (OnNewPage)
+        OnNewPage(*this);
+}
+
+void TReportProcessor::RunPostPrint(QPainter &canvas)
+{
+    if (OnPostPrint)
+        OnPostPrint(*this, canvas);
+}
+
+bool TReportProcessor::RunVariable(TVariable &v, QByteArray &buf8, QString &text)
+{
+    if (!OnVariable)
+        return false;
+    text = OnVariable(*this, v, buf8);
+    return true;
+}
+
+void TReportProcessor::RunNewLine(int &yPos, int &indent1, int &indent2, TMargins &margins)
+{
+    if (OnNewLine)
+        OnNewLine(*this, yPos, indent1, indent2, margins);
+}
+
+void TReportProcessor::RunCustom(int id, const QRect &bounds, const QString &text, QPainter &canvas)
+{
+    if (OnCustom)
+        OnCustom(*this, id, bounds, text, canvas);
+}

@@ -20,7 +20,7 @@ class QPdfWriter;
 
 // Runs report templates against one output: a canvas (preview, images, SVG),
 // a PDF file or, in the desktop program, the printer (TPrinterReportProcessor).
-class TReportProcessor
+class TReportProcessor : public TReportRunHost
 {
 public:
     using TVariableEvent = std::function<QString(TReportProcessor &, TVariable &, QByteArray &buf)>;
@@ -30,7 +30,7 @@ public:
     using TPrintEventCanvas = std::function<void(TReportProcessor &, QPainter &)>;
 
     TReportProcessor();
-    virtual ~TReportProcessor();
+    ~TReportProcessor() override;
     TReportProcessor(const TReportProcessor &) = delete;
     TReportProcessor &operator=(const TReportProcessor &) = delete;
 
@@ -120,7 +120,7 @@ public:
     // The run in progress (only inside event handlers), else nullptr.
     TPfReport *CurrentRun() const { return FPformat; }
     // Called by a PDF run at each page break.
-    void NewPdfPageRequested();
+    void NewPdfPageRequested() override;
 
 protected:
     // The template input of a new run.
@@ -139,6 +139,17 @@ protected:
     QPoint fPenPos;
 
 private:
+    // What a run asks: the handlers above and the output's settings.
+    double RunPageWidthHeightMult() const override { return PageWidthHeightMult; }
+    void RunPrePrint(QPainter &canvas) override;
+    void RunNewPage() override;
+    void RunPostPrint(QPainter &canvas) override;
+    bool RunVariable(TVariable &v, QByteArray &buf8, QString &text) override;
+    void RunNewLine(int &yPos, int &indent1, int &indent2, TMargins &margins) override;
+    void RunCustom(int id, const QRect &bounds, const QString &text, QPainter &canvas) override;
+    QPoint RunGlobalAdjust() const override { return QPoint(GlobalXAdjust, GlobalYAdjust); }
+    const TPrintRange &RunPrintRange() const override { return printRange; }
+
     // Draws the report as one picture, encodes it and saves the file.
     void WriteImageFile(const QString &fileName, int width, int height, const ImageEncoder &encode);
 };

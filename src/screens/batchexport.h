@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/settings.h"
+
 #include <QString>
 
 class TCityTable;
@@ -35,7 +37,7 @@ struct TBatchExportResult
 };
 
 // The built-in access word; the setting "ExportAccessWord" may replace it.
-inline constexpr char DefaultExportAccessWord[] = "quoll";
+inline constexpr const char *DefaultExportAccessWord = settings::ExportAccessWord.builtInDefault();
 // The typed text, lower-cased, against the access word.
 bool ExportAccessWordMatches(const QString &typed, const QString &word);
 

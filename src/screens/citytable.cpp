@@ -2,7 +2,7 @@
 
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/filelock.h"
 #include "base/fileutil.h"
 #include "base/settings.h"
@@ -867,18 +867,16 @@ std::optional<TUserMessages::Answer> TCityTable::CheckModified()
 
 void TCityTable::LoadSettings()
 {
-    bool exists = false;
-    const QString name = settings::TableFileName(&exists);
-    if (!exists)
+    if (!settings::TableFileName.exists())
         return;
-    fFileDirName = name;
-    LoadFromDisk(name, false);
+    fFileDirName = settings::TableFileName.get();
+    LoadFromDisk(fFileDirName, false);
 }
 
 bool TCityTable::SaveSettings()
 {
     const std::optional<TUserMessages::Answer> a = CheckModified();
-    settings::WriteTableFileName(fFileDirName);
+    settings::TableFileName.set(fFileDirName);
     return a != TUserMessages::Answer::Cancel;
 }
 

@@ -1,7 +1,7 @@
 #include "screens/twocitycharts.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"

@@ -1,7 +1,7 @@
 #include "screens/twocityexport.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 #include "base/fileutil.h"
 #include "base/progdir.h"

@@ -1,7 +1,8 @@
 #include "shell/exceptform.h"
 
 #include "base/errors.h"
-#include "shell/shellutils.h"
+#include "shell/messageboxes.h"
+#include "shell/startchecks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

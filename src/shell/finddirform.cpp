@@ -1,7 +1,7 @@
 #include "shell/finddirform.h"
 
 #include "base/messages.h"
-#include "shell/shellutils.h"
+#include "shell/weblinks.h"
 
 #include <QApplication>
 #include <QComboBox>

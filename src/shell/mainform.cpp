@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/textutil.h"
 #include "base/ui/childform.h"
 #include "shell/exceptform.h"
 #include "shell/core/activitysink.h"
@@ -12,7 +13,9 @@
 #include "shell/finddirform.h"
 #include "shell/helpwindow.h"
 #include "shell/placeholders.h"
-#include "shell/shellutils.h"
+#include "shell/lumoradialogs.h"
+#include "shell/startchecks.h"
+#include "shell/weblinks.h"
 #include "shell/splash.h"
 #include "areas/counties.h"
 #include "areas/ui/choosearea.h"
@@ -447,6 +450,7 @@ TEmailEnvironment EmailEnvironment(TAppContext &ctx, QWidget *parent)
     env.messages = &ctx.Messages();
     env.parent = parent;
     env.showHelp = [](int topic) { ShowHelpTopic(topic); };
+    env.choices = &ctx.emailChoices;
     return env;
 }
 }  // namespace
@@ -498,7 +502,7 @@ void TMainForm::registerOwnHooks()
 {
     ctx_.hooks.addLoadHook(QStringLiteral("main window"), [this] { setAreaOption(3); });
     ctx_.hooks.addSaveHook(QStringLiteral("main window"), [this] {
-        settings::WriteDataOption(ctx_.areaDataOption);
+        settings::DataOption.set(ctx_.areaDataOption);
         return true;
     });
     // The table model's hooks: the last table file at start; at exit the
@@ -615,7 +619,7 @@ void TMainForm::LoadData()
         }
         ctx_.OpenSettings();
         SetCaption();
-        panels_[0]->setText(QStringLiteral("Data as of: ") + LongDate(ctx_.dataDate, true));
+        panels_[0]->setText(QStringLiteral("Data as of: ") + FormatLongDate(ctx_.dataDate));
         splash->setDataDate(ctx_.dataDate);
         loaded = true;
     }

@@ -1,6 +1,6 @@
 #include "shell/splash.h"
 
-#include "shell/shellutils.h"
+#include "base/textutil.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -74,7 +74,7 @@ TSplashForm::~TSplashForm()
 
 void TSplashForm::setDataDate(const QDate &date)
 {
-    dateLabel_->setText(QStringLiteral("Data as of: ") + LongDate(date, false));
+    dateLabel_->setText(QStringLiteral("Data as of: ") + FormatLongDateNoPad(date));
 }
 
 QString TSplashForm::waitText() const

@@ -6,7 +6,7 @@
 #include "areas/citytax.h"
 #include "areas/countries.h"
 #include "shell/core/activitysink.h"
-#include "shell/core/defaultareara.h"
+#include "shell/core/twocitydefaults.h"
 #include "shell/core/appcontext.h"
 #include "shell/helpwindow.h"
 

@@ -27,7 +27,7 @@ QString updaterIn(const QString &folder)
 
 bool SelfUpdateOn()
 {
-    const QString stored = settings::SelfUpdateText();
+    const QString stored = settings::SelfUpdate.get();
     if (stored.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (stored.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -39,7 +39,7 @@ bool UpdateCheckDue(const QDate &today)
 {
     if (!SelfUpdateOn() || !settings::AutoCheckOn())
         return false;
-    const QString last = settings::LastCheckText();
+    const QString last = settings::VentrixUpdate.get();
     if (last.isEmpty())
         return true;
     const QDate date = settings::ParseLastCheck(last);

@@ -28,8 +28,8 @@ QString ProductFolder(int number)
 TUpdaterOptions OptionsFromSettings()
 {
     TUpdaterOptions options;
-    options.server = QUrl(settings::UpdateServer(QString::fromLatin1(kDefaultServer)));
-    options.allowInsecureHttp = settings::AllowInsecureHttp();
+    options.server = QUrl(IncludeTrailingSlash(settings::UpdateServer.get()));
+    options.allowInsecureHttp = settings::AllowInsecureHttp.get();
     return options;
 }
 

@@ -6,9 +6,6 @@
 
 class QNetworkAccessManager;
 
-// Where the manifest and installers live when nothing else is set.
-inline constexpr char kDefaultServer[] = "https://download.kvo.example/updates/";
-
 // A product's install folder with a trailing '/', empty when not set.
 QString ProductFolder(int number);
 // The run's server and plain-HTTP permission from the settings

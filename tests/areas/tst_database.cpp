@@ -4,7 +4,7 @@
 #include "areas/counties.h"
 #include "areas/datafiles.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/records.h"
 #include "areas/states.h"
 #include "areas/userave.h"

@@ -1,4 +1,5 @@
 // Program folder, file utilities and record files, on real files.
+#include "base/durablefile.h"
 #include "base/errors.h"
 #include "base/filelock.h"
 #include "base/fileutil.h"
@@ -8,6 +9,7 @@
 #include "base/progdir.h"
 #include "base/recfile.h"
 #include "base/scramble.h"
+#include "base/webbrowser.h"
 
 #include <QDir>
 #include <QProcess>
@@ -85,6 +87,11 @@ private slots:
     void saveAndBackup();
     void fullDiskKeepsPrevious_data();
     void fullDiskKeepsPrevious();
+    void webBrowserAvailable_data();
+    void webBrowserAvailable();
+    void durableFile_data();
+    void durableFile();
+    void durableFileFullDisk();
 
 private:
     QTemporaryDir tmp;
@@ -581,6 +588,102 @@ void TestFiles::fullDiskKeepsPrevious()
     QVERIFY(!ok);
     QCOMPARE(messages->shown, QStringList{QStringLiteral("Error writing data to file: ") + path});
     QCOMPARE(readFile(path), previous);
+}
+
+// A browser counts when xdg-open can reach one; the programs are stand-ins
+// on a PATH of the test's own.
+void TestFiles::webBrowserAvailable_data()
+{
+    QTest::addColumn<QStringList>("programs");   // on the PATH
+    QTest::addColumn<QString>("browserVar");     // $BROWSER
+    QTest::addColumn<QString>("handler");        // what xdg-mime answers
+    QTest::addColumn<bool>("available");
+    QTest::newRow("no xdg-open") << QStringList{"firefox"} << "" << "" << false;
+    QTest::newRow("nothing to open with") << QStringList{"xdg-open", "xdg-mime"} << "" << "" << false;
+    QTest::newRow("desktop default") << QStringList{"xdg-open", "xdg-mime"} << "" << "firefox.desktop" << true;
+    QTest::newRow("BROWSER") << QStringList{"xdg-open", "mybrowser"} << "nothere:mybrowser %s" << "" << true;
+    QTest::newRow("BROWSER not installed") << QStringList{"xdg-open"} << "nothere" << "" << false;
+    QTest::newRow("a browser by name") << QStringList{"xdg-open", "chromium"} << "" << "" << true;
+}
+
+void TestFiles::webBrowserAvailable()
+{
+    QFETCH(QStringList, programs);
+    QFETCH(QString, browserVar);
+    QFETCH(QString, handler);
+    QFETCH(bool, available);
+    QTemporaryDir bin;
+    for (const QString &name : programs) {
+        QFile f(bin.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(name == QLatin1String("xdg-mime") ? "#!/bin/sh\necho " + handler.toUtf8() + "\n" : "#!/bin/sh\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        browser.isNull() ? qunsetenv("BROWSER") : qputenv("BROWSER", browser);
+    });
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    browserVar.isEmpty() ? qunsetenv("BROWSER") : qputenv("BROWSER", browserVar.toUtf8());
+    QCOMPARE(WebBrowserAvailable(), available);
+void TestFiles::durableFile_data()
+{
+    QTest::addColumn<QString>("end");       // how the writing ends
+    QTest::addColumn<QByteArray>("target");  // the target afterwards
+    QTest::addColumn<QByteArray>("kept");    // the other name afterwards
+    QTest::newRow("committed") << "commit" << QByteArray("one two ") << QByteArray();
+    QTest::newRow("abandoned") << "none" << QByteArray("old") << QByteArray();
+    QTest::newRow("kept aside") << "keep" << QByteArray("old") << QByteArray("one two ");
+}
+
+void TestFiles::durableFile()
+{
+    QFETCH(QString, end);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("all.csv"));
+    const QString aside = path + QStringLiteral(".partial");
+    writeFile(path, "old");
+    {
+        TDurableFile out(path, QStringLiteral(".tmp"));
+        QVERIFY(out.open());
+        QVERIFY(out.tempName().endsWith(QLatin1String(".tmp")));
+        QCOMPARE(QFileInfo(out.tempName()).absolutePath(), QFileInfo(path).absolutePath());
+        QVERIFY(out.write("one ", false));
+        QVERIFY(out.write("two ", true));
+        QCOMPARE(readFile(path), QByteArray("old"));
+        if (end == QLatin1String("commit"))
+            QVERIFY(out.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        else if (end == QLatin1String("keep"))
+            QVERIFY(out.keepAs(aside));
+    }
+    QCOMPARE(readFile(path), target);
+    QCOMPARE(QFile::exists(aside), !kept.isEmpty());
+    if (!kept.isEmpty())
+        QCOMPARE(readFile(aside), kept);
+    // Nothing else is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), kept.isEmpty() ? 1 : 2);
+}
+
+void TestFiles::durableFileFullDisk()
+{
+    TTinyTmpfs disk(64);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a tmpfs");
+    const QString path = disk.filePath(QStringLiteral("all.csv"));
+    writeFile(path, "old");
+    QVERIFY(disk.fill(4096));
+    {
+        TDurableFile out(path, QStringLiteral(".tmp"));
+        QVERIFY(out.open());
+        QVERIFY(!out.write(QByteArray(32 * 1024, 'n'), true));
+        QCOMPARE(out.errorString(), qt_error_string(ENOSPC));
+    }
+    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -1,10 +1,14 @@
-// Registry access over settings files kept in a temporary folder.
+// Registry access and the declared settings over settings files kept in a
+// temporary folder.
 #include "base/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using Reg = TRegistry2;
 
@@ -21,6 +25,12 @@ private slots:
     void wrongTypeKeepsDefault();
     void rawCopy();
     void machineScope();
+    void declaredDefaults_data();
+    void declaredDefaults();
+    void oneKeyOneDefault();
+    void typedReads_data();
+    void typedReads();
+    void typedWrites();
 
 private:
     QTemporaryDir tmp;
@@ -169,6 +179,115 @@ void TestSettings::machineScope()
     Reg user;
     QVERIFY(user.OpenKey(QStringLiteral("Software\\KVO\\Platform"), true));
     QVERIFY(user.ReadString(QStringLiteral("Location")) != QStringLiteral("/srv/kvo/"));
+}
+
+void TestSettings::declaredDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("def");
+    QTest::newRow("display option") << "Data Option" << "0";
+    QTest::newRow("table file") << "Table File Name" << "";
+    QTest::newRow("activity server: off") << "ActivityServer" << "";
+    QTest::newRow("activity namespace") << "ActivityNamespace" << "https://services.movara.example/ventrixactivity/";
+    QTest::newRow("activity id") << "ActivityAuthorizationId" << "5d7c0a9e-3b61-4f2a-8e4d-91c2b6f07a35";
+    QTest::newRow("resources page 1") << "ResourcesPage1" << "https://data.worldbank.org/country";
+    QTest::newRow("resources page 2") << "ResourcesPage2" << "https://www.cia.gov/the-world-factbook/";
+    QTest::newRow("export access word") << "ExportAccessWord" << "quoll";
+    QTest::newRow("mail transport") << "MailTransport" << "auto";
+    QTest::newRow("data manager") << "DataManagerAddress" << "data@movara.example";
+    QTest::newRow("programming manager") << "ProgrammingManagerAddress" << "programming@movara.example";
+    QTest::newRow("support") << "SupportAddress" << "support@movara.example";
+    QTest::newRow("update checks on") << "DisableUpdates" << "false";
+    QTest::newRow("never checked") << "VentrixUpdate" << "";
+    QTest::newRow("web site") << "WebSite" << "https://www.movara.example";
+    QTest::newRow("download server") << "DownloadServer" << "https://download.movara.example/";
+    QTest::newRow("update server") << "UpdateServer" << "https://download.kvo.example/updates/";
+    QTest::newRow("HTTPS only") << "AllowInsecureHttp" << "false";
+    QTest::newRow("no proxy") << "UseProxy" << "false";
+}
+
+void TestSettings::declaredDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, def);
+    const QList<settings::TSettingInfo> all = settings::Declarations();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const auto &d) { return d.key == key; });
+    QVERIFY(found != all.end());
+    QCOMPARE(found->defaultText, def);
+}
+
+void TestSettings::oneKeyOneDefault()
+{
+    QSet<QString> seen;
+    for (const settings::TSettingInfo &d : settings::Declarations()) {
+        const QString id = QString::number(int(d.file)) + QLatin1Char('/') + d.key.toLower();
+        QVERIFY2(!seen.contains(id), qPrintable(d.key));
+        seen.insert(id);
+    }
+}
+
+namespace {
+constexpr TSetting<QString> probeText{TSettingsFile::Program, "ProbeText", "dflt", Trimmed | EmptyIsDefault};
+constexpr TSetting<QString> probeRaw{TSettingsFile::Program, "ProbeText", "dflt"};
+constexpr TSetting<int> probeNumber{TSettingsFile::Program, "ProbeText", 7};
+constexpr TSetting<bool> probeSwitch{TSettingsFile::Program, "ProbeText", true};
+constexpr TSetting<QByteArray> probeBytes{TSettingsFile::Program, "ProbeText", "dflt"};
+}  // namespace
+
+void TestSettings::typedReads_data()
+{
+    QTest::addColumn<QVariant>("stored");  // invalid: the value is missing
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray def("dflt");
+    QTest::newRow("missing") << QVariant() << "dflt" << "dflt" << 7 << true << def;
+    QTest::newRow("text") << QVariant(QStringLiteral(" abc ")) << "abc" << " abc " << 7 << true << def;
+    QTest::newRow("blank") << QVariant(QStringLiteral("  ")) << "dflt" << "  " << 7 << true << def;
+    QTest::newRow("number") << QVariant(QStringLiteral(" 0 ")) << "0" << " 0 " << 0 << false << def;
+    QTest::newRow("false") << QVariant(QStringLiteral("FALSE")) << "FALSE" << "FALSE" << 7 << false << def;
+    QTest::newRow("true") << QVariant(QStringLiteral("true")) << "true" << "true" << 7 << true << def;
+    QTest::newRow("binary") << QVariant(QByteArray("\x01\x02", 2)) << "dflt" << "dflt" << 7 << true
+                            << QByteArray("\x01\x02", 2);
+}
+
+void TestSettings::typedReads()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, text);
+    QFETCH(QString, raw);
+    QFETCH(int, number);
+    QFETCH(bool, on);
+    QFETCH(QByteArray, bytes);
+    {
+        auto s = ProgramSettings();
+        s->remove(QStringLiteral("ProbeText"));
+        if (stored.isValid())
+            s->setValue(QStringLiteral("ProbeText"), stored);
+    }
+    QCOMPARE(probeText.exists(), stored.isValid());
+    QCOMPARE(probeText.get(), text);
+    QCOMPARE(probeRaw.get(), raw);
+    QCOMPARE(probeNumber.get(), number);
+    QCOMPARE(probeSwitch.get(), on);
+    QCOMPARE(probeBytes.get(), bytes);
+}
+
+void TestSettings::typedWrites()
+{
+    QVERIFY(probeNumber.set(-12));
+    QCOMPARE(probeNumber.get(), -12);
+    QVERIFY(probeSwitch.set(false));
+    QCOMPARE(probeSwitch.get(), false);
+    QVERIFY(probeBytes.set(QByteArray(55, '\x07')));
+    QCOMPARE(probeBytes.get(), QByteArray(55, '\x07'));
+    QVERIFY(probeText.set(QStringLiteral("kept")));
+    QCOMPARE(probeRaw.get(), QStringLiteral("kept"));
+    QVERIFY(probeText.remove());
+    QVERIFY(!probeText.exists());
+    QCOMPARE(probeText.get(), QStringLiteral("dflt"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -2,7 +2,7 @@
 
 #include "areas/cities.h"
 #include "areas/datafiles.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/userave.h"
 #include "common/tinytmpfs.h"
 

@@ -1,6 +1,6 @@
 #include "screens/screenfixture.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/context.h"
 #include "screens/batchexport.h"
 #include "screens/citytable.h"

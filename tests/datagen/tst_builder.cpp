@@ -5,7 +5,7 @@
 #include "areas/citytax.h"
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/records.h"
 #include "areas/states.h"
 #include "base/progdir.h"

@@ -122,6 +122,8 @@ private slots:
             return out + name + QStringLiteral(".pdf");
         };
         env.openFolder = [&](const QString &file) { opened << file; };
+        TEmailChoices choices;
+        env.choices = &choices;
         QString caption, title;
         env.whenShown = [&](TfrmBaseEmail *w) {
             // A failed check inside returns early: the window closes anyway.
@@ -161,7 +163,7 @@ private slots:
         QVERIFY(!QFile::exists(prog_ + QStringLiteral("MVPieChart.pdf")));
         QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
         // The choices are remembered for the next window of the run.
-        QCOMPARE(TfrmEmailTwoCity::Remembered(), (QList<bool>{true, false, false, false, false, true}));
+        QCOMPARE(choices.checks[TEmailForm::TwoCity], (QList<bool>{true, false, false, false, false, true}));
     }
 
     // The preview comes from the PDF module, made with the window; without
@@ -275,7 +277,7 @@ private slots:
         QVERIFY(smtpPage);
         QCOMPARE(from, QStringLiteral("Jane Smith (jane@example.org)"));
         QCOMPARE(messages.shown, QStringList{"Please enter a valid recipient E-Mail address"});
-        QCOMPARE(to, settings::DataManagerAddress());
+        QCOMPARE(to, settings::DataManagerAddress.get());
         QVERIFY(!QFile::exists(prog_ + QStringLiteral("MVCOLReport.pdf")));
         QVERIFY(QFile::exists(prog_ + QStringLiteral("MVMethod.pdf")));
         QVERIFY(QFile::exists(tmp_.filePath(QStringLiteral("LM/info.ema"))));
@@ -312,7 +314,7 @@ private slots:
         };
         EmailInstallationInfo(env, report, {log}, QStringLiteral("Installation information"), QStringLiteral("Hello"));
         QCOMPARE(title, QStringLiteral("E-Mail Ventrix Installation Information"));
-        QCOMPARE(to, settings::SupportAddress());
+        QCOMPARE(to, settings::SupportAddress.get());
         QCOMPARE(subject, QStringLiteral("Installation information"));
         QVERIFY2(caption.startsWith(QStringLiteral("Attachments (30")), qPrintable(caption));
         QVERIFY(!QFile::exists(report));

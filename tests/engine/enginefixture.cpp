@@ -3,7 +3,7 @@
 #include "areas/fixture.h"
 
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
 

@@ -1,6 +1,6 @@
 #include "enginefixture.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/numbers.h"

@@ -93,6 +93,7 @@ class TestResources : public QObject
     std::unique_ptr<TResourcesForm> MakeForm(const QStringList &pages)
     {
         auto form = std::make_unique<TResourcesForm>(nullptr, *report_, pages);
+        form->browserAvailable = [] { return true; };   // the test's handler is the browser
         form->resize(640, 480);
         form->show();
         return form;
@@ -136,6 +137,19 @@ private slots:
         QCOMPARE(form->HomeURL, At("/two"));
         form->ResourcesTabControl->setCurrentIndex(0);
         QTRY_COMPARE(Title(*form), QStringLiteral("Page One"));
+    }
+
+    // Without a browser to hand it to, the link says so instead of nothing.
+    void externalLinkWithoutBrowser()
+    {
+        auto form = MakeForm({At("/one"), At("/two")});
+        form->browserAvailable = [] { return false; };
+        QTRY_COMPARE(Title(*form), QStringLiteral("Page One"));
+        browser_.opened.clear();
+        messages_->shown.clear();
+        QTest::mouseClick(form->Label1, Qt::LeftButton);
+        QVERIFY(browser_.opened.isEmpty());
+        QCOMPARE(messages_->shown, QStringList{QStringLiteral("Unable to execute your web browser.")});
     }
 
     // The link opens the page shown, after links were followed.
@@ -227,6 +241,7 @@ private slots:
             f.write(file);
         }
         TResourcesForm form(nullptr, *report_, {At("/one"), At("/two")}, nullptr, dir.path());
+        form.browserAvailable = [] { return true; };
         form.resize(640, 480);
         form.show();
         QVERIFY(!form.ResourcesWebBrowser);

@@ -1,7 +1,7 @@
 #include "formfixture.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/context.h"
 #include "screens/ui/twocityform.h"
 

@@ -1,7 +1,7 @@
 #include "screenfixture.h"
 
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/context.h"
 #include "screens/twocitymodel.h"
 

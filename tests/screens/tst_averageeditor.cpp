@@ -1,7 +1,7 @@
 #include "areas/averagerules.h"
 #include "areas/cities.h"
 #include "areas/datafiles.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/ui/areadialogcontext.h"
 #include "areas/ui/getuserdefform.h"
 #include "areas/ui/inputcityform.h"

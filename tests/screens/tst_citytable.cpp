@@ -2,7 +2,7 @@
 
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/userave.h"
 #include "base/fileutil.h"
 #include "base/real48.h"
@@ -678,7 +678,7 @@ void TestCityTable::userFileCommandsAndSettingsHooks()
     QCOMPARE(host.status, QStringLiteral("File: my trip.mvt"));
     QVERIFY(!t.Modified());
     QVERIFY(t.SaveSettings());
-    QCOMPARE(settings::TableFileName(), host.saveName);
+    QCOMPARE(settings::TableFileName.get(), host.saveName);
 
     // At the next start the table comes back from the named file.
     TTableFixture g;
@@ -692,7 +692,7 @@ void TestCityTable::userFileCommandsAndSettingsHooks()
     t.SetFileDirName(dir.filePath(QStringLiteral("other.mvt")));
     f.messages->answers = {TUserMessages::Answer::Cancel};
     QVERIFY(!t.SaveSettings());
-    QCOMPARE(settings::TableFileName(), dir.filePath(QStringLiteral("other.mvt")));
+    QCOMPARE(settings::TableFileName.get(), dir.filePath(QStringLiteral("other.mvt")));
 
     host.loadName = host.saveName;
     QVERIFY(t.UserLoadFromDisk());

@@ -3,7 +3,7 @@
 
 #include "areas/cities.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/userave.h"
 #include "base/settings.h"
 #include "engine/context.h"

@@ -3,7 +3,7 @@
 
 #include "areas/countries.h"
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/userave.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"

@@ -1,7 +1,7 @@
 #include "screenfixture.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
@@ -10,7 +10,7 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "screens/activity.h"
-#include "shell/core/defaultareara.h"
+#include "shell/core/twocitydefaults.h"
 #include "shell/core/appcontext.h"
 #include "screens/twocitycharts.h"
 #include "screens/twocityclipboard.h"

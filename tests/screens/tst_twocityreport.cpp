@@ -3,7 +3,7 @@
 #include "common/tinytmpfs.h"
 
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"

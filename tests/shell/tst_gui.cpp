@@ -16,7 +16,7 @@
 #include "shell/finddirform.h"
 #include "shell/helpwindow.h"
 #include "shell/mainform.h"
-#include "shell/shellutils.h"
+#include "shell/startchecks.h"
 #include "shell/placeholders.h"
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
@@ -419,7 +419,7 @@ private slots:
         const QString file = programDir_.filePath(QStringLiteral("Trip.MVT"));
         QVERIFY(screen->Table().SaveToDisk(file));
         main_->tabControl()->setCurrentIndex(0);
-        QVERIFY(settings::WriteTableFileName(file));
+        QVERIFY(settings::TableFileName.set(file));
         const auto forget = qScopeGuard([] { ProgramSettings()->remove(QLatin1String(keys::TableFileName)); });
 
         // The last table file is named in the status bar before any table screen opens.
@@ -455,7 +455,7 @@ private slots:
         messages_->answers = {TUserMessages::Answer::Yes};
         QVERIFY(form.close());
         QVERIFY(QFileInfo::exists(file));
-        QCOMPARE(settings::TableFileName(), file);
+        QCOMPARE(settings::TableFileName.get(), file);
         ProgramSettings()->remove(QLatin1String(keys::TableFileName));
     }
 

@@ -5,6 +5,7 @@
 #include "datadump.h"
 #include "sourcetable.h"
 
+#include "base/durablefile.h"
 #include "base/fileutil.h"
 #include "base/textutil.h"
 
@@ -150,19 +151,6 @@ void writeOne(const QString &path, const QByteArray &bytes)
         throw EBuildError(QStringLiteral("%1: cannot be written: %2").arg(path, error));
 }
 
-void syncFolder(const QString &dir)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(dir);
-#endif
-}
-
 // Files of the old folder the build does not make (report templates, the
 // user's own files) travel into the new folder, so the swap loses nothing.
 void carryOver(const QString &from, const QString &to, const QSet<QString> &built)
@@ -254,10 +242,10 @@ void TDataBuilder::Write(const QList<TBuiltFile> &files, const QString &outDir)
     if (outInfo.isDir())
         carryOver(target, staging.path(), built);
     QFile::setPermissions(staging.path(), QFile::permissions(outInfo.isDir() ? target : parent));
-    syncFolder(staging.path());
+    SyncFolder(staging.path());
 
     swapIn(staging.path(), target, staging.path() + QStringLiteral(".old"));
-    syncFolder(parent);
+    SyncFolder(parent);
     // After the swap the staging path holds the old set; QTemporaryDir removes it.
 }
 

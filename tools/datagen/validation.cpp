@@ -1,7 +1,7 @@
 #include "validation.h"
 
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"

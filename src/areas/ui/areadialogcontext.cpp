@@ -1,6 +1,6 @@
 #include "areas/ui/areadialogcontext.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 
 TUserMessages &TAreaDialogContext::Messages() const
 {

@@ -3,7 +3,7 @@
 #include "areas/cities.h"
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "areas/ui/areamodels.h"
 #include "areas/ui/browseforms.h"

@@ -1,6 +1,6 @@
 #include "areas/ui/choosearea.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/ui/inputcityform.h"
 #include "base/messages.h"
 

@@ -1,7 +1,7 @@
 #include "areas/ui/getuserdefform.h"
 
 #include "areas/averagerules.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/ui/areadialogcontext.h"
 #include "base/fileutil.h"
 #include "base/messages.h"

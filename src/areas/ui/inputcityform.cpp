@@ -1,9 +1,9 @@
 #include "areas/ui/inputcityform.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/ui/areadialogcontext.h"
 #include "areas/ui/areamodels.h"
-#include "areas/ui/inparea.h"
+#include "areas/ui/areainputadapter.h"
 #include "areas/ui/zipsearch.h"
 #include "areas/userave.h"
 #include "base/messages.h"

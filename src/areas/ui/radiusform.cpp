@@ -1,6 +1,6 @@
 #include "areas/ui/radiusform.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/ui/areadialogcontext.h"
 #include "areas/ui/inputcityform.h"
 #include "base/messages.h"

@@ -1,7 +1,7 @@
 #include "areas/ui/zipsearch.h"
 
 #include "areas/postalcode.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "areas/ui/areadialogcontext.h"
 #include "base/errors.h"

@@ -137,7 +137,7 @@ void run(const TEmailEnvironment &env, const QStringList &files, TEmailForm form
     TSMTPEmail *smtp = nullptr;
     if (!exportOnly) {
         try {
-            const settings::TMailTransport choice = env.transport.value_or(settings::MailTransport());
+            const settings::TMailTransport choice = env.transport.value_or(settings::MailTransportChoice());
             const bool desktop = choice == settings::TMailTransport::Desktop
                 || (choice == settings::TMailTransport::Auto && TDesktopEmail::Available());
             if (desktop) {
@@ -161,14 +161,14 @@ void run(const TEmailEnvironment &env, const QStringList &files, TEmailForm form
     }
 
     {
-        std::unique_ptr<TfrmBaseEmail> form(CreateEmailForm(formKind, messages, logFiles, env.parent));
+        auto form = std::make_unique<TfrmEmail>(formKind, messages, env.choices, logFiles, env.parent);
         dialogs.setForm(form.get());
         form->UseTransport(email.get(), smtp);
         form->ModulesFolder = env.modulesFolder;
         form->SetSlots(slotPaths);
-        form->SetSupportAddresses(settings::DataManagerAddress(), settings::ProgrammingManagerAddress());
+        form->SetSupportAddresses(settings::DataManagerAddress.get(), settings::ProgrammingManagerAddress.get());
         if (formKind == TEmailForm::InstallationInfo) {
-            form->Recipient->setText(settings::SupportAddress());
+            form->Recipient->setText(settings::SupportAddress.get());
             form->MessageSubject->setText(subject);
             form->MessageText->setPlainText(message);
         }

@@ -16,14 +16,15 @@ class TPasswordVault;
 class TUserMessages;
 
 // What the e-mail and export window needs of the program. The program fills
-// programDir, messages, parent and showHelp; the rest stays empty except in
-// tests.
+// programDir, messages, parent, showHelp and choices; the rest stays empty
+// except in tests.
 struct TEmailEnvironment
 {
     QString programDir;                  // the program data folder, with '/'
     TUserMessages *messages = nullptr;
     QWidget *parent = nullptr;
     std::function<void(int topic)> showHelp;  // the help window; none: errors without Help
+    TEmailChoices *choices = nullptr;         // the boxes checked last time; none: a fresh start
 
     // Test seams: none of these is set by the program.
     std::optional<settings::TMailTransport> transport;  // instead of the "MailTransport" setting

@@ -478,81 +478,58 @@ void TfrmBaseEmail::exportFiles()
 
 // The variants.
 
-TfrmEmailTwoCity::TfrmEmailTwoCity(TUserMessages &messages, QWidget *parent)
-    : TfrmBaseEmail(QStringLiteral("E-Mail Two City Comparison"),
-                    {QStringLiteral("Cost-Of-Living Report"), QStringLiteral("COL Graph"), QStringLiteral("Pie Charts"),
-                     QStringLiteral("Housing Assumptions"), QStringLiteral("User Defined City List"),
-                     QStringLiteral("Methodology")},
-                    messages, parent)
+const TEmailVariant &EmailVariant(TEmailForm form)
 {
-    InitAttachmentCheckboxes(Remembered());
+    static const std::map<TEmailForm, TEmailVariant> variants = {
+        {TEmailForm::TwoCity,
+         {QStringLiteral("E-Mail Two City Comparison"),
+          {QStringLiteral("Cost-Of-Living Report"), QStringLiteral("COL Graph"), QStringLiteral("Pie Charts"),
+           QStringLiteral("Housing Assumptions"), QStringLiteral("User Defined City List"),
+           QStringLiteral("Methodology")},
+          {true, false, false, false, false, false}}},
+        {TEmailForm::ColTable,
+         {QStringLiteral("E-Mail Cost-Of-Living Table"),
+          {QStringLiteral("COL Table Report"), QStringLiteral("Methodology")},
+          {true, false}}},
+        {TEmailForm::PerDiem,
+         {QStringLiteral("E-Mail Per Diem Table"),
+          {QStringLiteral("Per Diem Table Report"), QStringLiteral("Methodology")},
+          {true, false}}},
+        {TEmailForm::InstallationInfo,
+         {QStringLiteral("E-Mail Ventrix Installation Information"),
+          {QStringLiteral("Installation Information and Log Files")},
+          {true}}},
+    };
+    return variants.at(form);
 }
 
-QList<bool> &TfrmEmailTwoCity::Remembered()
+TfrmEmail::TfrmEmail(TEmailForm form, TUserMessages &messages, TEmailChoices *choices, QStringList logFiles,
+                     QWidget *parent)
+    : TfrmBaseEmail(EmailVariant(form).caption, EmailVariant(form).slotCaptions, messages, parent),
+      LogFiles(std::move(logFiles)),
+      form_(form),
+      choices_(choices)
 {
-    static QList<bool> checks{true, false, false, false, false, false};
-    return checks;
+    const QList<bool> *start = &EmailVariant(form_).firstChecks;
+    if (choices_) {
+        const auto remembered = choices_->checks.find(form_);
+        if (remembered != choices_->checks.end())
+            start = &remembered->second;
+    }
+    InitAttachmentCheckboxes(*start);
 }
 
-void TfrmEmailTwoCity::done(int r)
+void TfrmEmail::done(int r)
 {
-    StoreCheckBoxChecks(Remembered());
+    if (choices_) {
+        QList<bool> checks = EmailVariant(form_).firstChecks;
+        StoreCheckBoxChecks(checks);
+        choices_->checks[form_] = checks;
+    }
     TfrmBaseEmail::done(r);
 }
 
-TfrmEmailColTable::TfrmEmailColTable(TUserMessages &messages, QWidget *parent)
-    : TfrmBaseEmail(QStringLiteral("E-Mail Cost-Of-Living Table"),
-                    {QStringLiteral("COL Table Report"), QStringLiteral("Methodology")}, messages, parent)
-{
-    InitAttachmentCheckboxes(Remembered());
-}
-
-QList<bool> &TfrmEmailColTable::Remembered()
-{
-    static QList<bool> checks{true, false};
-    return checks;
-}
-
-void TfrmEmailColTable::done(int r)
-{
-    StoreCheckBoxChecks(Remembered());
-    TfrmBaseEmail::done(r);
-}
-
-TfrmEmailPerDiem::TfrmEmailPerDiem(TUserMessages &messages, QWidget *parent)
-    : TfrmBaseEmail(QStringLiteral("E-Mail Per Diem Table"),
-                    {QStringLiteral("Per Diem Table Report"), QStringLiteral("Methodology")}, messages, parent)
-{
-    InitAttachmentCheckboxes(Remembered());
-}
-
-QList<bool> &TfrmEmailPerDiem::Remembered()
-{
-    static QList<bool> checks{true, false};
-    return checks;
-}
-
-void TfrmEmailPerDiem::done(int r)
-{
-    StoreCheckBoxChecks(Remembered());
-    TfrmBaseEmail::done(r);
-}
-
-TfrmInstallationInfo::TfrmInstallationInfo(TUserMessages &messages, QStringList logFiles, QWidget *parent)
-    : TfrmBaseEmail(QStringLiteral("E-Mail Ventrix Installation Information"),
-                    {QStringLiteral("Installation Information and Log Files")}, messages, parent),
-      LogFiles(std::move(logFiles))
-{
-    InitAttachmentCheckboxes(Remembered());
-}
-
-QList<bool> &TfrmInstallationInfo::Remembered()
-{
-    static QList<bool> checks{true};
-    return checks;
-}
-
-void TfrmInstallationInfo::BeforeSendEmail()
+void TfrmEmail::BeforeSendEmail()
 {
     if (!Email || Email->Attachments.isEmpty())
         return;
@@ -560,25 +537,10 @@ void TfrmInstallationInfo::BeforeSendEmail()
         Email->AddAttachment(log);
 }
 
-void TfrmInstallationInfo::AdjustAttachmentSize(qint64 &total)
+void TfrmEmail::AdjustAttachmentSize(qint64 &total)
 {
     if (total == 0 && (!Email || Email->Attachments.isEmpty()))
         return;
     for (const QString &log : LogFiles)
         total += QFileInfo(log).size();
-}
-
-TfrmBaseEmail *CreateEmailForm(TEmailForm form, TUserMessages &messages, const QStringList &logFiles, QWidget *parent)
-{
-    switch (form) {
-    case TEmailForm::TwoCity:
-        return new TfrmEmailTwoCity(messages, parent);
-    case TEmailForm::ColTable:
-        return new TfrmEmailColTable(messages, parent);
-    case TEmailForm::PerDiem:
-        return new TfrmEmailPerDiem(messages, parent);
-    case TEmailForm::InstallationInfo:
-        break;
-    }
-    return new TfrmInstallationInfo(messages, logFiles, parent);
 }

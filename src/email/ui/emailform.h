@@ -120,49 +120,35 @@ private:
     QList<QWidget *> smtpLabels_;
 };
 
-// The variants. Each remembers its box choices for the rest of the run.
-class TfrmEmailTwoCity : public TfrmBaseEmail
+// What a variant of the window shows: its caption, one slot a report file,
+// and the boxes checked when it first opens in a run.
+struct TEmailVariant
 {
-    Q_OBJECT
-public:
-    TfrmEmailTwoCity(TUserMessages &messages, QWidget *parent = nullptr);
-    static QList<bool> &Remembered();
-    void done(int r) override;
+    QString caption;
+    QStringList slotCaptions;
+    QList<bool> firstChecks;
 };
+// The variants, one entry a form kind.
+const TEmailVariant &EmailVariant(TEmailForm form);
 
-class TfrmEmailColTable : public TfrmBaseEmail
+// The window of one variant. Its box choices start from choices (when
+// given, else from the variant's first choices) and go back there when it
+// closes. Log files (the installation information's) go with the report,
+// and into the size shown, whenever anything is attached at all.
+class TfrmEmail : public TfrmBaseEmail
 {
     Q_OBJECT
 public:
-    TfrmEmailColTable(TUserMessages &messages, QWidget *parent = nullptr);
-    static QList<bool> &Remembered();
-    void done(int r) override;
-};
-
-class TfrmEmailPerDiem : public TfrmBaseEmail
-{
-    Q_OBJECT
-public:
-    TfrmEmailPerDiem(TUserMessages &messages, QWidget *parent = nullptr);
-    static QList<bool> &Remembered();
-    void done(int r) override;
-};
-
-// The installation information: its log files go with the report (and into
-// the size shown) whenever anything is attached at all.
-class TfrmInstallationInfo : public TfrmBaseEmail
-{
-    Q_OBJECT
-public:
-    TfrmInstallationInfo(TUserMessages &messages, QStringList logFiles, QWidget *parent = nullptr);
-    static QList<bool> &Remembered();
+    TfrmEmail(TEmailForm form, TUserMessages &messages, TEmailChoices *choices, QStringList logFiles = {},
+              QWidget *parent = nullptr);
 
     void BeforeSendEmail() override;
     void AdjustAttachmentSize(qint64 &total) override;
+    void done(int r) override;
 
     QStringList LogFiles;
-};
 
-// The variant's window for a form kind.
-TfrmBaseEmail *CreateEmailForm(TEmailForm form, TUserMessages &messages, const QStringList &logFiles,
-                               QWidget *parent);
+private:
+    TEmailForm form_;
+    TEmailChoices *choices_;
+};

@@ -1,6 +1,6 @@
 #include "engine/ui/houseassform.h"
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"

@@ -1,8 +1,9 @@
 #include "online/ui/resourcesform.h"
 
 #include "base/messages.h"
-#include "base/settings.h"
 #include "base/modules.h"
+#include "base/settings.h"
+#include "base/webbrowser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,15 +58,28 @@ QIcon PrinterIcon()
     return QIcon(pm);
 }
 
-// An economic-data reference and a country reference, both public.
-constexpr char DefaultPage1[] = "https://data.worldbank.org/country";
-constexpr char DefaultPage2[] = "https://www.cia.gov/the-world-factbook/";
+// A house for the Home button where the icon theme has no "go-home" (the
+// style's own home picture is a folder, which reads as a file location).
+QIcon HomeIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawPolygon(QPolygonF({QPointF(1.5, 8), QPointF(8, 1.5), QPointF(14.5, 8)}));   // roof
+    p.drawRect(QRectF(3.5, 8, 9, 6.5));                                               // walls
+    p.setBrush(QColor(120, 90, 60));
+    p.drawRect(QRectF(7, 10.5, 2.5, 4));                                              // door
+    return QIcon(pm);
+}
+
 }  // namespace
 
 QStringList TResourcesForm::StartPagesFromSettings()
 {
-    return {settings::ResourcesStartPage(0, QString::fromLatin1(DefaultPage1)),
-            settings::ResourcesStartPage(1, QString::fromLatin1(DefaultPage2))};
+    return {settings::ResourcesPage1.get(), settings::ResourcesPage2.get()};
 }
 
 QString TResourcesForm::OfflineText(const QString &address)
@@ -105,7 +119,7 @@ TResourcesForm::TResourcesForm(TMainWindowApi *mainForm, TReportContext &context
                                &TResourcesForm::ForwardBrowserBtnClick);
     RefreshBrowserBtn = button("RefreshBrowserBtn", QStringLiteral("Refresh"), "view-refresh", style()->standardIcon(QStyle::SP_BrowserReload),
                                &TResourcesForm::RefreshBrowserBtnClick);
-    HomeBrowserBtn = button("HomeBrowserBtn", QStringLiteral("Home"), "go-home", style()->standardIcon(QStyle::SP_DirHomeIcon),
+    HomeBrowserBtn = button("HomeBrowserBtn", QStringLiteral("Home"), "go-home", HomeIcon(),
                             &TResourcesForm::HomeBrowserBtnClick);
     WebPrintBtn = button("WebPrintBtn", QStringLiteral("Print"), "document-print", PrinterIcon(), &TResourcesForm::WebPrintBtnClick);
     auto *spacer = new QWidget(ToolBar);
@@ -279,7 +293,8 @@ void TResourcesForm::WebPrintBtnClick()
 void TResourcesForm::Label1Click()
 {
     const QUrl url = CurrentLocation();
-    if (!url.isValid() || !QDesktopServices::openUrl(url))
+    const bool browser = browserAvailable ? browserAvailable() : WebBrowserAvailable();
+    if (!url.isValid() || !browser || !QDesktopServices::openUrl(url))
         ShowError(Messages(), QStringLiteral("Unable to execute your web browser."));
 }
 

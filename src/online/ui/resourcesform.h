@@ -36,6 +36,9 @@ public:
 
     // The print dialog; tests put in their own. True on OK.
     std::function<bool(QWidget *parent, QPrinter &printer)> printDialog;
+    // Whether an address opened outside reaches a browser; tests that catch
+    // the address themselves put in their own.
+    std::function<bool()> browserAvailable;
 
     void Navigate();
     void HomeBrowserBtnClick();

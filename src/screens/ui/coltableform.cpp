@@ -3,7 +3,7 @@
 #include "areas/cities.h"
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/errors.h"
 #include "base/messages.h"
 #include "base/settings.h"
@@ -832,7 +832,7 @@ void TCOLTableForm::BatchExport()
         text = QInputDialog::getText(this, QString(), prompt, QLineEdit::Normal, text, &ok);
         return ok;
     };
-    const QString word = settings::ExportAccessWord(QString::fromLatin1(DefaultExportAccessWord)).toLower();
+    const QString word = settings::ExportAccessWord.get().toLower();
     QString typed;
     do {
         if (!input(QStringLiteral("pw"), typed))

@@ -2,7 +2,7 @@
 
 #include "areas/cities.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "base/messages.h"
 #include "base/textutil.h"
 #include "engine/context.h"

@@ -2,7 +2,7 @@
 
 #include "areas/cities.h"
 #include "areas/counties.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "areas/ui/areadialogcontext.h"
 #include "areas/ui/getuserdefform.h"

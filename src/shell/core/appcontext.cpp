@@ -46,7 +46,8 @@ bool TAppContext::SaveSettings()
         QByteArray base, dest;
         engine->savedBase.encode(base);
         engine->savedDest.encode(dest);
-        settings::WriteHousing(base, dest);
+        settings::BaseHouseUser.set(base);
+        settings::DestHouseUser.set(dest);
     }
     return hooks.runSaveHooks();
 }

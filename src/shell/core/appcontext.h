@@ -1,6 +1,7 @@
 #pragma once
 
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
+#include "base/emailforms.h"
 #include "base/messages.h"
 #include "engine/context.h"
 #include "report/reportcontext.h"
@@ -45,6 +46,8 @@ public:
     QString lumoraLocation;
     // The installed data's release date.
     QDate dataDate;
+    // The attachment boxes last checked in each e-mail window variant.
+    TEmailChoices emailChoices;
 
     // The area database, loaded at start-up, and the engine's objects that
     // price with it: base and destination areas, tax equalization option,

@@ -62,9 +62,9 @@ QString TDefaultArea::GetDefault(const QString &productId)
     QString result = CookieArea();
 
     if (!result.isEmpty()) {
-        settings::WriteAreaInit(ScrambleAreaInit(result));
+        settings::AreaInit.set(ScrambleAreaInit(result));
     } else {
-        const QString stored = settings::AreaInit();
+        const QString stored = settings::AreaInit.get();
         if (!stored.isEmpty()) {
             const QString plain = ScrambleAreaInit(stored);
             if (AreaOk(plain))

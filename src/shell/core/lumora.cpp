@@ -153,12 +153,12 @@ QString TLocator::locate(const QString &known, const QStringList &names, const Q
 
 void StoreLocation(const QString &folder)
 {
-    settings::WriteLocation(WithTrailingSeparator(folder));
+    settings::Location.set(WithTrailingSeparator(folder));
 }
 
 QString StoredLocation()
 {
-    return settings::LocationText();
+    return settings::Location.get();
 }
 
 }  // namespace lumora

@@ -7,7 +7,7 @@ namespace updates {
 
 QString StoredDisableUpdates()
 {
-    return settings::DisableUpdatesText();
+    return settings::DisableUpdates.get();
 }
 
 QString ToggleCaption(const QString &disableUpdates)
@@ -22,7 +22,7 @@ QString ToggleDisableUpdates(const QString &programDir)
         return {};
     const bool nowOn = !settings::AutoCheckOn();
     settings::WriteAutoCheck(nowOn);
-    return ToggleCaption(settings::DisableUpdatesText());
+    return ToggleCaption(settings::DisableUpdates.get());
 }
 
 }  // namespace updates

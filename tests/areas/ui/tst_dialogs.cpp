@@ -1,14 +1,14 @@
 #include "areas/cities.h"
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "areas/ui/areamodels.h"
 #include "areas/ui/browseforms.h"
 #include "areas/ui/browser.h"
 #include "areas/ui/choosearea.h"
 #include "areas/ui/getuserdefform.h"
-#include "areas/ui/inparea.h"
+#include "areas/ui/areainputadapter.h"
 #include "areas/ui/inputcityform.h"
 #include "areas/ui/radiusform.h"
 #include "areas/ui/zipsearch.h"
@@ -819,8 +819,11 @@ void TestDialogs::sampleIndexScrollsToFourthLine()
 {
     const QString sample = qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/data");
     QTemporaryDir copy;
+    // Another test may hold the averages' lock there for a moment: the lock
+    // is no part of the database.
     for (const QString &name : QDir(sample).entryList(QDir::Files))
-        QVERIFY(QFile::copy(sample + QLatin1Char('/') + name, copy.filePath(name)));
+        if (!name.endsWith(QLatin1String(".lock")))
+            QVERIFY(QFile::copy(sample + QLatin1Char('/') + name, copy.filePath(name)));
     std::unique_ptr<TRaData> big = TRaData::Load(copy.path());
     ctx.raData = big.get();
     TInpCity inp(ctx, true);

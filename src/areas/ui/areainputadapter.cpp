@@ -1,9 +1,9 @@
-#include "areas/ui/inparea.h"
+#include "areas/ui/areainputadapter.h"
 
 #include "areas/cities.h"
 #include "areas/counties.h"
 #include "areas/countries.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "areas/ui/areadialogcontext.h"
 #include "areas/ui/browser.h"

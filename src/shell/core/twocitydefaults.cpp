@@ -1,7 +1,7 @@
-#include "shell/core/defaultareara.h"
+#include "shell/core/twocitydefaults.h"
 
 #include "areas/cities.h"
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 #include "areas/states.h"
 #include "shell/core/appcontext.h"
 

@@ -1,4 +1,4 @@
-#include "areas/radata.h"
+#include "areas/areadatabase.h"
 
 #include "areas/citytax.h"
 #include "areas/counties.h"
