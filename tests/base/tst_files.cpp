@@ -628,6 +628,8 @@ void TestFiles::webBrowserAvailable()
     qputenv("PATH", QFile::encodeName(bin.path()));
     browserVar.isEmpty() ? qunsetenv("BROWSER") : qputenv("BROWSER", browserVar.toUtf8());
     QCOMPARE(WebBrowserAvailable(), available);
+}
+
 void TestFiles::durableFile_data()
 {
     QTest::addColumn<QString>("end");       // how the writing ends
