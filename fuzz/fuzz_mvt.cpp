@@ -6,7 +6,7 @@
 #include "areas/areadatabase.h"
 #include "base/messages.h"
 #include "engine/context.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "engine/enginefixture.h"
 
+#include "engine/calccontext.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
 

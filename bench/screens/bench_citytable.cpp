@@ -6,8 +6,9 @@
 #include "areas/cities.h"
 #include "areas/areadatabase.h"
 #include "engine/context.h"
-#include "screens/batchexport.h"
-#include "screens/citytable.h"
+#include "screens/table/batchexport.h"
+#include "screens/table/citytable.h"
+#include "engine/twocitycycle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +20,9 @@ struct TBenchTable : TScreenFixture
 {
     TBenchTable()
     {
-        ctx->baseCity = db->USNatCity();
-        ctx->CreateEngine();
+        cycle->SetBaseArea(db->USNatCity());
         table = std::make_unique<TCityTable>(*ctx);
+        table->SetComparison(cycle.get());
     }
     ~TBenchTable() { table.reset(); }
     // Rows 1..99 from areas spread over the whole index.

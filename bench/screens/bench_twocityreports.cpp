@@ -4,10 +4,11 @@
 #include "screens/screenfixture.h"
 
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocitymodel.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocitymodel.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,12 +22,12 @@ static void BM_WritePdfSet(benchmark::State &state)
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.model->EnterOwn(true);
     // The list report too: the destination counts as a user-defined average.
-    f.ctx->destCity.stateIdx = UserDefStateIdx;
-    TEngineReportContext common(*f.ctx, TScreenFixture::SampleDir() + QLatin1Char('/'));
+    f.EditArea(1, [](TCityDataRecord &c) { c.stateIdx = UserDefStateIdx; });
+    TEngineReportContext common(*f.cycle, TScreenFixture::SampleDir() + QLatin1Char('/'));
     QTemporaryDir out;
     for (auto _ : state) {
         TTwoCityReport report(TTwoCityReportInput::FromModel(*f.model), common);
-        TTwoCityCharts charts = TTwoCityCharts::From(*f.ctx, true);
+        TTwoCityCharts charts = TTwoCityCharts::From(*f.cycle, true);
         TReportProcessor proc;
         proc.Encrypted = true;
         const QStringList names = WriteTwoCitySet(proc, report, charts, common, out.path(), QStringLiteral("Movara"));

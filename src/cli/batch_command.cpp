@@ -153,27 +153,29 @@ private:
         line.reserve(640);
         line += QByteArray::number(row) + ',' + CsvField(id);
         if (priced) {
-            TEngineContext &ctx = priced->Context();
-            const TCalcCosts &calc = *ctx.calc;
-            const bool own = ctx.inputs->fUserInp.fOwn;
+            const TTwoCityCycle &cycle = priced->Cycle();
+            const TEngineContext &ctx = cycle.Context();
+            const TPricingResult &calc = cycle.Result();
+            const TCityDataRecord &base = cycle.Base(), &dest = cycle.Dest();
+            const bool own = cycle.Household().user.fOwn;
             auto currency = [&ctx](int c) {
                 const TCountryRec *r = ctx.db.Countries().Country(c);
                 return r ? r->f.currencyPlural : QString();
             };
-            line += ',' + CsvField(ctx.db.CityName(ctx.baseCity, false, 0)) + ','
-                    + CsvField(ctx.db.CityName(ctx.destCity, false, 0)) + ',' + CsvField(currency(ctx.baseCity.currency))
-                    + ',' + CsvField(currency(ctx.destCity.currency));
+            line += ',' + CsvField(ctx.db.CityName(base, false, 0)) + ','
+                    + CsvField(ctx.db.CityName(dest, false, 0)) + ',' + CsvField(currency(base.currency))
+                    + ',' + CsvField(currency(dest.currency));
             for (const TOutCategory &c : kCategories) {
                 const bool shown = c.cat != CatHomeValue || own == (std::strcmp(c.name, "home_value") == 0);
                 line += ',';
                 if (shown)
-                    AppendNumber(line, calc.fBaseCost[c.cat].v);
+                    AppendNumber(line, calc.baseCost[c.cat].v);
                 line += ',';
                 if (shown)
-                    AppendNumber(line, calc.fDestCost[c.cat].v);
+                    AppendNumber(line, calc.destCost[c.cat].v);
                 line += ',';
                 if (shown && c.diff)
-                    AppendNumber(line, calc.fDiffCost[c.cat].v);
+                    AppendNumber(line, calc.diffCost[c.cat].v);
             }
         } else {
             line += QByteArray(4 + 3 * int(std::size(kCategories)), ',');

@@ -18,8 +18,8 @@
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,10 +40,12 @@ QCommandLineOption Opt(const char *name, const char *help, const char *value = n
                  : QCommandLineOption(QLatin1String(name), QLatin1String(help));
 }
 
-void PrintTable(TEngineContext &ctx, QTextStream &out)
+void PrintTable(const TTwoCityCycle &cycle, QTextStream &out)
 {
-    const TCalcCosts &calc = *ctx.calc;
-    const bool own = ctx.inputs->fUserInp.fOwn;
+    const TEngineContext &ctx = cycle.Context();
+    const TPricingResult &calc = cycle.Result();
+    const TCityDataRecord &base = cycle.Base(), &dest = cycle.Dest();
+    const bool own = cycle.Household().user.fOwn;
     struct Row { const char *label; int cat; };
     const Row rows[] = {
         {"Consumables", CatConsumables},
@@ -55,7 +57,7 @@ void PrintTable(TEngineContext &ctx, QTextStream &out)
         {"Total Cost-of-Living", CatTotal},
         {nullptr, 0},
         {"COL % of Base City", CatPctBase},
-        {ctx.baseCity.cntryIdx == CanadaCountryIdx ? "COL % of Canada Average" : "COL % of U.S. Average",
+        {base.cntryIdx == CanadaCountryIdx ? "COL % of Canada Average" : "COL % of U.S. Average",
          CatPctNational},
         {own ? "Estimated Home Value" : "Monthly Rent", CatHomeValue},
         {"Per Diem Lodging", CatPerDiemLodging},
@@ -67,11 +69,11 @@ void PrintTable(TEngineContext &ctx, QTextStream &out)
     };
     out << PadRight(QString(), 26) << PadRight(QStringLiteral("Base City:"), 24)
         << PadRight(QStringLiteral("Destination City:"), 24) << "Differentials\n";
-    out << PadRight(QString(), 26) << PadRight(ctx.db.CityName(ctx.baseCity, false, 22), 24)
-        << PadRight(ctx.db.CityName(ctx.destCity, false, 22), 24) << '\n';
-    out << PadRight(QString(), 26) << PadRight(cur(ctx.baseCity.currency), 24)
-        << PadRight(cur(ctx.destCity.currency), 24)
-        << (ctx.baseCity.currency == UsCountryIdx ? QStringLiteral("U.S. Dollar") : cur(ctx.baseCity.currency))
+    out << PadRight(QString(), 26) << PadRight(ctx.db.CityName(base, false, 22), 24)
+        << PadRight(ctx.db.CityName(dest, false, 22), 24) << '\n';
+    out << PadRight(QString(), 26) << PadRight(cur(base.currency), 24)
+        << PadRight(cur(dest.currency), 24)
+        << (base.currency == UsCountryIdx ? QStringLiteral("U.S. Dollar") : cur(base.currency))
         << '\n';
     for (const Row &row : rows) {
         if (!row.label) {
@@ -80,31 +82,31 @@ void PrintTable(TEngineContext &ctx, QTextStream &out)
         }
         const bool pct = row.cat == CatPctBase || row.cat == CatPctNational;
         auto cell = [&](const TCostArray &a, int width) {
-            if (row.cat == CatPctNational && &a == &calc.fDiffCost)
+            if (row.cat == CatPctNational && &a == &calc.diffCost)
                 return QString(width, QLatin1Char(' '));
             const QString text = pct ? FormatNumber(a[row.cat].v, 0, 1, true) + QStringLiteral(" %")
                                      : FormatNumber(a[row.cat].v, 0, 0, true);
             return text.rightJustified(width);
         };
-        out << PadRight(QLatin1String(row.label), 26) << cell(calc.fBaseCost, 20) << "    "
-            << cell(calc.fDestCost, 20) << "    " << cell(calc.fDiffCost, 14) << '\n';
+        out << PadRight(QLatin1String(row.label), 26) << cell(calc.baseCost, 20) << "    "
+            << cell(calc.destCost, 20) << "    " << cell(calc.diffCost, 14) << '\n';
     }
 }
 
 // --pdf and --export: the reports of the comparison, as the screen writes them.
-int WriteReports(const QCommandLineParser &p, TEngineContext &ctx, const TTwoCityCycle &cycle, QTextStream &out,
+int WriteReports(const QCommandLineParser &p, const TTwoCityCycle &cycle, QTextStream &out,
                  QTextStream &err)
 {
     const QString dataDir = DataDir(p);
     TStderrMessages messages;
-    TEngineReportContext common(ctx, dataDir);
+    TEngineReportContext common(cycle, dataDir);
     if (p.isSet(QStringLiteral("personalize"))) {
         const QString prf = p.value(QStringLiteral("personalize"));
         if (!common.personalization.ReadFile(prf, messages))
             return 1;
         common.personalization.isDefault = TPersonalization::IsDefaultName(prf);
     }
-    TTwoCityReport report(TTwoCityReportInput::FromCycle(ctx, cycle), common);
+    TTwoCityReport report(TTwoCityReportInput::FromCycle(cycle), common);
     TReportProcessor proc;
     proc.Encrypted = true;
     const QString producer = QStringLiteral("Movara");
@@ -134,7 +136,7 @@ int WriteReports(const QCommandLineParser &p, TEngineContext &ctx, const TTwoCit
             return 1;
         }
         const QByteArray methodBytes = methodFile.readAll();
-        TTwoCityCharts charts = TTwoCityCharts::From(ctx, cycle.Form().own);
+        TTwoCityCharts charts = TTwoCityCharts::From(cycle, cycle.Form().own);
         const QStringList names = WriteTwoCitySet(proc, report, charts, common, folder, producer, {},
                                                   TExistingFiles::Replace);
         QString error;
@@ -203,20 +205,19 @@ int RunCompare(const QStringList &args, QTextStream &out, QTextStream &err)
     try {
         auto db = OpenDatabase(p);
         TComparison comparison(*db, r, [&err](const QString &m) { err << m << '\n'; });
-        TEngineContext &ctx = comparison.Context();
         const TTwoCityCycle &cycle = comparison.Cycle();
 
         const bool reports = p.isSet(QStringLiteral("pdf")) || p.isSet(QStringLiteral("export"));
         if (p.isSet(QStringLiteral("json")))
             out << QJsonDocument(comparison.Json()).toJson(QJsonDocument::Compact) << '\n';
         else if (!reports)
-            PrintTable(ctx, out);
+            PrintTable(cycle, out);
         if (reports) {
             if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
                 err << "movara compare: reports need the graphical application\n";
                 return 1;
             }
-            return WriteReports(p, ctx, cycle, out, err);
+            return WriteReports(p, cycle, out, err);
         }
         return 0;
     } catch (const TComparisonRefused &e) {

@@ -8,8 +8,8 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QJsonArray>
 
@@ -68,10 +68,10 @@ QJsonArray Cells(const TCostArray &a)
     return out;
 }
 
-QJsonObject Profile(const TInpDataRec &r, const TUserInputs &inp, bool defaults)
+QJsonObject Profile(const TInpDataRec &r, const TTwoCityCycle::THousehold &h, bool defaults)
 {
-    return {{QStringLiteral("earnings"), inp.fEarnings.toDouble()},
-            {QStringLiteral("earnUS"), inp.fEarnUS.toDouble()},
+    return {{QStringLiteral("earnings"), h.earnings.toDouble()},
+            {QStringLiteral("earnUS"), h.earnUS.toDouble()},
             {QStringLiteral("own"), r.fOwn},
             {QStringLiteral("sqft"), r.fSqFt},
             {QStringLiteral("family"), int(defaults ? r.fFamSizeDisp : r.fFamSize)},
@@ -140,13 +140,11 @@ int TAreaCache::FindCountry(TRaData &db, const QString &name)
 TComparison::TComparison(TRaData &db, const TComparisonRequest &r, TTwoCityCycle::TInform inform, TAreaCache *areas)
     : ctx_(db), cycle_(ctx_, std::move(inform))
 {
-    ctx_.InstallHouseDefaultsHook();
+    ctx_.InstallHouseDefaultsHook([this] { return cycle_.EarnUS(); });
     // The cache fills here, with the hook of a context just made, as the
     // lookup without it would run.
     const TCityDataRecord base = areas ? areas->Find(db, r.base, true) : FindComparisonArea(db, r.base, true);
     const TCityDataRecord dest = areas ? areas->Find(db, r.dest, false) : FindComparisonArea(db, r.dest, false);
-    ctx_.baseCity = base;
-    ctx_.CreateEngine();
     cycle_.Start(base, dest);
 
     if (r.taxEqualization)
@@ -186,31 +184,31 @@ TComparison::TComparison(TRaData &db, const TComparisonRequest &r, TTwoCityCycle
 
 QJsonObject TComparison::Json()
 {
-    const TUserInputs &inp = *ctx_.inputs;
-    const TCalcCosts &calc = *ctx_.calc;
-    QJsonObject inputs = Profile(inp.fUserInp, inp, false);
+    const TTwoCityCycle::THousehold &inp = cycle_.Household();
+    const TPricingResult &calc = cycle_.Result();
+    QJsonObject inputs = Profile(inp.user, inp, false);
     QJsonArray user;
     for (int i = 1; i <= InpCount; ++i)
-        user.append(inp.fUserInp.fUser[std::size_t(i)]);
+        user.append(inp.user.fUser[std::size_t(i)]);
     inputs.insert(QStringLiteral("user"), user);
-    inputs.insert(QStringLiteral("defaults"), Profile(inp.fDefaults, inp, true));
+    inputs.insert(QStringLiteral("defaults"), Profile(inp.defaults, inp, true));
     return {{QStringLiteral("inputs"), inputs},
-            {QStringLiteral("base"), AreaJson(ctx_.db, ctx_.baseCity)},
-            {QStringLiteral("dest"), AreaJson(ctx_.db, ctx_.destCity)},
-            {QStringLiteral("taxEqualize"), calc.TaxEqualize},
-            {QStringLiteral("miscAdj"), calc.fMiscAdj.toDouble()},
-            {QStringLiteral("natEarn"), calc.fNatEarn.toDouble()},
-            {QStringLiteral("struc"), int(calc.fStruc)},
-            {QStringLiteral("national"), Cells(calc.fNatCost)},
-            {QStringLiteral("baseCost"), Cells(calc.fBaseCost)},
-            {QStringLiteral("destCost"), Cells(calc.fDestCost)},
-            {QStringLiteral("diffCost"), Cells(calc.fDiffCost)}};
+            {QStringLiteral("base"), AreaJson(ctx_.db, cycle_.Base())},
+            {QStringLiteral("dest"), AreaJson(ctx_.db, cycle_.Dest())},
+            {QStringLiteral("taxEqualize"), calc.taxEqualized},
+            {QStringLiteral("miscAdj"), calc.miscAdj.toDouble()},
+            {QStringLiteral("natEarn"), calc.natEarn.toDouble()},
+            {QStringLiteral("struc"), int(calc.segment)},
+            {QStringLiteral("national"), Cells(calc.natCost)},
+            {QStringLiteral("baseCost"), Cells(calc.baseCost)},
+            {QStringLiteral("destCost"), Cells(calc.destCost)},
+            {QStringLiteral("diffCost"), Cells(calc.diffCost)}};
 }
 
 void TComparison::WritePdf(const QString &dataDir, const QString &file)
 {
-    TEngineReportContext common(ctx_, dataDir);
-    TTwoCityReport report(TTwoCityReportInput::FromCycle(ctx_, cycle_), common);
+    TEngineReportContext common(cycle_, dataDir);
+    TTwoCityReport report(TTwoCityReportInput::FromCycle(cycle_), common);
     TReportProcessor proc;
     proc.Encrypted = true;
     WriteComparisonPdf(report, proc, dataDir, file);

@@ -8,8 +8,8 @@
 #include "base/errors.h"
 #include "engine/context.h"
 #include "cli/terminalbar.h"
-#include "screens/batchexport.h"
-#include "screens/citytable.h"
+#include "screens/table/batchexport.h"
+#include "screens/table/citytable.h"
 
 #include <cstdio>
 

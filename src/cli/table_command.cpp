@@ -10,7 +10,7 @@
 #include "base/textutil.h"
 #include "engine/context.h"
 #include "engine/numbers.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -142,13 +142,12 @@ QList<QCommandLineOption> TableSetupOptions()
 
 void ApplyTableSetup(const QCommandLineParser &p, TRaData &db, TCityTable &table)
 {
-    TEngineContext &ctx = table.Context();
     if (p.isSet(QStringLiteral("tax-equalization"))) {
         const QString t = p.value(QStringLiteral("tax-equalization"));
         const QStringList names = {QStringLiteral("default"), QStringLiteral("always"), QStringLiteral("never")};
         if (!names.contains(t))
             throw EMovaraError(QStringLiteral("--tax-equalization: expected default, always or never"));
-        ctx.taxEqualization = int(names.indexOf(t));
+        table.Context().SetTaxEqualization(int(names.indexOf(t)));
     }
     if (p.isSet(QStringLiteral("base")))
         table.SetBaseCity(FindTableArea(db, p.value(QStringLiteral("base")), true));
@@ -209,7 +208,7 @@ int RunTable(const QStringList &args, QTextStream &out, QTextStream &err)
     // presenter: they get the command's prefix like every other error.
     TCommandMessages messages(QStringLiteral("movara table: "));
     try {
-        const TCliEngine engine = OpenEngine(p, {}, &messages);
+        const TCliEngine engine = OpenEngine(p, &messages);
         TRaData *db = engine.db.get();
         TCityTable table(*engine.ctx);
         if (p.isSet(QStringLiteral("load"))) {

@@ -3,7 +3,7 @@
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
 #include "areas/states.h"
-#include "engine/context.h"
+#include "engine/calccontext.h"
 #include "engine/currency.h"
 #include "engine/housing.h"
 #include "engine/numbers.h"
@@ -75,7 +75,7 @@ long double PerDiemFoodShortfall(TEngineContext &ctx, const TCityDataRecord &cit
     return PerDiemShortfall(ctx, city, currency, 3, city.data.allwnc_woh, ctx.db.USNatCity().data.allwnc_woh);
 }
 
-long double MileageRate(const TEngineContext &ctx, int cntryIdx, int stateCode)
+long double MileageRate(const TCalcContext &ctx, int cntryIdx, int stateCode)
 {
     if (cntryIdx != CanadaCountryIdx)
         return 0.396L;
@@ -100,7 +100,7 @@ long double MileageRate(const TEngineContext &ctx, int cntryIdx, int stateCode)
     return rate;
 }
 
-TCalcCosts::TCalcCosts(TEngineContext &ctx, TUserInputs &usrInp)
+TCalcCosts::TCalcCosts(TCalcContext &ctx, TUserInputs &usrInp)
     : fUserInfo(usrInp), ctx_(ctx)
 {
 }

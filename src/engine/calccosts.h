@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class TEngineContext;
+class TCalcContext;
 class TUserInputs;
 
 // Cost categories 1..12.
@@ -39,13 +40,13 @@ long double CategoryCost(const TcolDataType &data, int row, int s, long double e
 long double PerDiemLodgingShortfall(TEngineContext &ctx, const TCityDataRecord &city, int currency);
 long double PerDiemFoodShortfall(TEngineContext &ctx, const TCityDataRecord &city, int currency);
 // Running cost of one mile in current US dollars.
-long double MileageRate(const TEngineContext &ctx, int cntryIdx, int stateCode);
+long double MileageRate(const TCalcContext &ctx, int cntryIdx, int stateCode);
 
 // Annual costs of the national average, the base area and the destination.
 class TCalcCosts
 {
 public:
-    TCalcCosts(TEngineContext &ctx, TUserInputs &usrInp);
+    TCalcCosts(TCalcContext &ctx, TUserInputs &usrInp);
 
     void InitBase(TCityDataRecord &baseCity, bool miscAdj, std::uint8_t pToCityCtryIdx);
     void CalcDestCityCol(const TCityDataRecord &baseCity, TCityDataRecord &destCity);
@@ -79,5 +80,5 @@ private:
     long double FamilyUtilities(long double util) const;
     void FamilyAdjust(TCostValue &cRec, const TCityDataRecord &city, long double share) const;
 
-    TEngineContext &ctx_;
+    TCalcContext &ctx_;
 };

@@ -2,35 +2,14 @@
 
 #include "areas/records.h"
 
-#include <memory>
+#include <functional>
 
 class TRaData;
-class TUserInputs;
-class TCalcCosts;
 
-// The engine's process-wide objects: the area database it prices with, the
-// current base and destination areas, the household inputs and the
-// calculator, the housing assumptions and the tax settings. The program
-// creates one; tests and the command line create their own.
-class TEngineContext
+// The program-wide choices every price starts from: the tax equalization
+// option, the country of tax residency and the housing assumptions.
+struct TEngineSettings
 {
-public:
-    explicit TEngineContext(TRaData &database);
-    ~TEngineContext();
-    TEngineContext(const TEngineContext &) = delete;
-    TEngineContext &operator=(const TEngineContext &) = delete;
-
-    // Creates the household inputs and the calculator; the base area must be
-    // set first, as the inputs' defaults come from it.
-    void CreateEngine();
-    // Areas loaded from now on get their housing assumptions from the engine.
-    void InstallHouseDefaultsHook();
-
-    TRaData &db;
-
-    TCityDataRecord baseCity;
-    TCityDataRecord destCity;
-
     // 0 default rule (base areas of countries 222 and 60), 1 always, 2 never.
     int taxEqualization = 0;
 
@@ -42,9 +21,31 @@ public:
     THouseUserRecord houseDefaults = THouseUserRecord::defaults();
     THouseUserRecord savedBase = THouseUserRecord::defaults();
     THouseUserRecord savedDest = THouseUserRecord::defaults();
+};
 
-    std::unique_ptr<TUserInputs> inputs;
-    std::unique_ptr<TCalcCosts> calc;
+// The engine's process-wide objects: the area database it prices with and
+// the settings above. Areas, households and results belong to whoever prices
+// (the two-city cycle, the table, the commands); the program creates one
+// context, tests and the command line create their own.
+class TEngineContext : public TEngineSettings
+{
+public:
+    explicit TEngineContext(TRaData &database);
+    // A context of its own with the given settings (no hook installed).
+    TEngineContext(TRaData &database, const TEngineSettings &settings);
+    ~TEngineContext();
+    TEngineContext(const TEngineContext &) = delete;
+    TEngineContext &operator=(const TEngineContext &) = delete;
+
+    // Areas loaded from now on get their housing assumptions from the engine,
+    // at the earnings earnUS gives (80,000 US dollars without it).
+    void InstallHouseDefaultsHook(std::function<long double()> earnUS = {});
+
+    // The settings as the user or the stored settings set them.
+    void SetTaxEqualization(int option) { taxEqualization = option; }
+    void SetSavedHousing(const THouseUserRecord &base, const THouseUserRecord &dest);
+
+    TRaData &db;
 
 private:
     bool hookInstalled_ = false;

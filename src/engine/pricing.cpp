@@ -1,7 +1,7 @@
 #include "engine/pricing.h"
 
 #include "areas/areadatabase.h"
-#include "engine/context.h"
+#include "engine/calccontext.h"
 #include "engine/numbers.h"
 #include "engine/taxes.h"
 
@@ -27,14 +27,14 @@ struct TScratchEngine
         ctx.calc = std::make_unique<TCalcCosts>(ctx, *ctx.inputs);
     }
 
-    TEngineContext ctx;
+    TCalcContext ctx;
 };
 } // namespace
 
-TPricingResult Price(TRaData &db, const TPricingInput &in)
+namespace {
+TPricingResult PriceOn(TScratchEngine &e, const TPricingInput &in)
 {
-    TScratchEngine e(db, in.base, in.options, in.household, in.defaults, in.earnUS, in.earnings);
-    TEngineContext &ctx = e.ctx;
+    TCalcContext &ctx = e.ctx;
     ctx.destCity = in.dest;
     ctx.houseDefaults = in.houseDefaults;
     ctx.savedBase = in.savedBase;
@@ -61,6 +61,28 @@ TPricingResult Price(TRaData &db, const TPricingInput &in)
     r.taxEqualized = calc.TaxEqualize;
     r.houseDefaults = ctx.houseDefaults;
     return r;
+}
+} // namespace
+
+TPricingResult Price(TRaData &db, const TPricingInput &in)
+{
+    TScratchEngine e(db, in.base, in.options, in.household, in.defaults, in.earnUS, in.earnings);
+    return PriceOn(e, in);
+}
+
+TPricingResult PriceAfterInput(TRaData &db, TPricingInput &in, int field)
+{
+    TScratchEngine e(db, in.base, in.options, in.household, in.defaults, in.earnUS, in.earnings);
+    TUserInputs &inp = *e.ctx.inputs;
+    e.ctx.calc->baseCityCntryIdx = in.base.cntryIdx;
+    e.ctx.calc->toCityCntryIdx = in.dest.cntryIdx;
+    inp.SetDefault(field, field, false, true);
+    inp.SetAllDefaults(false);
+    inp.SetDefault(1, InpCount, false, true);
+    in.household = inp.fUserInp;
+    in.defaults = inp.fDefaults;
+    in.earnings = inp.fEarnings;
+    return PriceOn(e, in);
 }
 
 struct TLevelPricer::TScratch
@@ -91,7 +113,7 @@ TLevelPrice TLevelPricer::Price(const TCityDataRecord &area, const TLevelPricing
     const long double e = in.earnUS;
     if (e <= 0.0L)
         return price;
-    TEngineContext &ctx = s_->engine.ctx;
+    TCalcContext &ctx = s_->engine.ctx;
     const TCityDataRecord &base = ctx.baseCity;
     TUserInputs &inp = *ctx.inputs;
     TCalcCosts &calc = *ctx.calc;

@@ -63,6 +63,11 @@ struct TPricingResult
 
 // Prices one comparison. Nothing outside the result changes.
 TPricingResult Price(TRaData &db, const TPricingInput &in);
+// The two-city screen's step after the user changed input field (0 none,
+// -1 earnings): the household's defaults are recomputed for its earnings and
+// areas (an input set back to its default stops counting as set; inputs not
+// set follow the defaults) and written into in, then the comparison is priced.
+TPricingResult PriceAfterInput(TRaData &db, TPricingInput &in, int field);
 
 // One earnings level of the cost-of-living table: what the table derives
 // from the level and its base area.

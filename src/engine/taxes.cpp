@@ -52,6 +52,11 @@ void FixTaxResidency(TEngineContext &ctx, int cntryIdx)
     ctx.taxResidencyFixed = true;
 }
 
+void ReleaseTaxResidency(TEngineContext &ctx)
+{
+    ctx.taxResidencyFixed = false;
+}
+
 bool UsesBracketTaxMethod(const TEngineContext &ctx)
 {
     const int code = ctx.taxResidency.countryCode;

@@ -19,6 +19,8 @@ bool TaxEqualizes(int option, int baseCntryIdx);
 void SetTaxResidencyFromArea(TEngineContext &ctx, const TCityDataRecord &city);
 // The user's choice of a country of residency; it stays until a new base area.
 void FixTaxResidency(TEngineContext &ctx, int cntryIdx);
+// A new base area chosen by the user: the residency follows it again.
+void ReleaseTaxResidency(TEngineContext &ctx);
 
 // True when the residency's scheme selects the state-bracket method.
 bool UsesBracketTaxMethod(const TEngineContext &ctx);

@@ -3,7 +3,7 @@
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
 #include "engine/calccosts.h"
-#include "engine/context.h"
+#include "engine/calccontext.h"
 #include "engine/currency.h"
 #include "engine/numbers.h"
 
@@ -96,7 +96,7 @@ int ProfileBracket(long double e)
     return 1;
 }
 
-TInpDataRec DefaultProfile(const TEngineContext &ctx, long double e)
+TInpDataRec DefaultProfile(const TCalcContext &ctx, long double e)
 {
     const int bracket = ProfileBracket(e);
     if (IsNorthAmerican(ctx.baseCity.cntryIdx))
@@ -143,20 +143,25 @@ int MinSquareFeet(bool own)
     return own ? 750 : 200;
 }
 
-int MaxSquareFeet(const TEngineContext &ctx, bool own)
+int MaxSquareFeet(const TCalcContext &ctx, bool own)
 {
     if (own)
         return 9999;
     if (!ctx.calc)
         return 7500;
-    auto maxRent = [&](int idx) {
-        const TCountryRec *c = ctx.db.Countries().Country(idx);
-        return c ? int(c->f.maxRentSize) : 7500;
-    };
-    return std::min(maxRent(ctx.calc->baseCityCntryIdx), maxRent(ctx.calc->toCityCntryIdx));
+    return MaxRenterSquareFeet(ctx.db.Countries(), ctx.calc->baseCityCntryIdx, ctx.calc->toCityCntryIdx);
 }
 
-int DefaultSquareFeet(const TEngineContext &ctx, bool own, long double e)
+int MaxRenterSquareFeet(const TCountries &countries, int baseCntryIdx, int destCntryIdx)
+{
+    auto maxRent = [&](int idx) {
+        const TCountryRec *c = countries.Country(idx);
+        return c ? int(c->f.maxRentSize) : 7500;
+    };
+    return std::min(maxRent(baseCntryIdx), maxRent(destCntryIdx));
+}
+
+int DefaultSquareFeet(const TCalcContext &ctx, bool own, long double e)
 {
     if (!IsNorthAmerican(ctx.baseCity.cntryIdx))
         return DefaultProfile(ctx, e).fSqFt;
@@ -177,7 +182,7 @@ int DefaultSquareFeet(const TEngineContext &ctx, bool own, long double e)
     return result;
 }
 
-TUserInputs::TUserInputs(TEngineContext &ctx)
+TUserInputs::TUserInputs(TCalcContext &ctx)
     : ctx_(ctx)
 {
     fEarnUS = eng::R48(80000.0L);
@@ -185,7 +190,7 @@ TUserInputs::TUserInputs(TEngineContext &ctx)
     SetAllDefaults(true);
 }
 
-TUserInputs::TUserInputs(TEngineContext &ctx, const TInpDataRec &user, const TInpDataRec &defaults, Real48 earnUS,
+TUserInputs::TUserInputs(TCalcContext &ctx, const TInpDataRec &user, const TInpDataRec &defaults, Real48 earnUS,
                          Real48 earnings, std::uint8_t currency)
     : fDefaults(defaults), fUserInp(user), fEarnings(earnings), fEarnUS(earnUS), fCurrency(currency), ctx_(ctx)
 {

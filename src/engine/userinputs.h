@@ -7,7 +7,8 @@
 #include <array>
 #include <cstdint>
 
-class TEngineContext;
+class TCalcContext;
+class TCountries;
 
 // Input numbers of the household profile (also the screen's field tags).
 enum TInputNo : int { InpOwn = 1, InpSqFt, InpFamSize, InpAutos, InpAutoMpy, InpAutoVal, InpCount = 6 };
@@ -43,11 +44,13 @@ int NationalEquivalentEarnings(const TcolDataType &data, long double e, long dou
 // Profile bracket (1..4) of earnings e in US dollars.
 int ProfileBracket(long double e);
 // The default household profile for earnings e, shaped by the base area's country.
-TInpDataRec DefaultProfile(const TEngineContext &ctx, long double e);
+TInpDataRec DefaultProfile(const TCalcContext &ctx, long double e);
 int MinSquareFeet(bool own);
 // For a renter the smaller maximum of the calculator's two countries.
-int MaxSquareFeet(const TEngineContext &ctx, bool own);
-int DefaultSquareFeet(const TEngineContext &ctx, bool own, long double e);
+int MaxSquareFeet(const TCalcContext &ctx, bool own);
+// A renter's maximum: the smaller of the two countries' maxima.
+int MaxRenterSquareFeet(const TCountries &countries, int baseCntryIdx, int destCntryIdx);
+int DefaultSquareFeet(const TCalcContext &ctx, bool own, long double e);
 
 bool IsNorthAmerican(int cntryIdx);
 
@@ -56,9 +59,9 @@ class TUserInputs
 {
 public:
     // Earnings 80,000 US dollars, every input at its default.
-    explicit TUserInputs(TEngineContext &ctx);
+    explicit TUserInputs(TCalcContext &ctx);
     // A household as it stands: nothing is recomputed.
-    TUserInputs(TEngineContext &ctx, const TInpDataRec &user, const TInpDataRec &defaults, Real48 earnUS,
+    TUserInputs(TCalcContext &ctx, const TInpDataRec &user, const TInpDataRec &defaults, Real48 earnUS,
                 Real48 earnings, std::uint8_t currency);
 
     int CalcDefSqFt() const;
@@ -73,5 +76,5 @@ public:
     std::uint8_t fCurrency = UsCountryIdx;
 
 private:
-    TEngineContext &ctx_;
+    TCalcContext &ctx_;
 };

@@ -20,9 +20,10 @@
 #include "areas/counties.h"
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 #include "screens/ui/tablefactory.h"
 #include "screens/ui/twocityfactory.h"
+#include "engine/twocitycycle.h"
 #include "screens/ui/userdefeditform.h"
 #include "report/ui/demoreport.h"
 #include "diagnostics/ui/installinfoform.h"
@@ -508,9 +509,10 @@ void TMainForm::registerOwnHooks()
     // The table model's hooks: the last table file at start; at exit the
     // question for a modified table (Cancel keeps the program open).
     ctx_.hooks.addLoadHook(QStringLiteral("table model"), [this] {
-        if (!ctx_.engine || !ctx_.engine->calc)
+        if (!ctx_.engine)
             return;
         cityTable_ = std::make_unique<TCityTable>(*ctx_.engine);
+        cityTable_->SetComparison(ctx_.twoCity.get());
         // The table file opened now shows in the status bar at once.
         cityTable_->SetHost(tableHost_.get());
         cityTable_->LoadSettings();
@@ -613,10 +615,8 @@ void TMainForm::LoadData()
         if (ctx_.loadDatabase)
             ctx_.loadDatabase(ctx_);
         areaDialogs_.raData = ctx_.raData.get();
-        if (ctx_.engine) {
-            areaDialogs_.baseCity = &ctx_.engine->baseCity;
-            areaDialogs_.destCity = &ctx_.engine->destCity;
-        }
+        areaDialogs_.baseCity = &dialogAreas_[0];
+        areaDialogs_.destCity = &dialogAreas_[1];
         ctx_.OpenSettings();
         SetCaption();
         panels_[0]->setText(QStringLiteral("Data as of: ") + FormatLongDate(ctx_.dataDate));
@@ -644,6 +644,7 @@ void TMainForm::LoadData()
 void TMainForm::wireTwoCityServices()
 {
     twoCity_.chooseArea = [this](QWidget *parent, int cityTag, TCityDataRecord &chosen) {
+        showComparisonAreas();
         return ChooseArea(parent, areaDialogs_, cityTag, chosen);
     };
     twoCity_.chooseCountry = [this](QWidget *parent, bool currencyForm) {
@@ -651,13 +652,22 @@ void TMainForm::wireTwoCityServices()
         return InputCountry(parent, areaDialogs_, country, currencyForm) == MrOk ? country : 0;
     };
     twoCity_.showCounties = [this](QWidget *) {
-        if (ctx_.raData && ctx_.engine)
-            ShowInformation(ctx_.Messages(), CountyMessage(ctx_.engine->baseCity, ctx_.engine->destCity, ctx_.raData->Counties(),
+        if (ctx_.raData && ctx_.twoCity)
+            ShowInformation(ctx_.Messages(), CountyMessage(ctx_.twoCity->Base(), ctx_.twoCity->Dest(), ctx_.raData->Counties(),
                                           ctx_.raData->Countries()));
     };
     twoCity_.showHelp = ShowHelpTopic;
     twoCity_.editUserDefAverages = [this](QWidget *parent) { editUserDefAverages(parent, QString(), false); };
     twoCity_.activity = ctx_.activity.get();
+}
+
+void TMainForm::showComparisonAreas()
+{
+    // The city dialog opens on the comparison's area of its side.
+    if (ctx_.twoCity) {
+        dialogAreas_[0] = ctx_.twoCity->Base();
+        dialogAreas_[1] = ctx_.twoCity->Dest();
+    }
 }
 
 void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted)
@@ -674,8 +684,10 @@ void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool l
 void TMainForm::wireTableServices()
 {
     tables_.chooseArea = [this](QWidget *parent, int cityTag, const QString &firstKey, TCityDataRecord &chosen) {
-        if (cityTag == 0)
+        if (cityTag == 0) {
+            showComparisonAreas();
             return ChooseArea(parent, areaDialogs_, 0, chosen);
+        }
         // Rows of the table leave the program's destination area alone.
         TCityDataRecord area;
         if (!areaDialogs_.raData
@@ -699,7 +711,7 @@ TChildForm *TMainForm::createScreen(int tab)
     // "Add Selected Cities To Table" of the area browser fills the table
     // while one of its screens is shown.
     areaDialogs_.cityTable = (tab == 1 || tab == 2) ? cityTable_.get() : nullptr;
-    if ((tab == 1 || tab == 2) && cityTable_ && ctx_.engine && ctx_.engine->calc) {
+    if ((tab == 1 || tab == 2) && cityTable_ && ctx_.engine) {
         if (TChildForm *c = CreateTableScreen(tab, *ctx_.engine, *ctx_.report, *cityTable_, tables_, this, screenArea_)) {
             c->SetMessages(ctx_.Messages());
             return c;
@@ -709,8 +721,8 @@ TChildForm *TMainForm::createScreen(int tab)
         if (TChildForm *c = resources_(this, screenArea_))
             return c;
     }
-    if (tab == 0 && ctx_.engine && ctx_.engine->calc) {
-        if (TChildForm *c = CreateTwoCityScreen(*ctx_.engine, *ctx_.report, twoCity_, this, screenArea_))
+    if (tab == 0 && ctx_.twoCity) {
+        if (TChildForm *c = CreateTwoCityScreen(*ctx_.twoCity, *ctx_.report, twoCity_, this, screenArea_))
             return c;
     }
     static const char *titles[] = {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"};

@@ -123,6 +123,7 @@ private:
     void showLoadingState();
     void registerOwnHooks();
     void wireTwoCityServices();
+    void showComparisonAreas();
     // The one way into the user-defined average editor, for every screen,
     // the Help menu and the city dialog; the screens reload their areas after.
     void editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted);
@@ -158,6 +159,8 @@ private:
     // What the area dialogs share for the whole run: the browse selection,
     // the radius centre, the library locator.
     TAreaDialogContext areaDialogs_;
+    // The areas the city dialog starts from and writes back into.
+    TCityDataRecord dialogAreas_[2];
     std::function<bool(QWidget *)> proxySetup_;
     ResourcesFactory resources_;
     int helpContext_ = 10000;

@@ -5,6 +5,7 @@
 #include "base/tempfolder.h"
 #include "areas/citytax.h"
 #include "areas/countries.h"
+#include "engine/twocitycycle.h"
 #include "shell/core/activitysink.h"
 #include "shell/core/twocitydefaults.h"
 #include "shell/core/appcontext.h"
@@ -23,7 +24,9 @@ void loadDatabase(TAppContext &ctx)
     };
     ctx.raData = TRaData::Load(ctx.programDir, options);
     ctx.engine = std::make_unique<TEngineContext>(*ctx.raData);
-    ctx.engine->InstallHouseDefaultsHook();
+    ctx.twoCity = std::make_unique<TTwoCityCycle>(
+        *ctx.engine, [&messages](const QString &text) { ShowInformation(messages, text); });
+    ctx.engine->InstallHouseDefaultsHook([&ctx] { return ctx.twoCity ? ctx.twoCity->EarnUS() : 80000.0L; });
     ctx.dataDate = ctx.raData->Countries().DataDate();
     ctx.report->personalization.LoadAtStart(messages);
 }

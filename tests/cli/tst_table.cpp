@@ -2,8 +2,9 @@
 
 #include "areas/areadatabase.h"
 #include "engine/context.h"
-#include "screens/batchexport.h"
-#include "screens/citytable.h"
+#include "engine/twocitycycle.h"
+#include "screens/table/batchexport.h"
+#include "screens/table/citytable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -197,9 +198,9 @@ void TestTable::exportAllMatchesScreen()
 
     // The screen's run: the table set up as the screens set it.
     TScreenFixture f;
-    f.ctx->baseCity = f.db->USNatCity();
-    f.ctx->CreateEngine();
+    f.cycle->SetBaseArea(f.db->USNatCity());
     TCityTable table(*f.ctx);
+    table.SetComparison(f.cycle.get());
     table.SetBaseCityByUser(f.Area("Boston", true));
     table.SetValueType(TValueType(valueType));
     if (perDiem)

@@ -8,7 +8,7 @@
 #include <memory>
 
 class TRaData;
-class TEngineContext;
+class TCalcContext;
 class TTwoCityCycle;
 
 // The area database of tests/fixtures/engine, with round numbers: the United
@@ -25,12 +25,18 @@ public:
     // The area found by a prefix of its display name, loaded as base or
     // destination; the test fails when there is none.
     TCityDataRecord Area(const QString &prefix, bool isBase);
-    // Base and destination taken, inputs and calculator created, one cycle run.
+    // Base and destination taken, a new household made, one cycle run, and
+    // the cycle's state mirrored.
     void Start(const QString &base, const QString &dest);
+    // The cycle's areas, household and prices copied into ctx's working set,
+    // for tests of the calculator's parts.
+    void Mirror();
 
     QTemporaryDir dir;
     std::unique_ptr<TRaData> db;
-    std::unique_ptr<TEngineContext> ctx;
+    // The engine settings the cycle prices with; also a working set of its
+    // own (areas, inputs, calculator) for the tests of the parts.
+    std::unique_ptr<TCalcContext> ctx;
     std::unique_ptr<TTwoCityCycle> cycle;
     QStringList messages;
 };

@@ -8,6 +8,7 @@
 #include "engine/currency.h"
 #include "engine/housing.h"
 #include "engine/numbers.h"
+#include "engine/calccontext.h"
 #include "engine/taxes.h"
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
@@ -276,9 +277,9 @@ void TestCosts::setDefaultClearsEqualFlag()
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
     QString error;
     QVERIFY(fx.cycle->EnterFamSize(2, &error));
-    QVERIFY(fx.ctx->inputs->fUserInp.fUser[InpFamSize]);
+    QVERIFY(fx.cycle->Household().user.fUser[InpFamSize]);
     QVERIFY(fx.cycle->EnterFamSize(4, &error));
-    QVERIFY(!fx.ctx->inputs->fUserInp.fUser[InpFamSize]);
+    QVERIFY(!fx.cycle->Household().user.fUser[InpFamSize]);
     QVERIFY(!fx.cycle->EnterFamSize(9, &error));
     QCOMPARE(error, QStringLiteral("Family Size must be between 1 and 8."));
 }
@@ -294,17 +295,18 @@ void TestCosts::canadianMileage()
     const long double cost = 6500.0L * 746.0L + 6500.0L * 560.8L + (km - 12900.0L) * 473.7L;
     const long double rate = St(cost / km);
     const long double expected = L(ToUSDollars(fx.db->Countries(), 33, rate * 0.001L / 0.62137L));
+    fx.Mirror();
     QCOMPARE(MileageRate(*fx.ctx, 33, 57), expected);
     QCOMPARE(MileageRate(*fx.ctx, 33, 70), 0.0L);
     QCOMPARE(MileageRate(*fx.ctx, 195, 22), 0.396L);
 
     // Ottawa's province code 70 is in no group: miles change nothing there.
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Ottawa"));
-    const Real48 before = fx.ctx->calc->fDestCost[CatTransport].defv;
+    const Real48 before = fx.cycle->Result().destCost[CatTransport].defv;
     QVERIFY(fx.cycle->EnterMiles(25000, &error));
-    const Real48 lower = fx.ctx->calc->fDestCost[CatTransport].defv;
+    const Real48 lower = fx.cycle->Result().destCost[CatTransport].defv;
     QVERIFY(fx.cycle->EnterMiles(35000, &error));
-    QCOMPARE(fx.ctx->calc->fDestCost[CatTransport].defv, before);
+    QCOMPARE(fx.cycle->Result().destCost[CatTransport].defv, before);
     QCOMPARE(lower, before);
 }
 
@@ -312,16 +314,16 @@ void TestCosts::totalCostEqualsEarnings()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
-    TCalcCosts &calc = *fx.ctx->calc;
-    QCOMPARE(calc.fBaseCost[CatTotal].v, fx.ctx->inputs->fEarnings);
-    const TCostArray on = calc.fDiffCost;
-    const Real48 natOn = calc.fNatCost[CatTotal].usv;
+    const TPricingResult &calc = fx.cycle->Result();
+    QCOMPARE(calc.baseCost[CatTotal].v, fx.cycle->Household().earnings);
+    const TCostArray on = calc.diffCost;
+    const Real48 natOn = calc.natCost[CatTotal].usv;
     fx.cycle->SetTotalCostEqualsEarnings(false);
-    QCOMPARE(L(calc.fMiscAdj), 0.0L);
+    QCOMPARE(L(calc.miscAdj), 0.0L);
     for (int i = 1; i <= CatPerDiemFood; ++i)
         if (i != CatPctNational)
-            QCOMPARE(L(calc.fDiffCost[i].v), L(on[i].v));
-    QVERIFY(!(calc.fNatCost[CatTotal].usv == natOn));
+            QCOMPARE(L(calc.diffCost[i].v), L(on[i].v));
+    QVERIFY(!(calc.natCost[CatTotal].usv == natOn));
 }
 
 void TestCosts::taxEqualization_data()
@@ -344,9 +346,9 @@ void TestCosts::taxEqualization()
     TEngineFixture fx;
     fx.ctx->taxEqualization = option;
     fx.Start(base, QStringLiteral("Calgary"));
-    const TCalcCosts &calc = *fx.ctx->calc;
-    QCOMPARE(calc.TaxEqualize, equalized);
-    QCOMPARE(calc.fDestCost[CatTaxes].defv == calc.fBaseCost[CatTaxes].defv, equalized);
+    const TPricingResult &calc = fx.cycle->Result();
+    QCOMPARE(calc.taxEqualized, equalized);
+    QCOMPARE(calc.destCost[CatTaxes].defv == calc.baseCost[CatTaxes].defv, equalized);
 }
 
 void TestCosts::levelFourRule()
@@ -355,11 +357,11 @@ void TestCosts::levelFourRule()
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
     QString error;
     QVERIFY(fx.cycle->EnterEarnings(200000.0L, &error));   // Boston spends 86,400 at level 4
-    const TCalcCosts &calc = *fx.ctx->calc;
+    const TPricingResult &calc = fx.cycle->Result();
     for (int cat = CatConsumables; cat <= CatHealth; ++cat) {
-        const long double ratio = static_cast<long double>(fx.ctx->destCity.data.pcts[cat - 1][3])
-                                  / fx.ctx->baseCity.data.pcts[cat - 1][3];
-        QCOMPARE(L(calc.fDestCost[cat].defv), St(L(calc.fBaseCost[cat].defv) * ratio));
+        const long double ratio = static_cast<long double>(fx.cycle->Dest().data.pcts[cat - 1][3])
+                                  / fx.cycle->Base().data.pcts[cat - 1][3];
+        QCOMPARE(L(calc.destCost[cat].defv), St(L(calc.baseCost[cat].defv) * ratio));
     }
 }
 
@@ -370,28 +372,28 @@ void TestCosts::differentialsAcrossCurrencies()
     fx.cycle->SetCurrencies(0, 33);
     fx.db->Countries().Country(33)->f.rate1 = Real48(1.4L);
     fx.cycle->CalculateCOL(0);
-    const TCalcCosts &calc = *fx.ctx->calc;
+    const TPricingResult &calc = fx.cycle->Result();
     for (int i = 1; i <= CatPerDiemFood; ++i) {
         if (i == CatPctNational)
             continue;
-        QCOMPARE(calc.fDiffCost[i].v, FromUSDollars(fx.db->Countries(), 195,
-                                                    L(calc.fDestCost[i].usv) - L(calc.fBaseCost[i].usv)));
+        QCOMPARE(calc.diffCost[i].v, FromUSDollars(fx.db->Countries(), 195,
+                                                    L(calc.destCost[i].usv) - L(calc.baseCost[i].usv)));
     }
-    QCOMPARE(calc.fDestCost[CatConsumables].v,
-             FromUSDollars(fx.db->Countries(), 33, L(calc.fDestCost[CatConsumables].usv)));
+    QCOMPARE(calc.destCost[CatConsumables].v,
+             FromUSDollars(fx.db->Countries(), 33, L(calc.destCost[CatConsumables].usv)));
 }
 
 void TestCosts::sameAreaBothSides()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Boston"));
-    const TCalcCosts &calc = *fx.ctx->calc;
-    QCOMPARE(L(calc.fDestCost[CatPctBase].v), 100.0L);
+    const TPricingResult &calc = fx.cycle->Result();
+    QCOMPARE(L(calc.destCost[CatPctBase].v), 100.0L);
     for (int i = 1; i <= CatPctBase; ++i)
         if (i != CatPctNational && i != CatTotal)
-            QCOMPARE(L(calc.fDiffCost[i].v), 0.0L);
+            QCOMPARE(L(calc.diffCost[i].v), 0.0L);
     // The base total shows the earnings, the destination its computed sum.
-    QCOMPARE(calc.fDestCost[CatTotal].usv, calc.fBaseCost[CatTotal].usv);
+    QCOMPARE(calc.destCost[CatTotal].usv, calc.baseCost[CatTotal].usv);
 }
 
 void TestCosts::ownerHouseValue()
@@ -401,18 +403,18 @@ void TestCosts::ownerHouseValue()
     fx.cycle->EnterOwn(true);
     QString error;
     QVERIFY(fx.cycle->EnterSqFt(2200, &error));
-    const TCalcCosts &calc = *fx.ctx->calc;
-    QCOMPARE(L(calc.fBaseCost[CatHomeValue].defv), 500000.0L);
+    const TPricingResult &calc = fx.cycle->Result();
+    QCOMPARE(L(calc.baseCost[CatHomeValue].defv), 500000.0L);
     // Flatville has no square-foot factor: no house, only utilities.
-    QCOMPARE(L(calc.fDestCost[CatHomeValue].defv), 0.0L);
-    QCOMPARE(L(calc.fDestCost[CatHousing].defv), Round(L(fx.ctx->destCity.houseUser.utilDef)));
+    QCOMPARE(L(calc.destCost[CatHomeValue].defv), 0.0L);
+    QCOMPARE(L(calc.destCost[CatHousing].defv), Round(L(fx.cycle->Dest().houseUser.utilDef)));
     QVERIFY(!fx.cycle->EnterSqFt(700, &error));
     QCOMPARE(error, QStringLiteral("The inputted value is outside of the country-specific range and will be "
                                    "reset.  Please select a value between 750 and 9,999 square feet."));
     // Outside North America owning is refused.
     fx.Start(QStringLiteral("Boston"), QStringLiteral("London"));
     fx.cycle->EnterOwn(true);
-    QVERIFY(!fx.ctx->inputs->fUserInp.fOwn);
+    QVERIFY(!fx.cycle->Household().user.fOwn);
     QVERIFY(fx.messages.contains(QStringLiteral("International data collected only for renter's cost profiles.")));
 }
 
@@ -441,20 +443,21 @@ void TestCosts::renterRents()
         const long double intercept = St(900.0L - slope * 401.0L);
         expected = St(slope * 899.0L + intercept);
     }
-    QCOMPARE(L(fx.ctx->calc->fBaseCost[CatHomeValue].defv), expected);
+    QCOMPARE(L(fx.cycle->Result().baseCost[CatHomeValue].defv), expected);
 }
 
 void TestCosts::utilitiesFamilyAdjustment()
 {
     TEngineFixture fx;
     fx.Start(QStringLiteral("United States Average"), QStringLiteral("Springfield"));
-    const Real48 four = fx.ctx->baseCity.houseUser.utilDef;
-    QCOMPARE(four, fx.ctx->calc->fNatCity.houseUser.utilDef);
+    const Real48 four = fx.cycle->Base().houseUser.utilDef;
+    QCOMPARE(four, fx.cycle->Result().national.houseUser.utilDef);
     QString error;
     QVERIFY(fx.cycle->EnterFamSize(1, &error));
-    QCOMPARE(L(fx.ctx->baseCity.houseUser.utilDef), St(L(four) - 900.0L));
+    QCOMPARE(L(fx.cycle->Base().houseUser.utilDef), St(L(four) - 900.0L));
 
     // National data without default utilities: no adjustment.
+    fx.Mirror();
     TCalcCosts &calc = *fx.ctx->calc;
     TCityDataRecord city = fx.ctx->destCity;
     city.data.utilFac = 0;
@@ -584,7 +587,7 @@ void TestCosts::payrollFloor()
     fx.Start(QStringLiteral("Boston"), QStringLiteral("Springfield"));
     QString error;
     QVERIFY(fx.cycle->EnterEarnings(200000.0L, &error));
-    QVERIFY(L(fx.ctx->calc->fBaseCost[CatTaxes].defv) >= 6944.0L);
+    QVERIFY(L(fx.cycle->Result().baseCost[CatTaxes].defv) >= 6944.0L);
     QVERIFY(!fx.cycle->EnterEarnings(1000000.0L, &error));
     QCOMPARE(error, QStringLiteral("Annual Earnings must be between 15,080 and 999,999."));
 }

@@ -1,6 +1,7 @@
 #include "enginefixture.h"
 
 #include "areas/areadatabase.h"
+#include "engine/calccontext.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/numbers.h"
@@ -20,23 +21,10 @@ long double L(const Real48 &r)
 }
 
 // What the two-city cycle last priced, as a pricing input.
-TPricingInput InputOf(const TEngineContext &ctx, bool totalCostEqualsEarnings)
+TPricingInput InputOf(const TTwoCityCycle &cycle, bool totalCostEqualsEarnings)
 {
-    TPricingInput in;
-    in.base = ctx.baseCity;
-    in.dest = ctx.destCity;
-    in.earnUS = ctx.inputs->fEarnUS;
-    in.earnings = ctx.inputs->fEarnings;
-    in.household = ctx.inputs->fUserInp;
-    in.defaults = ctx.inputs->fDefaults;
-    in.options.taxEqualization = ctx.taxEqualization;
+    TPricingInput in = cycle.PricingInput();
     in.options.totalCostEqualsEarnings = totalCostEqualsEarnings;
-    in.options.taxResidency = ctx.taxResidency;
-    in.houseDefaults = ctx.houseDefaults;
-    in.savedBase = ctx.savedBase;
-    in.savedDest = ctx.savedDest;
-    in.baseCosts = ctx.calc->fBaseCost;
-    in.destCosts = ctx.calc->fDestCost;
     return in;
 }
 
@@ -115,27 +103,27 @@ void TestPricing::sameAsTheCycle()
     fx.Start(base, dest);
     if (own)
         fx.cycle->EnterOwn(true);
-    const TEngineContext &ctx = *fx.ctx;
-    const TCalcCosts &calc = *ctx.calc;
+    const TTwoCityCycle &cycle = *fx.cycle;
+    const TPricingResult &calc = cycle.Result();
 
-    const TCostArray baseBefore = calc.fBaseCost, destBefore = calc.fDestCost;
-    const THouseUserRecord houseBefore = ctx.baseCity.houseUser;
-    const TPricingResult r = Price(*fx.db, InputOf(ctx, fx.cycle->TotalCostEqualsEarnings()));
+    const TCostArray baseBefore = calc.baseCost, destBefore = calc.destCost;
+    const THouseUserRecord houseBefore = cycle.Base().houseUser;
+    const TPricingResult r = Price(*fx.db, InputOf(cycle, fx.cycle->TotalCostEqualsEarnings()));
 
-    QVERIFY(SameArray(r.baseCost, calc.fBaseCost));
-    QVERIFY(SameArray(r.destCost, calc.fDestCost));
-    QVERIFY(SameArray(r.natCost, calc.fNatCost));
-    QVERIFY(SameArray(r.diffCost, calc.fDiffCost));
-    QCOMPARE(r.miscAdj, calc.fMiscAdj);
-    QCOMPARE(r.natEarn, calc.fNatEarn);
-    QCOMPARE(r.segment, calc.fStruc);
-    QCOMPARE(r.taxEqualized, calc.TaxEqualize);
-    QCOMPARE(r.base.houseUser.utilDef, ctx.baseCity.houseUser.utilDef);
-    QCOMPARE(r.dest.houseUser.utilDef, ctx.destCity.houseUser.utilDef);
+    QVERIFY(SameArray(r.baseCost, calc.baseCost));
+    QVERIFY(SameArray(r.destCost, calc.destCost));
+    QVERIFY(SameArray(r.natCost, calc.natCost));
+    QVERIFY(SameArray(r.diffCost, calc.diffCost));
+    QCOMPARE(r.miscAdj, calc.miscAdj);
+    QCOMPARE(r.natEarn, calc.natEarn);
+    QCOMPARE(r.segment, calc.segment);
+    QCOMPARE(r.taxEqualized, calc.taxEqualized);
+    QCOMPARE(r.base.houseUser.utilDef, cycle.Base().houseUser.utilDef);
+    QCOMPARE(r.dest.houseUser.utilDef, cycle.Dest().houseUser.utilDef);
 
-    QVERIFY(SameArray(calc.fBaseCost, baseBefore));
-    QVERIFY(SameArray(calc.fDestCost, destBefore));
-    QVERIFY(ctx.baseCity.houseUser.utilDef == houseBefore.utilDef);
+    QVERIFY(SameArray(calc.baseCost, baseBefore));
+    QVERIFY(SameArray(calc.destCost, destBefore));
+    QVERIFY(cycle.Base().houseUser.utilDef == houseBefore.utilDef);
 }
 
 void TestPricing::pinned_data()
@@ -167,7 +155,7 @@ void TestPricing::pinned()
     QFETCH(double, defv);
     TEngineFixture fx;
     fx.Start(QStringLiteral("Boston"), dest);
-    TPricingInput in = InputOf(*fx.ctx, true);
+    TPricingInput in = InputOf(*fx.cycle, true);
     in.household.fOwn = own;
     in.household.fSqFt = sqft;
     const TPricingResult r = Price(*fx.db, in);
@@ -235,10 +223,10 @@ void TestPricing::tableLevelMatchesComparison()
     fx.cycle->SetTotalCostEqualsEarnings(false);
     QString error;
     QVERIFY(fx.cycle->EnterEarnings(earnings, &error));
-    const TInpDataRec &u = fx.ctx->inputs->fUserInp;
+    const TInpDataRec &u = fx.cycle->Household().user;
     for (int i = 1; i <= InpCount; ++i)
         QVERIFY(!u.fUser[std::size_t(i)]);
-    const TPricingResult r = Price(*fx.db, InputOf(*fx.ctx, false));
+    const TPricingResult r = Price(*fx.db, InputOf(*fx.cycle, false));
 
     const TCityDataRecord baseArea = fx.Area(base, true);
     const TLevelPricingInput in = LevelInput(baseArea, earnings);

@@ -5,6 +5,7 @@
 #include "common/widgettest.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "online/localhttp.h"
 #include "online/ui/resourcesform.h"
 #include "report/reportcontext.h"
@@ -54,12 +55,12 @@ QWebEnginePage *WebPage(TResourcesForm &form)
 }
 
 // The engine's result arrays as bytes, and the floating-point environment.
-QByteArray Costs(TEngineContext &ctx)
+QByteArray Costs(TTwoCityCycle &cycle)
 {
-    ctx.calc->InitBase(ctx.baseCity, true, ctx.destCity.cntryIdx);
-    ctx.calc->CalcDestCityCol(ctx.baseCity, ctx.destCity);
+    cycle.CalculateCOL(0);
+    const TPricingResult &r = cycle.Result();
     QByteArray bytes;
-    for (const TCostArray *a : {&ctx.calc->fBaseCost, &ctx.calc->fDestCost, &ctx.calc->fDiffCost})
+    for (const TCostArray *a : {&r.baseCost, &r.destCost, &r.diffCost})
         for (const TCostValue &v : a->c)
             for (const Real48 *r : {&v.v, &v.usv, &v.defv})
                 bytes += QByteArray(reinterpret_cast<const char *>(r), sizeof(Real48));
@@ -272,7 +273,7 @@ private slots:
         TScreenFixture f;
         f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
         const QByteArray fpBefore = FpState();
-        const QByteArray before = Costs(*f.ctx);
+        const QByteArray before = Costs(*f.cycle);
         {
             auto form = MakeForm({At("/one"), At("/two")});
             QTRY_COMPARE(Title(*form), QStringLiteral("Page One"));
@@ -281,7 +282,7 @@ private slots:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(FpState(), fpBefore);
-        QCOMPARE(Costs(*f.ctx), before);
+        QCOMPARE(Costs(*f.cycle), before);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "screens/ui/twocityform.h"
 
 TFakeMainWindow::TFakeMainWindow()
@@ -34,9 +35,7 @@ QMenu *TFakeMainWindow::topMenu(const QString &caption) const
 
 TFormFixture::TFormFixture(const QString &base, const QString &dest)
 {
-    ctx->baseCity = Area(base, true);
-    ctx->destCity = Area(dest, false);
-    ctx->CreateEngine();
+    cycle->SetAreas(Area(base, true), Area(dest, false));
     report.SetDataDate(db->Countries().DataDate());
     services.report = &report;
     services.chooseArea = [this](QWidget *, int, TCityDataRecord &chosen) {
@@ -44,12 +43,12 @@ TFormFixture::TFormFixture(const QString &base, const QString &dest)
         return !chosen.isEmpty();
     };
     services.chooseCountry = [this](QWidget *, bool) { return nextCountry; };
-    services.housingDialog = [this](QWidget *, TEngineContext &) {
+    services.housingDialog = [this](QWidget *, TTwoCityCycle &) {
         ++housingDialogs;
         return false;
     };
     services.exchangeRateDialog = [](QWidget *, TEngineContext &, int) { return false; };
-    form = new TTwoCityForm(&main, report, *ctx, services);
+    form = new TTwoCityForm(&main, report, *cycle, services);
 }
 
 TFormFixture::~TFormFixture()

@@ -3,7 +3,8 @@
 #include "areas/cities.h"
 #include "areas/areadatabase.h"
 #include "engine/context.h"
-#include "screens/twocitymodel.h"
+#include "engine/twocitycycle.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QTest>
 
@@ -20,13 +21,15 @@ TScreenFixture::TScreenFixture()
     db = TRaData::Load(SampleDir(), options);
     db->SetSaveOnClose(false);
     ctx = std::make_unique<TEngineContext>(*db);
-    ctx->InstallHouseDefaultsHook();
+    cycle = std::make_unique<TTwoCityCycle>(*ctx, [this](const QString &text) { ShowInformation(db->Messages(), text); });
+    ctx->InstallHouseDefaultsHook([this] { return cycle->EarnUS(); });
     shared = std::make_unique<TTwoCityShared>();
 }
 
 TScreenFixture::~TScreenFixture()
 {
     model.reset();
+    cycle.reset();
     ctx.reset();
     db.reset();
 }
@@ -41,11 +44,16 @@ TCityDataRecord TScreenFixture::Area(const QString &prefix, bool isBase)
     return db->CityRecFromIndex(idx, isBase);
 }
 
+void TScreenFixture::EditArea(int tag, const std::function<void(TCityDataRecord &)> &edit)
+{
+    TCityDataRecord base = cycle->Base(), dest = cycle->Dest();
+    edit(tag == 0 ? base : dest);
+    cycle->SetAreas(base, dest);
+}
+
 void TScreenFixture::Open(const QString &base, const QString &dest)
 {
-    ctx->baseCity = Area(base, true);
-    ctx->destCity = Area(dest, false);
-    ctx->CreateEngine();
-    model = std::make_unique<TTwoCityModel>(*ctx, *shared);
+    cycle->SetAreas(Area(base, true), Area(dest, false));
+    model = std::make_unique<TTwoCityModel>(*cycle, *shared);
     model->Create();
 }

@@ -15,8 +15,8 @@
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
 #include "report/rpttypes.h"
-#include "screens/batchexport.h"
-#include "screens/citytable.h"
+#include "screens/table/batchexport.h"
+#include "screens/table/citytable.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -35,9 +35,9 @@ struct TTableFixture : TScreenFixture
 {
     TTableFixture()
     {
-        ctx->baseCity = db->USNatCity();
-        ctx->CreateEngine();
+        cycle->SetBaseArea(db->USNatCity());
         table = std::make_unique<TCityTable>(*ctx);
+        table->SetComparison(cycle.get());
     }
     ~TTableFixture() { table.reset(); }
     std::unique_ptr<TCityTable> table;
@@ -231,7 +231,7 @@ void TestCityTable::rowMatchesTwoCityComparison()
     cycle.SetTotalCostEqualsEarnings(false);
     QString error;
     QVERIFY(cycle.EnterEarnings(e, &error));
-    QCOMPARE(qRound64(double(row) * 100.0), qRound64(double(f.ctx->calc->fDestCost[CatTotal].defv) * 100.0));
+    QCOMPARE(qRound64(double(row) * 100.0), qRound64(double(cycle.Result().destCost[CatTotal].defv) * 100.0));
 }
 
 void TestCityTable::zeroLevelLeftOutOfAverage()

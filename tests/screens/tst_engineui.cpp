@@ -4,11 +4,12 @@
 #include "areas/areadatabase.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "engine/currency.h"
 #include "engine/ui/exchgrateform.h"
 #include "engine/ui/houseassform.h"
 #include "engine/userinputs.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QAbstractSpinBox>
 #include <QDateEdit>
@@ -33,9 +34,16 @@ bool Red(QAbstractSpinBox *w)
 
 std::unique_ptr<THouseAssForm> Dialog(TScreenFixture &f)
 {
-    const TCalcCosts &calc = *f.ctx->calc;
-    return std::make_unique<THouseAssForm>(*f.ctx, f.ctx->baseCity, f.ctx->destCity, calc.fBaseCost[CatHomeValue].v,
-                                           calc.fDestCost[CatHomeValue].v, f.ctx->inputs->fEarnUS);
+    const TPricingResult &r = f.cycle->Result();
+    return std::make_unique<THouseAssForm>(*f.ctx, f.cycle->Base(), f.cycle->Dest(), r.baseCost[CatHomeValue].v,
+                                           r.destCost[CatHomeValue].v, f.cycle->Household().earnUS);
+}
+// The dialog's OK on the comparison's two areas.
+void Store(THouseAssForm &d, TScreenFixture &f)
+{
+    TCityDataRecord base = f.cycle->Base(), dest = f.cycle->Dest();
+    d.Store(base, dest);
+    f.cycle->SetHousing(base.houseUser, dest.houseUser);
 }
 } // namespace
 
@@ -62,7 +70,7 @@ void TestEngineUi::housingOpensWithDefaults()
     QCOMPARE(static_cast<QSpinBox *>(d->destNums->Input(THousePay::EntTerm))->value(), 25);
     const THousePanelFigures &b = d->baseNums->Figures();
     QCOMPARE(double(b.loan), double(Real48::store(b.housePrice * 0.8L)));
-    QCOMPARE(double(d->baseNums->Pay().Entry(THousePay::EntPTax)), f.ctx->baseCity.data.pTax_4 * 0.01);
+    QCOMPARE(double(d->baseNums->Pay().Entry(THousePay::EntPTax)), f.cycle->Base().data.pTax_4 * 0.01);
     QVERIFY(b.util > 0);
     QCOMPARE(double(b.total), double(b.payments + b.pTax + b.main + b.ins + b.util));
     for (int tag = 1; tag <= THousePay::EntCount; ++tag)
@@ -74,8 +82,8 @@ void TestEngineUi::interestTurnsOnlyItsEntryRed()
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.model->EnterOwn(true);
-    const double destHousing = f.ctx->calc->fDestCost[CatHousing].v.toDouble();
-    const double baseHousing = f.ctx->calc->fBaseCost[CatHousing].v.toDouble();
+    const double destHousing = f.cycle->Result().destCost[CatHousing].v.toDouble();
+    const double baseHousing = f.cycle->Result().baseCost[CatHousing].v.toDouble();
     auto d = Dialog(f);
     const THousePanelFigures before = d->baseNums->Figures();
     d->baseNums->TypeEntry(THousePay::EntIntr, 7.5);
@@ -85,12 +93,12 @@ void TestEngineUi::interestTurnsOnlyItsEntryRed()
     QVERIFY(after.payments > before.payments);
     QVERIFY(after.interest != before.interest);
     QVERIFY(after.total > before.total);
-    d->Store(f.ctx->baseCity, f.ctx->destCity);
+    Store(*d, f);
     QVERIFY(f.ctx->savedBase.user[THouseUserRecord::UserIntr]);
     QVERIFY(!f.ctx->savedDest.user[THouseUserRecord::UserIntr]);
     f.model->CalculateCOL(0);
-    QVERIFY(f.ctx->calc->fBaseCost[CatHousing].v.toDouble() > baseHousing);
-    QCOMPARE(f.ctx->calc->fDestCost[CatHousing].v.toDouble(), destHousing);
+    QVERIFY(f.cycle->Result().baseCost[CatHousing].v.toDouble() > baseHousing);
+    QCOMPARE(f.cycle->Result().destCost[CatHousing].v.toDouble(), destHousing);
 }
 
 void TestEngineUi::defaultAllClearsFlags()
@@ -102,14 +110,14 @@ void TestEngineUi::defaultAllClearsFlags()
     d->baseNums->TypeEntry(THousePay::EntMort, 50);
     d->destNums->TypeEntry(THousePay::EntTerm, 10);
     d->DefaultButtonClick();
-    d->Store(f.ctx->baseCity, f.ctx->destCity);
+    Store(*d, f);
     for (bool b : f.ctx->savedBase.user)
         QVERIFY(!b);
     for (bool b : f.ctx->savedDest.user)
         QVERIFY(!b);
     QCOMPARE(f.ctx->savedBase.mort.toDouble(), 80.0);
     QCOMPARE(f.ctx->savedDest.term.toDouble(), 25.0);
-    QCOMPARE(f.ctx->savedBase.pTax.toDouble(), Real48(f.ctx->baseCity.data.pTax_4 * 0.01L).toDouble());
+    QCOMPARE(f.ctx->savedBase.pTax.toDouble(), Real48(f.cycle->Base().data.pTax_4 * 0.01L).toDouble());
 }
 
 void TestEngineUi::utilitiesInCanadianDollars()
@@ -117,11 +125,11 @@ void TestEngineUi::utilitiesInCanadianDollars()
     TScreenFixture f;
     f.Open(QStringLiteral("Canada Average"), QStringLiteral("Toronto, Ontario"));
     f.model->EnterOwn(true);
-    QCOMPARE(int(f.ctx->baseCity.currency), int(CanadaCountryIdx));
+    QCOMPARE(int(f.cycle->Base().currency), int(CanadaCountryIdx));
     auto d = Dialog(f);
     const long double factor = d->baseNums->Pay().Factor();
     d->baseNums->TypeEntry(THousePay::EntUtil, 4321);
-    d->Store(f.ctx->baseCity, f.ctx->destCity);
+    Store(*d, f);
     QVERIFY(f.ctx->savedBase.user[THouseUserRecord::UserUtil]);
     QCOMPARE(f.ctx->savedBase.util.toDouble(), Real48(4321.0L / factor).toDouble());
     f.model->CalculateCOL(0);

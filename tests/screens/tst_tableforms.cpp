@@ -7,7 +7,8 @@
 #include "areas/userave.h"
 #include "base/settings.h"
 #include "engine/context.h"
-#include "screens/citytable.h"
+#include "engine/twocitycycle.h"
+#include "screens/table/citytable.h"
 #include "screens/ui/coltableform.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/tableservices.h"
@@ -87,9 +88,7 @@ public:
     explicit TTableFixture(bool perDiem = false, const QString &base = QStringLiteral("United States Average"),
                            const QString &dest = QStringLiteral("Canada Average"))
     {
-        ctx->baseCity = Area(base, true);
-        ctx->destCity = Area(dest, false);
-        ctx->CreateEngine();
+        cycle->SetAreas(Area(base, true), Area(dest, false));
         report.SetDataDate(db->Countries().DataDate());
         // Reports are written into a folder of their own, with the templates.
         report.programDir = dir.path();
@@ -110,6 +109,7 @@ public:
             return true;
         };
         table = std::make_unique<TCityTable>(*ctx);
+        table->SetComparison(cycle.get());
         Open(perDiem);
     }
     ~TTableFixture() { delete form; }
@@ -286,7 +286,7 @@ void TestTableForms::fixedRowClicks()
     QVERIFY(!f.form->RestoreGlobalBaseCity);
     delete f.form;
     f.form = nullptr;
-    QCOMPARE(f.ctx->baseCity.city, f.nextArea.city);
+    QCOMPARE(f.cycle->Base().city, f.nextArea.city);
 
     // A level heading opens the levels and currency pop-up; the area
     // heading does not.

@@ -5,8 +5,9 @@
 
 #include "engine/calccosts.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "screens/twocitygrid.h"
+#include "screens/twocity/twocitygrid.h"
 #include "screens/ui/twocityform.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ bool Choose(QMenu *menu, const QString &item)
 
 const TCostValue &BaseCost(const TFormFixture &f, int row)
 {
-    return f.ctx->calc->fBaseCost[TTwoCityModel::RowCategory(row)];
+    return f.cycle->Result().baseCost[TTwoCityModel::RowCategory(row)];
 }
 
 } // namespace
@@ -177,7 +178,7 @@ void TestTwoCityEdit::editorShowsAmountAndEscapeKeepsIt()
     TypeKeys(QStringLiteral("999"));
     PressKey(Qt::Key_Escape);
     QCOMPARE(f.form->GridModel().CellText(1, 2), before);
-    QVERIFY(!f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(1)].usr);
+    QVERIFY(!f.cycle->Result().destCost[TTwoCityModel::RowCategory(1)].usr);
 }
 
 void TestTwoCityEdit::leavingCellCommits()
@@ -204,13 +205,13 @@ void TestTwoCityEdit::leavingCellCommits()
     TypeKeys(QStringLiteral("250000"));
     f.form->EarningsField->setFocus();
     QTRY_VERIFY(f.form->EarningsField->hasFocus());
-    QCOMPARE(f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(10)].v.toDouble(), 250000.0);
+    QCOMPARE(f.cycle->Result().destCost[TTwoCityModel::RowCategory(10)].v.toDouble(), 250000.0);
 
     // Tab in the editor stores and goes on to the next cost cell.
     QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 0, 2));
     TypeKeys(QStringLiteral("777"));
     PressKey(Qt::Key_Tab);
-    QCOMPARE(f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(0)].v.toDouble(), 777.0);
+    QCOMPARE(f.cycle->Result().destCost[TTwoCityModel::RowCategory(0)].v.toDouble(), 777.0);
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(1, 1));
 }
 
@@ -228,15 +229,15 @@ void TestTwoCityEdit::gridPopupDefaults()
     QVERIFY(!BaseCost(f, 0).usr);
     QCOMPARE(f.form->GridModel().CellText(0, 1), before);
     QVERIFY(f.messages->asked.isEmpty());
-    QVERIFY(f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(1)].usr);
+    QVERIFY(f.cycle->Result().destCost[TTwoCityModel::RowCategory(1)].usr);
 
     f.messages->answers = {TUserMessages::Answer::No};
     QVERIFY(Choose(RightClick(f.form->Grid->viewport(), CellCenter(f, 0, 2)), QStringLiteral("Default All Fields")));
     QCOMPARE(f.messages->asked.last(),
              QStringLiteral("Reset all inputted values to defaults (including house payment assumptions)?"));
-    QVERIFY(f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(1)].usr);
+    QVERIFY(f.cycle->Result().destCost[TTwoCityModel::RowCategory(1)].usr);
     QVERIFY(Choose(RightClick(f.form->Grid->viewport(), CellCenter(f, 0, 2)), QStringLiteral("Default All Fields")));
-    QVERIFY(!f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(1)].usr);
+    QVERIFY(!f.cycle->Result().destCost[TTwoCityModel::RowCategory(1)].usr);
 
     int topic = 0;
     f.services.showHelp = [&topic](int t) { topic = t; };
@@ -253,18 +254,18 @@ void TestTwoCityEdit::housingCellAsksFirst()
     PressKey(Qt::Key_Down);
     QVERIFY(f.form->Model().Own());
     f.form->Model().SetCostCell(3, 1, QStringLiteral("30000"));
-    f.ctx->baseCity.houseUser.user[0] = true;
+    f.EditArea(0, [](TCityDataRecord &c) { c.houseUser.user[0] = true; });
     const QString question = QStringLiteral("This will also default housing assumptions.  Proceed?");
 
     f.messages->answers = {TUserMessages::Answer::No};
     QVERIFY(Choose(RightClick(f.form->Grid->viewport(), CellCenter(f, 3, 1)), QStringLiteral("Default Field")));
     QCOMPARE(f.messages->asked.last(), question);
     QVERIFY(BaseCost(f, 3).usr);
-    QVERIFY(f.ctx->baseCity.houseUser.user[0]);
+    QVERIFY(f.cycle->Base().houseUser.user[0]);
 
     QVERIFY(Choose(RightClick(f.form->Grid->viewport(), CellCenter(f, 3, 1)), QStringLiteral("Default Field")));
     QVERIFY(!BaseCost(f, 3).usr);
-    QVERIFY(!f.ctx->baseCity.houseUser.user[0]);
+    QVERIFY(!f.cycle->Base().houseUser.user[0]);
     QVERIFY(!f.ctx->savedBase.user[0]);
 
     // The menu's "Housing Assumptions" opens the dialog for an owner.
@@ -400,7 +401,7 @@ void TestTwoCityEdit::tabOrderAndLeavingRecalculates()
             TypeKeys(QStringLiteral("95000"));
         }
     }
-    QCOMPARE(f.ctx->inputs->fEarnUS.toDouble(), 95000.0);
+    QCOMPARE(f.cycle->Household().earnUS.toDouble(), 95000.0);
     QCOMPARE(f.form->GridModel().CellText(6, 1), QStringLiteral("95,000"));
 
     // Enter moves on like Tab and recalculates the field left.
@@ -476,7 +477,7 @@ void TestTwoCityEdit::arrowKeysStayOnEditableCells()
     // Typing edits the cell the keys reached.
     TypeKeys(QStringLiteral("300000"));
     PressKey(Qt::Key_Return);
-    QCOMPARE(f.ctx->calc->fDestCost[TTwoCityModel::RowCategory(10)].v.toDouble(), 300000.0);
+    QCOMPARE(f.cycle->Result().destCost[TTwoCityModel::RowCategory(10)].v.toDouble(), 300000.0);
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 2));
     // A click on a label leaves the current cell where it was.
     QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 0, 0));
@@ -506,7 +507,7 @@ void TestTwoCityEdit::closesWhileEditing()
     QFETCH(QString, typed);
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
-    const double earnings = f.ctx->inputs->fEarnUS.toDouble();
+    const double earnings = f.cycle->Household().earnUS.toDouble();
     const double cell = BaseCost(f, 2).v.toDouble();
     if (where == QLatin1String("cell")) {
         QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 2, 1));
@@ -526,7 +527,7 @@ void TestTwoCityEdit::closesWhileEditing()
     delete f.form;
     f.form = nullptr;
     QCoreApplication::processEvents();
-    QCOMPARE(f.ctx->inputs->fEarnUS.toDouble(), earnings);
+    QCOMPARE(f.cycle->Household().earnUS.toDouble(), earnings);
     QCOMPARE(BaseCost(f, 2).v.toDouble(), cell);
     QVERIFY(!BaseCost(f, 2).usr);
     QCOMPARE(f.messages->shown.size(), shown);

@@ -7,9 +7,10 @@
 #include "areas/userave.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "screens/twocitycharts.h"
-#include "screens/twocitygrid.h"
+#include "screens/twocity/twocitycharts.h"
+#include "screens/twocity/twocitygrid.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityform.h"
 
@@ -98,7 +99,7 @@ void TestTwoCityForm::earningsFieldRecalculates()
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     const QString before = f.form->GridModel().CellText(6, 1);
     Type(f.form->EarningsField, QStringLiteral("120000"));
-    QCOMPARE(f.ctx->inputs->fEarnUS.toDouble(), 120000.0);
+    QCOMPARE(f.cycle->Household().earnUS.toDouble(), 120000.0);
     QCOMPARE(f.form->EarningsField->text(), QStringLiteral("120,000"));
     QVERIFY(f.form->GridModel().CellText(6, 1) != before);
     QCOMPARE(f.form->GridModel().CellText(6, 1), QStringLiteral("120,000"));
@@ -246,14 +247,14 @@ void TestTwoCityForm::averagesReloadAfterTheEditor()
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Denver"));
     auto total = [&f] { return f.form->Grid->model()->index(6, 2).data().toString(); };
     const QString denver = total();
-    const TCityDataRecord denverArea = f.ctx->destCity;
+    const TCityDataRecord denverArea = f.cycle->Dest();
     const TCityDataRecord boston = f.Area(QStringLiteral("Boston"), false);
     f.db->UserAve().AddToMemory(QStringLiteral("Zz Trip Average"), boston.data, boston.stateIdx, boston.cntryIdx);
     TCityPtr node = nullptr;
     QVERIFY(f.db->Cities()._FindArea(QStringLiteral("Zz Trip Average, User-Defined"), node, false, true));
     f.nextArea = f.db->Cities().LoadCityColData(*node, false);
     f.form->GetNewCity(1);
-    QVERIFY(f.ctx->destCity.isUserDefined());
+    QVERIFY(f.cycle->Dest().isUserDefined());
     QVERIFY(total() != denver);
     // The editor gives the average Denver's data; the program then asks the
     // screen to read its averages again.

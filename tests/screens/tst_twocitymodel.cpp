@@ -6,16 +6,17 @@
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "engine/currency.h"
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "screens/activity.h"
 #include "shell/core/twocitydefaults.h"
 #include "shell/core/appcontext.h"
-#include "screens/twocitycharts.h"
-#include "screens/twocityclipboard.h"
-#include "screens/twocitygrid.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitycharts.h"
+#include "screens/twocity/twocityclipboard.h"
+#include "screens/twocity/twocitygrid.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QTest>
 
@@ -98,8 +99,8 @@ void TestTwoCityModel::earningsInForeignCurrency()
     f.model->ChangeCurrency(TTwoCityModel::CurrencyAll, uk);
     QVERIFY(f.model->EnterEarnings(50000.4L));
     const Real48 expected = ToUSDollars(f.db->Countries(), uk, 50000.4L);
-    QCOMPARE(f.ctx->inputs->fEarnUS.toDouble(), expected.toDouble());
-    QVERIFY(f.ctx->inputs->fEarnUS.toDouble() != 50000.4);
+    QCOMPARE(f.cycle->Household().earnUS.toDouble(), expected.toDouble());
+    QVERIFY(f.cycle->Household().earnUS.toDouble() != 50000.4);
     QCOMPARE(FormatNumber(f.model->Form().earnings, 0, 0, true), QStringLiteral("50,000"));
     QCOMPARE(f.model->CurrencyStr(0, false, true), QStringLiteral("British Pounds"));
 }
@@ -112,7 +113,7 @@ void TestTwoCityModel::renterAreaLoweredToSmallerMaximum()
     QVERIFY(f.model->EnterSqFt(big));
     QVERIFY(f.model->IsInputUserSet(InpSqFt));
     f.model->AreaChosen(1, f.Area(QStringLiteral("India Average"), false));
-    const int smaller = MaxSquareFeet(*f.ctx, false);
+    const int smaller = MaxRenterSquareFeet(f.db->Countries(), f.cycle->Base().cntryIdx, f.cycle->Dest().cntryIdx);
     QVERIFY2(smaller < big, "India's renter maximum must be the smaller one");
     QCOMPARE(f.model->Form().sqft, smaller);
     QVERIFY(!f.model->IsInputUserSet(InpSqFt));
@@ -136,7 +137,7 @@ void TestTwoCityModel::costCellParsing()
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     TTwoCityGridModel grid(*f.model);
     QVERIFY(grid.setData(grid.index(0, 2), typed));
-    const TCostValue &c = f.ctx->calc->fDestCost[CatConsumables];
+    const TCostValue &c = f.cycle->Result().destCost[CatConsumables];
     QVERIFY(c.usr);
     QCOMPARE(c.v.toDouble(), stored);
     QCOMPARE(grid.data(grid.index(0, 2), TTwoCityGridModel::UserSetRole).toBool(), true);
@@ -147,8 +148,8 @@ void TestTwoCityModel::defaultAllFields()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
-    const TInpDataRec before = f.ctx->inputs->fUserInp;
-    const double consumables = f.ctx->calc->fBaseCost[CatConsumables].v.toDouble();
+    const TInpDataRec before = f.cycle->Household().user;
+    const double consumables = f.cycle->Result().baseCost[CatConsumables].v.toDouble();
     f.model->EnterOwn(true);
     QVERIFY(f.model->EnterSqFt(3000));
     QVERIFY(f.model->EnterFamSize(7));
@@ -167,9 +168,9 @@ void TestTwoCityModel::defaultAllFields()
              QStringLiteral("Reset all inputted values to defaults (including house payment assumptions)?"));
     for (int i = 1; i <= InpCount; ++i)
         QVERIFY(!f.model->IsInputUserSet(i));
-    QCOMPARE(f.ctx->inputs->fUserInp, before);
-    QVERIFY(!f.ctx->calc->fBaseCost[CatConsumables].usr);
-    QCOMPARE(f.ctx->calc->fBaseCost[CatConsumables].v.toDouble(), consumables);
+    QCOMPARE(f.cycle->Household().user, before);
+    QVERIFY(!f.cycle->Result().baseCost[CatConsumables].usr);
+    QCOMPARE(f.cycle->Result().baseCost[CatConsumables].v.toDouble(), consumables);
     for (bool b : f.ctx->savedBase.user)
         QVERIFY(!b);
     QCOMPARE(f.ctx->savedBase.intr.toDouble(), THouseUserRecord::defaults().intr.toDouble());
@@ -182,13 +183,13 @@ void TestTwoCityModel::defaultCellAsksForHousing()
     f.model->EnterOwn(true);
     f.model->SetCostCell(3, 1, QStringLiteral("20000"));
     f.ctx->savedBase.user[THouseUserRecord::UserIntr] = true;
-    f.ctx->baseCity.houseUser.user[THouseUserRecord::UserIntr] = true;
+    f.EditArea(0, [](TCityDataRecord &c) { c.houseUser.user[THouseUserRecord::UserIntr] = true; });
     f.messages->answers = {TUserMessages::Answer::No};
     f.model->DefaultCell(3, 1);
     QCOMPARE(f.messages->asked.last(), QStringLiteral("This will also default housing assumptions.  Proceed?"));
-    QVERIFY(f.ctx->calc->fBaseCost[CatHousing].usr);
+    QVERIFY(f.cycle->Result().baseCost[CatHousing].usr);
     f.model->DefaultCell(3, 1);
-    QVERIFY(!f.ctx->calc->fBaseCost[CatHousing].usr);
+    QVERIFY(!f.cycle->Result().baseCost[CatHousing].usr);
     QVERIFY(!f.ctx->savedBase.user[THouseUserRecord::UserIntr]);
 
     // Defaulting one input leaves the others as typed.
@@ -228,11 +229,11 @@ void TestTwoCityModel::sameBaseKeepsOverrides()
     f.model->SetCostCell(0, 1, QStringLiteral("5000"));
     f.model->SetCostCell(0, 2, QStringLiteral("6000"));
     f.model->AreaChosen(0, f.Area(QStringLiteral("United States Average"), true));
-    QVERIFY(f.ctx->calc->fBaseCost[CatConsumables].usr);
-    QCOMPARE(f.ctx->calc->fBaseCost[CatConsumables].v.toDouble(), 5000.0);
+    QVERIFY(f.cycle->Result().baseCost[CatConsumables].usr);
+    QCOMPARE(f.cycle->Result().baseCost[CatConsumables].v.toDouble(), 5000.0);
     f.model->AreaChosen(0, f.Area(QStringLiteral("Toronto, Ontario"), true));
-    QVERIFY(!f.ctx->calc->fBaseCost[CatConsumables].usr);
-    QVERIFY(f.ctx->calc->fDestCost[CatConsumables].usr);
+    QVERIFY(!f.cycle->Result().baseCost[CatConsumables].usr);
+    QVERIFY(f.cycle->Result().destCost[CatConsumables].usr);
 }
 
 void TestTwoCityModel::currencyChangesAndRestore()
@@ -243,22 +244,22 @@ void TestTwoCityModel::currencyChangesAndRestore()
     QCOMPARE(f.model->ExchangeRateCountry(1), int(CanadaCountryIdx));
     const int uk = CountryIndex(*f.db, QStringLiteral("United Kingdom"));
     f.model->ChangeCurrency(TTwoCityModel::CurrencyDestOnly, uk);
-    QCOMPARE(int(f.ctx->baseCity.currency), int(UsCountryIdx));
-    QCOMPARE(int(f.ctx->destCity.currency), uk);
+    QCOMPARE(int(f.cycle->Base().currency), int(UsCountryIdx));
+    QCOMPARE(int(f.cycle->Dest().currency), uk);
     QVERIFY(f.shared->destCurrencyChosen);
     QCOMPARE(f.model->ExchangeRateCountry(1), uk);
 
     // A new screen keeps the chosen destination currency.
-    TTwoCityModel again(*f.ctx, *f.shared);
+    TTwoCityModel again(*f.cycle, *f.shared);
     again.Create();
-    QCOMPARE(int(f.ctx->destCity.currency), uk);
+    QCOMPARE(int(f.cycle->Dest().currency), uk);
 
     again.ChangeCurrency(TTwoCityModel::CurrencyBaseAndDiff, uk);
     QCOMPARE(again.DiffCurrencyText(), QStringLiteral("British Pounds"));
     again.RestoreDefaultCurrency();
     QVERIFY(!f.shared->destCurrencyChosen);
-    QCOMPARE(int(f.ctx->baseCity.currency), int(UsCountryIdx));
-    QCOMPARE(int(f.ctx->destCity.currency), int(CanadaCountryIdx));
+    QCOMPARE(int(f.cycle->Base().currency), int(UsCountryIdx));
+    QCOMPARE(int(f.cycle->Dest().currency), int(CanadaCountryIdx));
 }
 
 void TestTwoCityModel::areaChoicePostsUsage()
@@ -385,7 +386,7 @@ void TestTwoCityModel::clipboardText()
     if (!tabs)
         QCOMPARE(heading.mid(27, 35), longName.left(35));
     const QString consumables = ts.at(7);
-    const QString base = FormatNumber(f.ctx->calc->fBaseCost[CatConsumables].v, 15, 0, true);
+    const QString base = FormatNumber(f.cycle->Result().baseCost[CatConsumables].v, 15, 0, true);
     if (tabs)
         QCOMPARE(consumables.section(QLatin1Char('\t'), 1, 1), base);
     else
@@ -406,6 +407,7 @@ void TestTwoCityModel::defaultAreaAndLoadHook()
     app.raData = TRaData::Load(TScreenFixture::SampleDir());
     app.raData->SetSaveOnClose(false);
     app.engine = std::make_unique<TEngineContext>(*app.raData);
+    app.twoCity = std::make_unique<TTwoCityCycle>(*app.engine);
     TCanadian areas(*app.raData);
     QVERIFY(areas.AreaOk(QStringLiteral("Toronto, Ontario")));
     QVERIFY(!areas.AreaOk(QStringLiteral("Toronto")));
@@ -413,9 +415,8 @@ void TestTwoCityModel::defaultAreaAndLoadHook()
     QVERIFY(!areas.AreaOk(QStringLiteral("Canada Aver")));
     QCOMPARE(areas.ExpandState(QStringLiteral("ON")), app.raData->States().ExpandAbbrev(QStringLiteral("ON")));
     LoadTwoCityDefaults(app, areas);
-    QVERIFY(app.engine->inputs && app.engine->calc);
-    QVERIFY(!app.engine->baseCity.isEmpty());
-    QVERIFY(!app.engine->destCity.isEmpty());
+    QVERIFY(!app.twoCity->Base().isEmpty());
+    QVERIFY(!app.twoCity->Dest().isEmpty());
 
     TAppContext hooked;
     RegisterTwoCityHooks(hooked);

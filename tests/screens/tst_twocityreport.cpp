@@ -8,12 +8,13 @@
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "engine/currency.h"
 #include "report/reportproc.h"
-#include "screens/twocityexport.h"
-#include "screens/twocitygrid.h"
-#include "screens/twocitymodel.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocitygrid.h"
+#include "screens/twocity/twocitymodel.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ TVariable Var(int id, int i1 = 0, int i2 = 0)
 struct TReportSetup
 {
     explicit TReportSetup(TScreenFixture &f)
-        : common(*f.ctx, TScreenFixture::SampleDir() + QLatin1Char('/')),
+        : common(*f.cycle, TScreenFixture::SampleDir() + QLatin1Char('/')),
           report(TTwoCityReportInput::FromModel(*f.model), common)
     {
         report.Prepare();
@@ -87,6 +88,7 @@ private slots:
     void missingTemplateWritesNoFile();
     void fullDiskLeavesNoPartialSet();
     void longListsRunOverPages();
+    void reportKeepsItsSnapshot();
 };
 
 void TestTwoCityReport::userSetAmountsAndNote()
@@ -95,7 +97,7 @@ void TestTwoCityReport::userSetAmountsAndNote()
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.model->EnterOwn(true);
     f.model->SetCostCell(0, 1, QStringLiteral("5000"));
-    f.ctx->destCity.houseUser.user[THouseUserRecord::UserIntr] = true;
+    f.EditArea(1, [](TCityDataRecord &c) { c.houseUser.user[THouseUserRecord::UserIntr] = true; });
     TReportSetup r(f);
     QCOMPARE(r(30), QStringLiteral("F"));
     QCOMPARE(r(16, 1, 1), QStringLiteral("5,000"));
@@ -105,7 +107,7 @@ void TestTwoCityReport::userSetAmountsAndNote()
     // The housing row of an owner carries the mark of a user-set assumption.
     QCOMPARE(r(17, 4, 2), QStringLiteral("*"));
     QCOMPARE(r(17, 4, 1), QString());
-    const TCostArray &b = f.ctx->calc->fBaseCost;
+    const TCostArray &b = f.cycle->Result().baseCost;
     QCOMPARE(r(15, 1), FormatNumber(Real48::store(100.0L * b[CatConsumables].v / b[CatTotal].v), 0, 1, true)
                            + QStringLiteral("%"));
     QCOMPARE(r(18, 1), FormatNumber(Real48::store(static_cast<long double>(b[CatConsumables].v) + b[CatTransport].v
@@ -151,9 +153,12 @@ void TestTwoCityReport::ownerHousingBlock()
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     f.model->EnterOwn(true);
-    THouseUserRecord &h = f.ctx->baseCity.houseUser;
-    h.intr = 6.5L;
-    h.user[THouseUserRecord::UserIntr] = true;
+    THouseUserRecord h;
+    f.EditArea(0, [&h](TCityDataRecord &c) {
+        c.houseUser.intr = 6.5L;
+        c.houseUser.user[THouseUserRecord::UserIntr] = true;
+        h = c.houseUser;
+    });
     f.ctx->savedBase = h;
     f.model->CalculateCOL(0);
     TReportSetup r(f);
@@ -214,10 +219,10 @@ void TestTwoCityReport::setFiles()
     f.Open(QStringLiteral("United States Average"), QStringLiteral("New York"));
     f.model->EnterOwn(own);
     if (average)
-        f.ctx->destCity.stateIdx = UserDefStateIdx;
+        f.EditArea(1, [](TCityDataRecord &c) { c.stateIdx = UserDefStateIdx; });
     QTemporaryDir out;
     TReportSetup r(f);
-    TTwoCityCharts charts = TTwoCityCharts::From(*f.ctx, own);
+    TTwoCityCharts charts = TTwoCityCharts::From(*f.cycle, own);
     TReportProcessor proc;
     proc.Encrypted = true;
     QList<int> steps;
@@ -266,8 +271,8 @@ void TestTwoCityReport::monochromePrintKeepsColours()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
-    TEngineReportContext common(*f.ctx, TScreenFixture::SampleDir() + QLatin1Char('/'));
-    TTwoCityCharts charts = TTwoCityCharts::From(*f.ctx, false);
+    TEngineReportContext common(*f.cycle, TScreenFixture::SampleDir() + QLatin1Char('/'));
+    TTwoCityCharts charts = TTwoCityCharts::From(*f.cycle, false);
     QTemporaryDir out;
     TGrayProcessor proc;
     proc.Encrypted = true;
@@ -285,7 +290,7 @@ void TestTwoCityReport::monochromePrintKeepsColours()
     QVERIFY(charts.style == TChartStyle());
 
     // A print that fails after the switch still gives the colours back.
-    TFailingContext failing(*f.ctx, TScreenFixture::SampleDir() + QLatin1Char('/'));
+    TFailingContext failing(*f.cycle, TScreenFixture::SampleDir() + QLatin1Char('/'));
     QVERIFY_THROWS_EXCEPTION(EMovaraError, WriteChartsPdf(proc, charts, failing, false,
                                                           out.filePath(QStringLiteral("p.pdf")), QStringLiteral("b")));
     QVERIFY(charts.style == TChartStyle());
@@ -297,9 +302,9 @@ void TestTwoCityReport::missingTemplateWritesNoFile()
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     QTemporaryDir empty, out;
-    TEngineReportContext common(*f.ctx, empty.path() + QLatin1Char('/'));
+    TEngineReportContext common(*f.cycle, empty.path() + QLatin1Char('/'));
     TTwoCityReport report(TTwoCityReportInput::FromModel(*f.model), common);
-    TTwoCityCharts charts = TTwoCityCharts::From(*f.ctx, false);
+    TTwoCityCharts charts = TTwoCityCharts::From(*f.cycle, false);
     TReportProcessor proc;
     proc.Encrypted = true;
     QVERIFY_THROWS_EXCEPTION(EMovaraError, WriteTwoCitySet(proc, report, charts, common, out.path(), QStringLiteral("b")));
@@ -315,7 +320,7 @@ void TestTwoCityReport::fullDiskLeavesNoPartialSet()
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     TReportSetup r(f);
-    TTwoCityCharts charts = TTwoCityCharts::From(*f.ctx, false);
+    TTwoCityCharts charts = TTwoCityCharts::From(*f.cycle, false);
     TReportProcessor proc;
     proc.Encrypted = true;
     QVERIFY_THROWS_EXCEPTION(EMovaraError,
@@ -327,7 +332,7 @@ void TestTwoCityReport::longListsRunOverPages()
 {
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
-    TEngineReportContext common(*f.ctx, TScreenFixture::SampleDir() + QLatin1Char('/'));
+    TEngineReportContext common(*f.cycle, TScreenFixture::SampleDir() + QLatin1Char('/'));
     TTwoCityReportInput in = TTwoCityReportInput::FromModel(*f.model);
     in.baseList.clear();
     for (int k = 1; k <= 100; ++k)
@@ -345,6 +350,21 @@ void TestTwoCityReport::longListsRunOverPages()
     QVERIFY(text.contains(QStringLiteral("Page 3 of 3")) || text.contains(QStringLiteral("Page 2 of 2")));
     if (!qEnvironmentVariableIsEmpty("MOVARA_KEEP_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("MOVARA_KEEP_PDF") + QStringLiteral("/userdef100.pdf"));
+}
+
+// A report prints the comparison as it was when it started, whatever the
+// screen prices meanwhile.
+void TestTwoCityReport::reportKeepsItsSnapshot()
+{
+    TScreenFixture f;
+    f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    TReportSetup r(f);
+    const QString earnings = r(8), total = r(16, 7, 2), taxes = r(16, 5, 1);
+    QVERIFY(f.model->EnterEarnings(150000));
+    QVERIFY(TReportSetup(f)(16, 7, 2) != total);
+    QCOMPARE(r(8), earnings);
+    QCOMPARE(r(16, 7, 2), total);
+    QCOMPARE(r(16, 5, 1), taxes);
 }
 
 QTEST_MAIN(TestTwoCityReport)

@@ -2,7 +2,7 @@
 
 #include "common/widgettest.h"
 #include "report/ui/printdlgs.h"
-#include "screens/twocityexport.h"
+#include "screens/twocity/twocityexport.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityform.h"
 

@@ -10,6 +10,7 @@
 #include "base/progdir.h"
 #include "base/real48.h"
 #include "base/settings.h"
+#include "engine/twocitycycle.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/platformkeys.h"
 #include "shell/exceptform.h"
@@ -21,7 +22,7 @@
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 #include "screens/ui/coltableform.h"
 
 #include <QAction>
@@ -183,8 +184,7 @@ private slots:
         // The two-city unit's load hook chose the default areas and made the
         // calculator, so the first tab hosts the real screen.
         QCOMPARE(QString::fromLatin1(main_->child()->metaObject()->className()), QStringLiteral("TTwoCityForm"));
-        QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("United States Average"));
-        QVERIFY(ctx_.engine->calc);
+        QCOMPARE(ctx_.twoCity->Base().city, QStringLiteral("United States Average"));
         SaveScreenshot(main_.get(), QStringLiteral("shell"), QStringLiteral("main-window"));
         // The main window's load hook shows every area, and says so in the menu.
         QCOMPARE(ctx_.areaDataOption, 3);
@@ -371,7 +371,7 @@ private slots:
         main_->menuItem(QStringLiteral("&Base City"))->trigger();
         // The COL table screen takes the base area and keeps it as the program's.
         QCOMPARE(QString::fromLatin1(main_->child()->metaObject()->className()), QStringLiteral("TCOLTableForm"));
-        QCOMPARE(ctx_.engine->baseCity.city, QStringLiteral("Toronto"));
+        QCOMPARE(ctx_.twoCity->Base().city, QStringLiteral("Toronto"));
         main_->tabControl()->setCurrentIndex(0);
     }
 

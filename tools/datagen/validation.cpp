@@ -44,12 +44,10 @@ QList<TValidationPair> ValidateDatabase(const QString &sourceDir, const QString 
         p.high = row.number(QStringLiteral("high"), p.low, 100);
         p.source = row.text(QStringLiteral("source"));
         TEngineContext ctx(*db);
-        ctx.InstallHouseDefaultsHook();
+        TTwoCityCycle cycle(ctx);
+        ctx.InstallHouseDefaultsHook([&cycle] { return cycle.EarnUS(); });
         const TCityDataRecord base = findArea(*db, p.base, true, row, QStringLiteral("base"));
         const TCityDataRecord dest = findArea(*db, p.dest, false, row, QStringLiteral("dest"));
-        TTwoCityCycle cycle(ctx);
-        ctx.baseCity = base;
-        ctx.CreateEngine();
         cycle.Start(base, dest);
         cycle.SetTotalCostEqualsEarnings(false);
         cycle.SetTaxEqualization(2);
@@ -57,8 +55,8 @@ QList<TValidationPair> ValidateDatabase(const QString &sourceDir, const QString 
         QString error;
         if (!cycle.EnterEarnings(80000, &error) || !cycle.EnterFamSize(4, &error))
             row.fail(QStringLiteral("base"), error);
-        const long double b = spending(ctx.calc->fBaseCost);
-        p.ratio = b > 0 ? double(spending(ctx.calc->fDestCost) / b) : 0;
+        const long double b = spending(cycle.Result().baseCost);
+        p.ratio = b > 0 ? double(spending(cycle.Result().destCost) / b) : 0;
         out.append(p);
     }
     return out;

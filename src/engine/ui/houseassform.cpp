@@ -5,6 +5,7 @@
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/housing.h"
+#include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
 
 #include <QDoubleSpinBox>
@@ -227,12 +228,16 @@ void THouseAssForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool HousingAssumptionsDialog(QWidget *parent, TEngineContext &ctx, std::function<void(int)> showHelp)
+bool HousingAssumptionsDialog(QWidget *parent, TTwoCityCycle &cycle, std::function<void(int)> showHelp)
 {
-    THouseAssForm form(ctx, ctx.baseCity, ctx.destCity, ctx.calc->fBaseCost[CatHomeValue].v,
-                       ctx.calc->fDestCost[CatHomeValue].v, ctx.inputs->fEarnUS, std::move(showHelp), parent);
+    const TPricingResult &r = cycle.Result();
+    THouseAssForm form(cycle.Context(), cycle.Base(), cycle.Dest(), r.baseCost[CatHomeValue].v,
+                       r.destCost[CatHomeValue].v, cycle.EarnUS(), std::move(showHelp), parent);
     if (form.exec() != QDialog::Accepted)
         return false;
-    form.Store(ctx.baseCity, ctx.destCity);
+    TCityDataRecord base = cycle.Base();
+    TCityDataRecord dest = cycle.Dest();
+    form.Store(base, dest);
+    cycle.SetHousing(base.houseUser, dest.houseUser);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/housepay.h"
+#include "engine/housingfigures.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -10,6 +10,7 @@
 
 class QAbstractSpinBox;
 class TEngineContext;
+class TTwoCityCycle;
 
 // One side of the dialog: the seven entries over THousePay and the figures
 // painted beside them.
@@ -67,6 +68,6 @@ private:
     long double fEarnUS;
 };
 
-// Opens the dialog for the engine's two areas with their home values; true
-// when OK stored the assumptions.
-bool HousingAssumptionsDialog(QWidget *parent, TEngineContext &ctx, std::function<void(int)> showHelp = {});
+// Opens the dialog for the comparison's two areas with their home values;
+// true when OK stored the assumptions.
+bool HousingAssumptionsDialog(QWidget *parent, TTwoCityCycle &cycle, std::function<void(int)> showHelp = {});

@@ -12,10 +12,11 @@
 #include "base/ui/mainwindowapi.h"
 #include "engine/context.h"
 #include "engine/taxes.h"
+#include "engine/twocitycycle.h"
 #include "report/reportcontext.h"
 #include "report/templatefile.h"
 #include "report/ui/printdlgs.h"
-#include "screens/batchexport.h"
+#include "screens/table/batchexport.h"
 #include "screens/ui/taxresidencychoice.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/tablefactory.h"
@@ -99,74 +100,6 @@ private:
     TBarWait wait_;
 };
 }  // namespace
-
-// ---------------------------------------------------------------------------
-
-TTableGridModel::TTableGridModel(TCityTable &table, bool perDiem, QObject *parent)
-    : QAbstractTableModel(parent), table_(table), perDiem_(perDiem)
-{
-}
-
-int TTableGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : TCityTable::MaxRows;
-}
-
-int TTableGridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : (perDiem_ ? 6 : 8);
-}
-
-QString TTableGridModel::ValueText(int row, int col, bool &blank) const
-{
-    blank = false;
-    if (table_.IsRowEmpty(row))
-        return QString();
-    const int c = col - 1;
-    const long double v = table_.Cell(row, c).toLongDouble();
-    if (perDiem_) {
-        const QString text = FormatNumber(v, 0, 0, true);
-        return (text == QLatin1String("0") || text == QLatin1String("-0")) ? QString() : text;
-    }
-    const TValueType vt = table_.ValueType();
-    if (c <= TCityTable::Levels && table_.Earn(c).v.isZero() && v == 0)
-        return QString();
-    // No value where the calculation gave none: the row's area could not
-    // keep the base area's standard of living at that level.
-    const bool priced = c > TCityTable::Levels || table_.Earn(c).usv.toLongDouble() > 0;
-    if (v <= -100 || (vt != vtPCTDIFF && v <= 0 && priced)) {
-        blank = true;
-        return QString();
-    }
-    return TCityTable::CurrencyValueStr(double(v), vt == vtCOSTS ? 0 : 1);
-}
-
-QVariant TTableGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const int row = index.row() + 1;
-    const int col = index.column();
-    if (role == Qt::DisplayRole) {
-        if (col == 0)
-            return QString::number(row);
-        if (col == 1)
-            return table_.AreaName(row);
-        bool blank = false;
-        return ValueText(row, col, blank);
-    }
-    if (role == BlankRole && col > 1) {
-        bool blank = false;
-        ValueText(row, col, blank);
-        return blank;
-    }
-    return {};
-}
-
-void TTableGridModel::Refresh()
-{
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-}
 
 // ---------------------------------------------------------------------------
 
@@ -426,7 +359,8 @@ TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, T
     : TBaseForm(mainForm, report, parent), engine_(engine), table_(table), services_(services), perDiem_(perDiem)
 {
     setObjectName(perDiem ? QStringLiteral("PerDiemTableForm") : QStringLiteral("COLTableForm"));
-    SaveGlobalBaseCity = engine_.baseCity;
+    if (const TTwoCityCycle *c = table_.Comparison())
+        SaveGlobalBaseCity = c->Base();
     RestoreGlobalBaseCity = true;
     helpFileId = perDiem ? 10025 : 10020;
     ReportProc.OnVariable = [this](TReportProcessor &proc, TVariable &v, QByteArray &) {
@@ -452,8 +386,8 @@ TCOLTableForm::~TCOLTableForm()
 {
     if (taxResidencyItem_)
         taxResidencyItem_->setVisible(true);
-    if (RestoreGlobalBaseCity)
-        engine_.baseCity = SaveGlobalBaseCity;
+    if (RestoreGlobalBaseCity && table_.Comparison())
+        table_.Comparison()->SetBaseArea(SaveGlobalBaseCity);
     if (table_.Host() == this)
         table_.SetHost(previousHost_);
     Grid->setModel(nullptr);
@@ -650,12 +584,14 @@ void TCOLTableForm::OpenTable()
     table_.SetTableType(perDiem_ ? PDIEM : COL);
     if (table_.GetLastRow() > 1) {
         table_.SetBaseCity(table_.BaseCity());
-    } else if (!engine_.baseCity.isEmpty()) {
+    } else if (table_.Comparison() && !table_.Comparison()->Base().isEmpty()) {
         // A new table starts from the two-city screen's areas.
-        table_.SetBaseCityByUser(engine_.baseCity);
-        table_.SetCurrency(AreaCurrency(engine_.baseCity));
-        if (!engine_.destCity.isEmpty())
-            table_.PutDestCity(engine_.destCity, 1);
+        const TCityDataRecord base = table_.Comparison()->Base();
+        const TCityDataRecord dest = table_.Comparison()->Dest();
+        table_.SetBaseCityByUser(base);
+        table_.SetCurrency(AreaCurrency(base));
+        if (!dest.isEmpty())
+            table_.PutDestCity(dest, 1);
         table_.SetModified(false);
     }
     SortItems.value(table_.SortIndex())->setChecked(true);
@@ -767,11 +703,11 @@ void TCOLTableForm::GetBaseCity()
     }
     if (!ok || chosen.isEmpty())
         return;
-    engine_.taxResidencyFixed = false;
+    ReleaseTaxResidency(engine_);
+    // The table's base area becomes the program's (SetBaseCity hands it on).
     table_.SetBaseCityByUser(chosen);
     table_.SetCurrency(AreaCurrency(chosen));
     table_.SetModified(true);
-    engine_.baseCity = chosen;
     RestoreGlobalBaseCity = false;
     Redraw();
 }

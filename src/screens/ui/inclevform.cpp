@@ -2,7 +2,7 @@
 
 #include "base/messages.h"
 #include "base/textutil.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 #include "screens/ui/twocityform.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "screens/ui/twocitycharts_ui.h"
 
 #include "base/textutil.h"
-#include "screens/twocitychartpaint.h"
+#include "screens/twocity/twocitychartpaint.h"
 
 #include <QBarCategoryAxis>
 

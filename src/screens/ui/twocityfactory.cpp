@@ -3,7 +3,7 @@
 #include "screens/ui/twocityform.h"
 #include "screens/ui/twocityservices.h"
 
-TChildForm *CreateTwoCityScreen(TEngineContext &engine, TReportContext &programReport, TTwoCityServices &services,
+TChildForm *CreateTwoCityScreen(TTwoCityCycle &cycle, TReportContext &programReport, TTwoCityServices &services,
                                 TMainWindowApi *main, QWidget *parent)
 {
     // The program's report context answers from the same engine.
@@ -11,5 +11,5 @@ TChildForm *CreateTwoCityScreen(TEngineContext &engine, TReportContext &programR
         services.report = &programReport;
     if (!services.report->showHelp)
         services.report->showHelp = services.showHelp;
-    return new TTwoCityForm(main, *services.report, engine, services, parent);
+    return new TTwoCityForm(main, *services.report, cycle, services, parent);
 }

@@ -2,12 +2,12 @@
 
 class QWidget;
 class TChildForm;
-class TEngineContext;
+class TTwoCityCycle;
 class TMainWindowApi;
 class TReportContext;
 struct TTwoCityServices;
 
 // The screen of tab 0, "Two City Comparison". programReport answers the
 // reports unless the services bring their own.
-TChildForm *CreateTwoCityScreen(TEngineContext &engine, TReportContext &programReport, TTwoCityServices &services,
+TChildForm *CreateTwoCityScreen(TTwoCityCycle &cycle, TReportContext &programReport, TTwoCityServices &services,
                                 TMainWindowApi *main, QWidget *parent);

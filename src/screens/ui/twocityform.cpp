@@ -10,10 +10,10 @@
 #include "engine/ui/houseassform.h"
 #include "engine/userinputs.h"
 #include "report/reportcontext.h"
-#include "screens/twocitycharts.h"
-#include "screens/twocityclipboard.h"
-#include "screens/twocitygrid.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocitycharts.h"
+#include "screens/twocity/twocityclipboard.h"
+#include "screens/twocity/twocitygrid.h"
+#include "screens/twocity/twocityreport.h"
 #include "screens/ui/taxresidencychoice.h"
 #include "screens/ui/twocitycharts_ui.h"
 #include "screens/ui/twocityservices.h"
@@ -300,9 +300,9 @@ void TTwoCityGridView::mouseDoubleClickEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------------------
 
-TTwoCityForm::TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
+TTwoCityForm::TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TTwoCityCycle &cycle,
                            TTwoCityServices &services, QWidget *parent)
-    : TBaseForm(mainForm, report, parent), engine_(engine), services_(services), model_(engine, services.shared)
+    : TBaseForm(mainForm, report, parent), engine_(cycle.Context()), services_(services), model_(cycle, services.shared)
 {
     setObjectName(QStringLiteral("TwoCityForm"));
     helpFileId = 10015;
@@ -855,8 +855,8 @@ void TTwoCityForm::HousingAssumptions()
 {
     if (!model_.Own())
         return;
-    const bool ok = services_.housingDialog ? services_.housingDialog(this, engine_)
-                                            : HousingAssumptionsDialog(this, engine_, context().showHelp);
+    const bool ok = services_.housingDialog ? services_.housingDialog(this, model_.Cycle())
+                                            : HousingAssumptionsDialog(this, model_.Cycle(), context().showHelp);
     if (ok)
         model_.CalculateCOL(0);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "report/ui/baseform.h"
-#include "screens/twocityexport.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocityexport.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <memory>
 
@@ -106,7 +106,7 @@ class TTwoCityForm : public TBaseForm
     Q_OBJECT
 
 public:
-    TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
+    TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TTwoCityCycle &cycle,
                  TTwoCityServices &services, QWidget *parent = nullptr);
     ~TTwoCityForm() override;
 

@@ -8,7 +8,7 @@
 #include "base/ui/mainwindowapi.h"
 #include "report/templatefile.h"
 #include "report/ui/printdlgs.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityreport.h"
 #include "screens/ui/twocitycharts_ui.h"
 
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "areas/records.h"
 #include "report/reportcontext.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <functional>
 #include <memory>
@@ -33,6 +33,6 @@ struct TTwoCityServices
     std::function<void(QWidget *parent)> showCounties;
     std::function<void(int context)> showHelp;
     // Dialogs, replaceable so tests never block: true on OK.
-    std::function<bool(QWidget *parent, TEngineContext &ctx)> housingDialog;
+    std::function<bool(QWidget *parent, TTwoCityCycle &cycle)> housingDialog;
     std::function<bool(QWidget *parent, TEngineContext &ctx, int country)> exchangeRateDialog;
 };

@@ -2,22 +2,34 @@
 
 #include "base/errors.h"
 #include "base/real48.h"
+#include "engine/twocitycycle.h"
 #include "online/activityrecorder.h"
 #include "online/proxysettings.h"
 #include "screens/activity.h"
+#include "screens/twocity/twocityexport.h"
 #include "shell/core/platformkeys.h"
-#include "shell/core/programreportcontext.h"
 
 #include <QFile>
 
+namespace {
+// The report engine's view of the program: its comparison once the database
+// is loaded, its folder and data date as they stand.
+std::unique_ptr<TReportContext> ProgramReportContext(TAppContext &app)
+{
+    return std::make_unique<TEngineReportContext>(
+        app.Messages(), [&app] { return app.twoCity.get(); }, [&app] { return app.programDir; },
+        [&app] { return app.dataDate; });
+}
+} // namespace
+
 TAppContext::TAppContext()
     : ownMessages_(std::make_unique<TStderrMessages>()), messages_(ownMessages_.get()),
-      report(std::make_unique<TProgramReportContext>(*this))
+      report(ProgramReportContext(*this))
 {
 }
 
 TAppContext::TAppContext(TUserMessages &messages)
-    : messages_(&messages), report(std::make_unique<TProgramReportContext>(*this))
+    : messages_(&messages), report(ProgramReportContext(*this))
 {
 }
 
@@ -26,16 +38,14 @@ TAppContext::~TAppContext() = default;
 void TAppContext::SetTaxEqualization(int option)
 {
     if (engine)
-        engine->taxEqualization = option;
+        engine->SetTaxEqualization(option);
 }
 
 void TAppContext::OpenSettings()
 {
     CheckProgramSettingsOrThrow();
-    if (engine) {
-        engine->savedBase = THouseUserRecord::defaults();
-        engine->savedDest = THouseUserRecord::defaults();
-    }
+    if (engine)
+        engine->SetSavedHousing(THouseUserRecord::defaults(), THouseUserRecord::defaults());
     hooks.runLoadHooks();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TActivitySink;
+class TTwoCityCycle;
 class TProxyConfig;
 class TVentrixActivityRecorder;
 
@@ -49,11 +50,13 @@ public:
     // The attachment boxes last checked in each e-mail window variant.
     TEmailChoices emailChoices;
 
-    // The area database, loaded at start-up, and the engine's objects that
-    // price with it: base and destination areas, tax equalization option,
-    // saved housing assumptions, inputs and calculator. The engine goes first.
+    // The area database, loaded at start-up, the engine's settings that
+    // price with it (tax equalization option, tax residency, saved housing
+    // assumptions) and the program's two-city comparison (its areas and
+    // household outlive the screens). The database goes first.
     std::unique_ptr<TRaData> raData;
     std::unique_ptr<TEngineContext> engine;
+    std::unique_ptr<TTwoCityCycle> twoCity;
 
     // What the report engine reads of the program, with the personalization.
     std::unique_ptr<TReportContext> report;

@@ -3,6 +3,7 @@
 #include "areas/cities.h"
 #include "areas/areadatabase.h"
 #include "areas/states.h"
+#include "engine/twocitycycle.h"
 #include "shell/core/appcontext.h"
 
 bool TDefaultAreaRA::AreaOk(const QString &areaName)
@@ -19,18 +20,16 @@ QString TDefaultAreaRA::ExpandState(const QString &state)
 
 void LoadTwoCityDefaults(TAppContext &app, TDefaultArea &defaults)
 {
-    if (!app.raData || !app.engine)
+    if (!app.raData || !app.twoCity)
         return;
     TRaData &db = *app.raData;
-    TEngineContext &ctx = *app.engine;
     const QString name = defaults.GetDefault(QStringLiteral("Kvomv"));
     int idx = 0;
     const bool exact = !name.toUpper().contains(QLatin1String("AVERAGE"));
     if (!name.isEmpty() && db.FindCity(name, idx, false, exact)) {
-        ctx.baseCity = db.CityRecFromIndex(idx, true);
-        ctx.destCity = db.Cities().GetDefaultDestCity(ctx.baseCity.cntryIdx, ctx.baseCity);
+        const TCityDataRecord base = db.CityRecFromIndex(idx, true);
+        app.twoCity->SetAreas(base, db.Cities().GetDefaultDestCity(base.cntryIdx, base));
     }
-    ctx.CreateEngine();
 }
 
 void RegisterTwoCityHooks(TAppContext &app)

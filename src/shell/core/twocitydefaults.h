@@ -21,8 +21,7 @@ private:
 class TAppContext;
 
 // The two-city unit's settings hooks: at load the default base area and its
-// default destination, then the household inputs and the calculator; at save
-// nothing to refuse.
+// default destination; at save nothing to refuse.
 void RegisterTwoCityHooks(TAppContext &app);
 // The load hook's work, for a database already loaded.
 void LoadTwoCityDefaults(TAppContext &app, TDefaultArea &defaults);

@@ -19,9 +19,10 @@ struct TTwoCityShared
     bool destCurrencyChosen = false;
 };
 
-// The two-city screen without its widgets: the areas, currencies, inputs,
-// cost overrides and defaults, each change followed by the whole calculation
-// cycle. Messages and questions go through TUserMessages.
+// The two-city screen without its widgets, over the program's comparison
+// (areas, household, typed amounts: the cycle holds them across screens):
+// each change is followed by the whole calculation cycle. Messages and
+// questions go through TUserMessages.
 class TTwoCityModel : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     enum { RowSeparator1 = 7, RowSeparator2 = 13, RowFirstIncluded = 14, FixedRows = 14, TableRows = 13 };
     enum TCurrencyChange { CurrencyAll, CurrencyBaseAndDiff, CurrencyDestOnly };
 
-    TTwoCityModel(TEngineContext &ctx, TTwoCityShared &shared, QObject *parent = nullptr);
+    TTwoCityModel(TTwoCityCycle &cycle, TTwoCityShared &shared, QObject *parent = nullptr);
 
     // The screen opens: default areas when none, both areas shown, one cycle.
     void Create();
@@ -76,6 +77,8 @@ public:
 
     // Queries for the screen.
     TEngineContext &Context() const { return ctx_; }
+    const TTwoCityCycle &Cycle() const { return cycle_; }
+    TTwoCityCycle &Cycle() { return cycle_; }
     const TTwoCityCycle::TForm &Form() const { return cycle_.Form(); }
     TTwoCityCycle::TRange EarningsRange() const { return cycle_.EarningsRange(); }
     TTwoCityCycle::TRange AutoValueRange() const { return cycle_.AutoValueRange(); }
@@ -118,13 +121,12 @@ signals:
     void areaChanged(int cityTag);
 
 private:
-    void SetNewCity(const TCityDataRecord &city, int tag);
     bool EnterChecked(bool ok, const QString &error);
     void RefreshList(int tag);
 
+    TTwoCityCycle &cycle_;
     TEngineContext &ctx_;
     TTwoCityShared &shared_;
-    TTwoCityCycle cycle_;
     QStringList baseList_, destList_;
     bool fUserCurrency = false;
     TActivitySink *sink_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/twocitycharts.h"
+#include "screens/twocity/twocitycharts.h"
 
 #include <QColor>
 #include <QRectF>

@@ -12,14 +12,16 @@
 class TEngineContext;
 class TReportProcessor;
 class TTwoCityModel;
-struct TCityDataRecord;
 
-// What the two-city reports read besides the calculator: the screen's
-// fields and the included-area lists. The screen and the command line fill
-// it from their own state.
+// What the two-city reports read: a snapshot of one priced comparison (the
+// areas as priced, the prices, the screen's fields and the included-area
+// lists) taken when the report starts; the area database supplies names and
+// rates. The screen and the command line fill it from their cycle.
 struct TTwoCityReportInput
 {
     TEngineContext *ctx = nullptr;
+    TCityDataRecord base, dest;
+    TPricingResult result;
     QString name;
     TTwoCityCycle::TForm form;
     QStringList baseList, destList;
@@ -27,7 +29,7 @@ struct TTwoCityReportInput
 
     static TTwoCityReportInput FromModel(const TTwoCityModel &model);
     // The command line's comparison; the lists come from the area database.
-    static TTwoCityReportInput FromCycle(TEngineContext &ctx, const TTwoCityCycle &cycle);
+    static TTwoCityReportInput FromCycle(const TTwoCityCycle &cycle);
 };
 
 // One area's housing block: rates r[1..10] and amounts a[1..10].

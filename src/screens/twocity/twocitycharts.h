@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class TEngineContext;
+class TTwoCityCycle;
 class TTwoCityModel;
 
 // The base area's (or destination's) spending on data segment s at earnings
@@ -34,7 +35,7 @@ struct TColGraphData
     QString nationalText, baseText, destText;
 };
 TColGraphData BuildColGraph(const TTwoCityModel &model);
-TColGraphData BuildColGraph(const TEngineContext &ctx);
+TColGraphData BuildColGraph(const TTwoCityCycle &cycle);
 // The axis label after v (the program's own label rule).
 double NextAxisLabel(double v, const TColGraphData &g);
 // Every label of an axis running from 0 to max.
@@ -68,7 +69,7 @@ struct TPieData
 };
 // Column 1 base, 2 destination: rows 0-5 with a positive amount.
 TPieData BuildPie(const TTwoCityModel &model, int col);
-TPieData BuildPie(const TEngineContext &ctx, bool own, int col);
+TPieData BuildPie(const TTwoCityCycle &cycle, bool own, int col);
 // The grid's label of rows 0..5 (the housing row follows own/rent).
 QString PieRowLabel(int row, bool own);
 // The pies cannot be drawn: a negative miscellaneous amount.

@@ -1,4 +1,4 @@
-#include "screens/twocitycharts.h"
+#include "screens/twocity/twocitycharts.h"
 
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
@@ -7,8 +7,9 @@
 #include "engine/context.h"
 #include "engine/currency.h"
 #include "engine/numbers.h"
+#include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 using eng::Round;
 using eng::St;
@@ -48,17 +49,19 @@ QString PluralOf(const TEngineContext &ctx, int country)
 
 TColGraphData BuildColGraph(const TTwoCityModel &model)
 {
-    return BuildColGraph(model.Context());
+    return BuildColGraph(model.Cycle());
 }
 
-TColGraphData BuildColGraph(const TEngineContext &ctx)
+TColGraphData BuildColGraph(const TTwoCityCycle &cycle)
 {
+    const TEngineContext &ctx = cycle.Context();
+    const TCityDataRecord &base = cycle.Base(), &dest = cycle.Dest();
     const TCountries &countries = ctx.db.Countries();
-    const int cur = ctx.baseCity.currency;
+    const int cur = base.currency;
     auto F = [&](long double x) { return static_cast<long double>(FromUSDollars(countries, cur, x)); };
 
     TColGraphData g;
-    g.northAmerica = IsNorthAmerican(ctx.baseCity.cntryIdx) || IsNorthAmerican(ctx.destCity.cntryIdx);
+    g.northAmerica = IsNorthAmerican(base.cntryIdx) || IsNorthAmerican(dest.cntryIdx);
     g.f15080 = double(F(15080)), g.f24000 = double(F(24000)), g.f48000 = double(F(48000));
     g.f72000 = double(F(72000)), g.f108000 = double(F(108000));
     g.f55000 = double(F(55000)), g.f60000 = double(F(60000));
@@ -73,27 +76,27 @@ TColGraphData BuildColGraph(const TEngineContext &ctx)
             g.nationalBars << QPointF(x, x);
         long double natE = 0;
         const int s = NationalEquivalentEarnings(ctx.db.USNatCity().data, DataLevel(i), natE);
-        const long double e = GraphLevelEarnings(ctx, i, ctx.baseCity.cntryIdx);
-        const long double yb = F(Round(SegmentSpending(ctx, ctx.baseCity, s, e)));
-        const long double yd = F(Round(SegmentSpending(ctx, ctx.destCity, s, e)));
+        const long double e = GraphLevelEarnings(ctx, i, base.cntryIdx);
+        const long double yb = F(Round(SegmentSpending(ctx, base, s, e)));
+        const long double yd = F(Round(SegmentSpending(ctx, dest, s, e)));
         maxY = std::max({maxY, yb, yd});
         g.base << QPointF(x, double(yb));
         g.dest << QPointF(x, double(yd));
     }
     g.maxY = double(maxY);
     if (g.northAmerica) {
-        g.foot << (ctx.baseCity.cntryIdx == CanadaCountryIdx ? QStringLiteral("Canadian National Average Expenditure Levels")
+        g.foot << (base.cntryIdx == CanadaCountryIdx ? QStringLiteral("Canadian National Average Expenditure Levels")
                                                               : QStringLiteral("U.S. National Average Expenditure Levels"))
                << QStringLiteral("(This graph profiles a North American spending pattern.)");
     }
     g.leftMax = g.f24000 + g.maxY;
     g.bottomMax = double(F(118000));
     g.title1 = QStringLiteral("Overall Renter's Cost-Of-Living Comparison");
-    g.title2 = QStringLiteral("in ") + PluralOf(ctx, ctx.baseCity.currency);
-    g.nationalText = ctx.baseCity.cntryIdx == CanadaCountryIdx ? QStringLiteral("Canadian National Average")
+    g.title2 = QStringLiteral("in ") + PluralOf(ctx, base.currency);
+    g.nationalText = base.cntryIdx == CanadaCountryIdx ? QStringLiteral("Canadian National Average")
                                                                 : QStringLiteral("U.S. National Average");
-    g.baseText = ctx.db.CityName(ctx.baseCity, false, 0);
-    g.destText = ctx.db.CityName(ctx.destCity, false, 0);
+    g.baseText = ctx.db.CityName(base, false, 0);
+    g.destText = ctx.db.CityName(dest, false, 0);
     return g;
 }
 
@@ -158,22 +161,23 @@ int LegendHit(const QRectF &hitRect, const QPointF &p)
 
 TPieData BuildPie(const TTwoCityModel &model, int col)
 {
-    return BuildPie(model.Context(), model.Own(), col);
+    return BuildPie(model.Cycle(), model.Own(), col);
 }
 
-TPieData BuildPie(const TEngineContext &ctx, bool own, int col)
+TPieData BuildPie(const TTwoCityCycle &cycle, bool own, int col)
 {
-    const TCalcCosts &calc = *ctx.calc;
-    const TCostArray &a = col == 1 ? calc.fBaseCost : calc.fDestCost;
+    const TEngineContext &ctx = cycle.Context();
+    const TCityDataRecord &area = col == 1 ? cycle.Base() : cycle.Dest();
+    const TCostArray &a = col == 1 ? cycle.Result().baseCost : cycle.Result().destCost;
     TPieData p;
     for (int row = 0; row <= 5; ++row) {
         const long double v = a[TTwoCityModel::RowCategory(row)].v;
         if (v > 0)
             p.slices.append({PieRowLabel(row, own), double(v), row});
     }
-    p.title1 = ctx.db.CityName(col == 1 ? ctx.baseCity : ctx.destCity, false, 0);
+    p.title1 = ctx.db.CityName(area, false, 0);
     p.title2 = QStringLiteral("Total Cost-of-Living is ") + FormatNumber(a[CatTotal].v, 0, 0, true)
-               + QStringLiteral(" in ") + PluralOf(ctx, col == 1 ? ctx.baseCity.currency : ctx.destCity.currency);
+               + QStringLiteral(" in ") + PluralOf(ctx, area.currency);
     return p;
 }
 
@@ -184,6 +188,6 @@ QString PieRowLabel(int row, bool own)
 
 bool PieChartsBlocked(const TTwoCityModel &model)
 {
-    const TCalcCosts &calc = *model.Context().calc;
-    return static_cast<long double>(calc.fBaseCost[CatMisc].v) < 0 || static_cast<long double>(calc.fDestCost[CatMisc].v) < 0;
+    const TPricingResult &r = model.Cycle().Result();
+    return static_cast<long double>(r.baseCost[CatMisc].v) < 0 || static_cast<long double>(r.destCost[CatMisc].v) < 0;
 }

@@ -1,4 +1,4 @@
-#include "screens/batchexport.h"
+#include "screens/table/batchexport.h"
 
 #include "areas/cities.h"
 #include "areas/areadatabase.h"
@@ -6,7 +6,7 @@
 #include "base/filelock.h"
 #include "base/textutil.h"
 #include "engine/context.h"
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 
 #include <QDir>
 #include <QFile>

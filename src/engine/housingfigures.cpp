@@ -1,4 +1,4 @@
-#include "engine/ui/housepay.h"
+#include "engine/housingfigures.h"
 
 #include "engine/currency.h"
 #include "engine/housing.h"

@@ -1,9 +1,9 @@
-#include "screens/twocitygrid.h"
+#include "screens/twocity/twocitygrid.h"
 
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 TTwoCityGridModel::TTwoCityGridModel(TTwoCityModel &model, QObject *parent)
     : QAbstractTableModel(parent), model_(model)
@@ -66,8 +66,8 @@ QString TTwoCityGridModel::CellText(int row, int col) const
     const int cat = TTwoCityModel::RowCategory(row);
     if (cat == 0 || IsBlank(row, col))
         return QString();
-    const TCalcCosts &calc = *model_.Context().calc;
-    const TCostArray &a = col == 1 ? calc.fBaseCost : col == 2 ? calc.fDestCost : calc.fDiffCost;
+    const TPricingResult &r = model_.Cycle().Result();
+    const TCostArray &a = col == 1 ? r.baseCost : col == 2 ? r.destCost : r.diffCost;
     if (row == 8 || row == 9)
         return FormatNumber(a[cat].v, 0, 1, true) + QStringLiteral(" %");
     return FormatNumber(a[cat].v, 0, 0, true);

@@ -1,4 +1,4 @@
-#include "screens/twocitychartpaint.h"
+#include "screens/twocity/twocitychartpaint.h"
 
 #include "base/textutil.h"
 

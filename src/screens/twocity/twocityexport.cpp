@@ -1,4 +1,4 @@
-#include "screens/twocityexport.h"
+#include "screens/twocity/twocityexport.h"
 
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
@@ -7,10 +7,11 @@
 #include "base/progdir.h"
 #include "engine/context.h"
 #include "engine/currency.h"
+#include "engine/twocitycycle.h"
 #include "report/pfreport.h"
 #include "report/reportproc.h"
 #include "report/templatefile.h"
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,49 +22,70 @@
 const char *const kMethodologyPdf = "MVMethod.pdf";
 const char *const kPdfAuthor = "KVO Tessalia";
 
-TTwoCityCharts TTwoCityCharts::From(const TEngineContext &ctx, bool own)
+TTwoCityCharts TTwoCityCharts::From(const TTwoCityCycle &cycle, bool own)
 {
     TTwoCityCharts c;
-    c.graph = BuildColGraph(ctx);
-    c.basePie = BuildPie(ctx, own, 1);
-    c.destPie = BuildPie(ctx, own, 2);
+    c.graph = BuildColGraph(cycle);
+    c.basePie = BuildPie(cycle, own, 1);
+    c.destPie = BuildPie(cycle, own, 2);
     return c;
 }
 
-TEngineReportContext::TEngineReportContext(TEngineContext &ctx, QString programDir)
-    : ctx_(ctx), dir_(std::move(programDir))
+TEngineReportContext::TEngineReportContext(const TTwoCityCycle &cycle, QString programDir)
+    : comparison_([&cycle] { return &cycle; }), dir_([dir = std::move(programDir)] { return dir; }),
+      date_([&cycle] { return cycle.Context().db.Countries().DataDate(); })
 {
+}
+
+TEngineReportContext::TEngineReportContext(TUserMessages &messages,
+                                           std::function<const TTwoCityCycle *()> comparison,
+                                           std::function<QString()> programDir, std::function<QDate()> dataDate)
+    : TReportContext(messages), comparison_(std::move(comparison)), dir_(std::move(programDir)),
+      date_(std::move(dataDate))
+{
+}
+
+QString TEngineReportContext::ProgramDir() const
+{
+    return dir_();
 }
 
 QDate TEngineReportContext::DataDate() const
 {
-    return ctx_.db.Countries().DataDate();
+    return date_();
 }
 
 TReportContext::TArea TEngineReportContext::BaseArea() const
 {
-    return {ctx_.baseCity.cntryIdx, ctx_.baseCity.currency};
+    const TTwoCityCycle *c = comparison_();
+    return c ? TArea{c->Base().cntryIdx, c->Base().currency} : TArea{};
 }
 
 TReportContext::TArea TEngineReportContext::DestinationArea() const
 {
-    return {ctx_.destCity.cntryIdx, ctx_.destCity.currency};
+    const TTwoCityCycle *c = comparison_();
+    return c ? TArea{c->Dest().cntryIdx, c->Dest().currency} : TArea{};
 }
 
 long double TEngineReportContext::EstExchgRate(int country) const
 {
-    return ctx_.db.Countries().Country(country) ? ::EstExchgRate(ctx_.db.Countries(), country) : 0;
+    const TTwoCityCycle *c = comparison_();
+    if (!c || !c->Context().db.Countries().Country(country))
+        return 0;
+    return ::EstExchgRate(c->Context().db.Countries(), country);
 }
 
 QString TEngineReportContext::CurrencyName(int country, bool plural) const
 {
-    const TCountryRec *r = ctx_.db.Countries().Country(country);
+    const TTwoCityCycle *c = comparison_();
+    const TCountryRec *r = c ? c->Context().db.Countries().Country(country) : nullptr;
     return r ? (plural ? r->f.currencyPlural : r->f.currency) : QString();
 }
 
 QString TEngineReportContext::TaxResidencyCountry() const
 {
-    return ctx_.taxResidency.name;
+    const TTwoCityCycle *c = comparison_();
+    return c ? c->Context().taxResidency.name : QString();
 }
 
 QStringList TwoCitySetNames()

@@ -1,4 +1,4 @@
-#include "screens/twocityreport.h"
+#include "screens/twocity/twocityreport.h"
 
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
@@ -10,7 +10,7 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "report/reportproc.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -31,9 +31,9 @@ long double Stored(long double v)
     return Real48::store(v);
 }
 
-const TCostArray &Column(const TEngineContext &ctx, int col)
+const TCostArray &Column(const TPricingResult &r, int col)
 {
-    return col == 1 ? ctx.calc->fBaseCost : col == 2 ? ctx.calc->fDestCost : ctx.calc->fDiffCost;
+    return col == 1 ? r.baseCost : col == 2 ? r.destCost : r.diffCost;
 }
 
 QString PluralCurrency(const TEngineContext &ctx, int country)
@@ -45,25 +45,25 @@ QString PluralCurrency(const TEngineContext &ctx, int country)
 
 TTwoCityReportInput TTwoCityReportInput::FromModel(const TTwoCityModel &model)
 {
-    TTwoCityReportInput in;
-    in.ctx = &model.Context();
-    in.name = model.Name();
-    in.form = model.Form();
+    TTwoCityReportInput in = FromCycle(model.Cycle());
     in.baseList = model.IncludedAreas(1);
     in.destList = model.IncludedAreas(2);
-    in.totalCostEqualsEarnings = model.TotalCostEqualsEarnings();
     return in;
 }
 
-TTwoCityReportInput TTwoCityReportInput::FromCycle(TEngineContext &ctx, const TTwoCityCycle &cycle)
+TTwoCityReportInput TTwoCityReportInput::FromCycle(const TTwoCityCycle &cycle)
 {
     TTwoCityReportInput in;
+    TEngineContext &ctx = cycle.Context();
     in.ctx = &ctx;
-    in.name = ctx.inputs->fIndivName;
+    in.base = cycle.Base();
+    in.dest = cycle.Dest();
+    in.result = cycle.Result();
+    in.name = cycle.Household().name;
     in.form = cycle.Form();
-    for (const TBrowseEntry &e : ctx.db.GetCityNameList(ctx.baseCity))
+    for (const TBrowseEntry &e : ctx.db.GetCityNameList(in.base))
         in.baseList << e.text;
-    for (const TBrowseEntry &e : ctx.db.GetCityNameList(ctx.destCity))
+    for (const TBrowseEntry &e : ctx.db.GetCityNameList(in.dest))
         in.destList << e.text;
     in.totalCostEqualsEarnings = cycle.TotalCostEqualsEarnings();
     return in;
@@ -106,19 +106,20 @@ TTwoCityReport::TTwoCityReport(TTwoCityReportInput input, TReportContext &common
 
 bool TTwoCityReport::HasUserDefined() const
 {
-    return in_.ctx->baseCity.isUserDefined() || in_.ctx->destCity.isUserDefined();
+    return in_.base.isUserDefined() || in_.dest.isUserDefined();
 }
 
 void TTwoCityReport::Prepare()
 {
     const TEngineContext &ctx = *in_.ctx;
+    const TPricingResult &r = in_.result;
     sums = {};
     rowPct = {};
     for (int col = 1; col <= 3; ++col) {
-        const TCostArray &a = Column(ctx, col);
+        const TCostArray &a = Column(r, col);
         sums[std::size_t(col)] = Stored(static_cast<long double>(a[CatConsumables].v) + a[CatTransport].v + a[CatHealth].v);
     }
-    const TCostArray &base = ctx.calc->fBaseCost;
+    const TCostArray &base = r.baseCost;
     const long double total = base[CatTotal].v;
     auto pct = [total](long double x) { return Stored(total == 0 ? 0.0L : 100.0L * x / total); };
     for (int row = 0; row <= 5; ++row)
@@ -126,7 +127,7 @@ void TTwoCityReport::Prepare()
     rowPct[6] = pct(sums[1]);
     userNote = houseNote = false;
 
-    const TCityDataRecord &b = ctx.baseCity, &d = ctx.destCity;
+    const TCityDataRecord &b = in_.base, &d = in_.dest;
     exX = exY = 0;
     if (b.currency != d.currency) {
         exX = b.currency;
@@ -138,8 +139,8 @@ void TTwoCityReport::Prepare()
         exX = b.cntryIdx;
         exY = b.currency;
     }
-    baseHouse = MakeHouseReportBlock(ctx, b, ctx.calc->fBaseCost[CatHomeValue].v);
-    destHouse = MakeHouseReportBlock(ctx, d, ctx.calc->fDestCost[CatHomeValue].v);
+    baseHouse = MakeHouseReportBlock(ctx, b, r.baseCost[CatHomeValue].v);
+    destHouse = MakeHouseReportBlock(ctx, d, r.destCost[CatHomeValue].v);
 }
 
 void TTwoCityReport::Install(TReportProcessor &proc)
@@ -160,7 +161,7 @@ void TTwoCityReport::Attach(TReportProcessor &proc)
 
 QString TTwoCityReport::RowLabel(int row) const
 {
-    return TwoCityRowLabel(row, Own(), in_.ctx->baseCity.cntryIdx == CanadaCountryIdx);
+    return TwoCityRowLabel(row, Own(), in_.base.cntryIdx == CanadaCountryIdx);
 }
 
 QString TTwoCityReport::AmountText(int row, int col) const
@@ -168,10 +169,10 @@ QString TTwoCityReport::AmountText(int row, int col) const
     const int cat = TTwoCityModel::RowCategory(row);
     if (cat == 0 || col < 1 || col > 3)
         return QString();
-    const bool negDest = static_cast<long double>(in_.ctx->calc->fDestCost[CatTotal].defv) < 0;
+    const bool negDest = static_cast<long double>(in_.result.destCost[CatTotal].defv) < 0;
     if (negDest && (col == 2 || col == 3) && (row == 5 || row == 6 || row == 8))
         return QString();
-    const long double v = Column(*in_.ctx, col)[cat].v;
+    const long double v = Column(in_.result, col)[cat].v;
     if (row == 8 || row == 9)
         return N(v, 1) + QStringLiteral(" %");
     return N(v, 0);
@@ -180,17 +181,17 @@ QString TTwoCityReport::AmountText(int row, int col) const
 bool TTwoCityReport::AmountUserSet(int row, int col) const
 {
     const int cat = TTwoCityModel::RowCategory(row);
-    return cat != 0 && (col == 1 || col == 2) && Column(*in_.ctx, col)[cat].usr;
+    return cat != 0 && (col == 1 || col == 2) && Column(in_.result, col)[cat].usr;
 }
 
 QString TTwoCityReport::Star(int row, int col)
 {
     bool set = AmountUserSet(row, col);
     if (!set && Own() && row == 3 && (col == 1 || col == 2)) {
-        const TCityDataRecord &c = col == 1 ? in_.ctx->baseCity : in_.ctx->destCity;
+        const TCityDataRecord &c = col == 1 ? in_.base : in_.dest;
         for (bool f : c.houseUser.user)
             set = set || f;
-        set = set || Column(*in_.ctx, col)[CatHomeValue].usr;
+        set = set || Column(in_.result, col)[CatHomeValue].usr;
     }
     if (!set)
         return QString();
@@ -201,6 +202,7 @@ QString TTwoCityReport::Star(int row, int col)
 QString TTwoCityReport::Variable(TReportProcessor *proc, const TVariable &v)
 {
     TEngineContext &ctx = *in_.ctx;
+    const TPricingResult &r = in_.result;
     const TTwoCityCycle::TForm &f = in_.form;
     const int i1 = v.i[1], i2 = v.i[2];
     switch (v.id) {
@@ -216,7 +218,7 @@ QString TTwoCityReport::Variable(TReportProcessor *proc, const TVariable &v)
     case 10: return N(f.miles, 0);
     case 11:
     case 12: {
-        QString name = ctx.db.CityName(v.id == 11 ? ctx.baseCity : ctx.destCity, false, 0);
+        QString name = ctx.db.CityName(v.id == 11 ? in_.base : in_.dest, false, 0);
         QPainter *canvas = proc ? proc->GetCanvas() : nullptr;
         if (canvas && proc->CurrentRun()) {
             const QFontMetrics fm(canvas->font(), canvas->device());
@@ -226,8 +228,8 @@ QString TTwoCityReport::Variable(TReportProcessor *proc, const TVariable &v)
         }
         return name;
     }
-    case 13: return PluralCurrency(ctx, ctx.baseCity.currency);
-    case 14: return PluralCurrency(ctx, ctx.destCity.currency);
+    case 13: return PluralCurrency(ctx, in_.base.currency);
+    case 14: return PluralCurrency(ctx, in_.dest.currency);
     case 15:
         if (i1 >= 1 && i1 <= 7)
             return N(rowPct[std::size_t(i1 - 1)], 1) + QStringLiteral("%");
@@ -250,10 +252,10 @@ QString TTwoCityReport::Variable(TReportProcessor *proc, const TVariable &v)
     case 19: return RowLabel(3);
     case 20: return RowLabel(10);
     case 21: return RowLabel(9);
-    case 22: return N(ctx.calc->fDestCost[CatPerDiemLodging].v, 0);
-    case 23: return N(ctx.calc->fDestCost[CatPerDiemFood].v, 0);
-    case 24: return N(PerDiemLodgingShortfall(ctx, ctx.destCity, ctx.destCity.currency), 0);
-    case 25: return N(PerDiemFoodShortfall(ctx, ctx.destCity, ctx.destCity.currency), 0);
+    case 22: return N(r.destCost[CatPerDiemLodging].v, 0);
+    case 23: return N(r.destCost[CatPerDiemFood].v, 0);
+    case 24: return N(PerDiemLodgingShortfall(ctx, in_.dest, in_.dest.currency), 0);
+    case 25: return N(PerDiemFoodShortfall(ctx, in_.dest, in_.dest.currency), 0);
     case 30: return TF(userNote);
     case 100: return TF(exX != 0);
     case 101: return QStringLiteral("1.00");
@@ -274,7 +276,7 @@ QString TTwoCityReport::Variable(TReportProcessor *proc, const TVariable &v)
         return N(b.a[std::size_t(i2)], 0);
     }
     case 302: {
-        const TCityDataRecord &c = i1 == 1 ? ctx.baseCity : ctx.destCity;
+        const TCityDataRecord &c = i1 == 1 ? in_.base : in_.dest;
         if (i2 < 1 || i2 > THouseUserRecord::FlagCount || !c.houseUser.user[std::size_t(i2 - 1)])
             return QString();
         houseNote = true;
@@ -292,8 +294,8 @@ QString TTwoCityReport::Variable(TReportProcessor *proc, const TVariable &v)
         return k >= 0 && k < l.size() ? l.at(k) : QString();
     }
     case 404:
-        return TF(static_cast<long double>(ctx.calc->fBaseCost[CatMisc].usv) >= 0
-                  && static_cast<long double>(ctx.calc->fDestCost[CatMisc].usv) >= 0);
+        return TF(static_cast<long double>(r.baseCost[CatMisc].usv) >= 0
+                  && static_cast<long double>(r.destCost[CatMisc].usv) >= 0);
     default: return CommonReportVariable(v, common_);
     }
 }

@@ -1,4 +1,4 @@
-#include "screens/citytable.h"
+#include "screens/table/citytable.h"
 
 #include "areas/counties.h"
 #include "areas/countries.h"
@@ -13,6 +13,7 @@
 #include "engine/numbers.h"
 #include "engine/pricing.h"
 #include "engine/taxes.h"
+#include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
 #include "report/rpttypes.h"
 #include "screens/activity.h"
@@ -416,7 +417,8 @@ void TCityTable::SetBaseCity(const TCityDataRecord &b)
 {
     fBaseCity = b;
     SetTaxResidencyFromArea(ctx_, b);
-    ctx_.baseCity = b;
+    if (comparison_)
+        comparison_->SetBaseArea(b);
     SetEarnRec();
     CalcAllCities();
 }

@@ -1,4 +1,4 @@
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 #include "areas/cities.h"
 #include "areas/countries.h"
@@ -21,52 +21,35 @@ const QString kExpensiveBase = QStringLiteral(
     "square footage until the housing is \"affordable\" as indicated by the Miscellaneous category reaching a "
     "positive value.");
 
-// The area itself, whatever currency it is shown in and whatever housing
-// assumptions the last calculation left in it.
-QByteArray Identity(TCityDataRecord c)
-{
-    c.currency = 0;
-    c.houseUser = THouseUserRecord();
-    QByteArray out;
-    c.encode(out);
-    return out;
-}
-
 bool Negative(const Real48 &r)
 {
     return static_cast<long double>(r) < 0.0L;
 }
 } // namespace
 
-TTwoCityModel::TTwoCityModel(TEngineContext &ctx, TTwoCityShared &shared, QObject *parent)
-    : QObject(parent), ctx_(ctx), shared_(shared), cycle_(ctx, [&ctx](const QString &text) { ShowInformation(ctx.db.Messages(), text); })
+TTwoCityModel::TTwoCityModel(TTwoCityCycle &cycle, TTwoCityShared &shared, QObject *parent)
+    : QObject(parent), cycle_(cycle), ctx_(cycle.Context()), shared_(shared)
 {
 }
 
 void TTwoCityModel::Create()
 {
-    TCityDataRecord base = ctx_.baseCity;
+    TCityDataRecord base = cycle_.Base();
     if (base.isEmpty())
         base = ctx_.db.USNatCity();
-    TCityDataRecord dest = ctx_.destCity;
+    TCityDataRecord dest = cycle_.Dest();
     if (dest.isEmpty()) {
         dest = ctx_.db.CanNatCity();
         dest.currency = base.currency;
     }
     const std::uint8_t lastDestCurrency = dest.currency;
-    if (!ctx_.inputs || !ctx_.calc) {
-        ctx_.baseCity = base;
-        ctx_.CreateEngine();
-    }
-    // Loads the fields from the inputs and shows the destination in the
+    // Loads the fields from the household and shows the destination in the
     // base area's currency.
     cycle_.Start(base, dest);
     RefreshList(0);
     RefreshList(1);
-    if (shared_.destCurrencyChosen && lastDestCurrency != 0 && lastDestCurrency != ctx_.destCity.currency) {
-        ctx_.destCity.currency = lastDestCurrency;
-        cycle_.CalculateCOL(0);
-    }
+    if (shared_.destCurrencyChosen && lastDestCurrency != 0 && lastDestCurrency != cycle_.Dest().currency)
+        cycle_.SetCurrencies(0, lastDestCurrency);
     emit areaChanged(0);
     emit areaChanged(1);
     emit calculated();
@@ -82,41 +65,19 @@ void TTwoCityModel::RefreshList(int tag)
 {
     QStringList &list = tag == 0 ? baseList_ : destList_;
     list.clear();
-    for (const TBrowseEntry &e : ctx_.db.GetCityNameList(tag == 0 ? ctx_.baseCity : ctx_.destCity))
+    for (const TBrowseEntry &e : ctx_.db.GetCityNameList(tag == 0 ? cycle_.Base() : cycle_.Dest()))
         list << e.text;
-}
-
-void TTwoCityModel::SetNewCity(const TCityDataRecord &city, int tag)
-{
-    TCityDataRecord c = city;
-    if (tag == 0) {
-        if (fUserCurrency)
-            c.currency = ctx_.baseCity.currency;
-        else
-            ctx_.destCity.currency = c.currency;
-        ctx_.baseCity = c;
-        SetTaxResidencyFromArea(ctx_, ctx_.baseCity);
-    } else {
-        if (ctx_.destCity.currency != 0)
-            c.currency = ctx_.destCity.currency;
-        ctx_.destCity = c;
-    }
-    RefreshList(tag);
-    emit areaChanged(tag);
 }
 
 void TTwoCityModel::AreaChosen(int cityTag, const TCityDataRecord &city)
 {
     if (city.isEmpty())
         return;
-    if (cityTag == 0)
-        ctx_.taxResidencyFixed = false;
-    const bool changed = Identity(cityTag == 0 ? ctx_.baseCity : ctx_.destCity) != Identity(city);
-    SetNewCity(city, cityTag);
-    if (changed)
-        ctx_.calc->DefaultAllCosts(cityTag);
-    CalculateCOL(0);
-    if (cityTag == 0 && (Negative(ctx_.calc->fBaseCost[CatMisc].usv) || Negative(ctx_.calc->fDestCost[CatMisc].usv)))
+    cycle_.ChooseArea(cityTag, city, fUserCurrency);
+    RefreshList(cityTag);
+    emit areaChanged(cityTag);
+    emit calculated();
+    if (cityTag == 0 && (NegativeMisc(1) || NegativeMisc(2)))
         ShowInformation(ctx_.db.Messages(), kExpensiveBase);
     PostAreas(false);
     PostValue(QStringLiteral("SalaryLevel"), FormatNumber(Form().earnings, 0, 0, true), true);
@@ -125,16 +86,14 @@ void TTwoCityModel::AreaChosen(int cityTag, const TCityDataRecord &city)
 void TTwoCityModel::ReloadUserDefinedAreas()
 {
     for (int tag = 0; tag < 2; ++tag) {
-        const TCityDataRecord &c = tag == 0 ? ctx_.baseCity : ctx_.destCity;
+        const TCityDataRecord &c = tag == 0 ? cycle_.Base() : cycle_.Dest();
         if (!c.isUserDefined())
             continue;
         int idx = 0;
         // Found by its area string ("Name, User-Defined"), as the city list shows it.
         if (!ctx_.db.FindCity(ctx_.db.CityName(c, false, 0), idx, false, true))
             continue;
-        TCityDataRecord fresh = ctx_.db.CityRecFromIndex(idx, tag == 0);
-        fresh.currency = c.currency;
-        (tag == 0 ? ctx_.baseCity : ctx_.destCity) = fresh;
+        cycle_.ReloadArea(tag, ctx_.db.CityRecFromIndex(idx, tag == 0));
         RefreshList(tag);
         emit areaChanged(tag);
     }
@@ -143,12 +102,12 @@ void TTwoCityModel::ReloadUserDefinedAreas()
 
 void TTwoCityModel::SetName(const QString &name)
 {
-    ctx_.inputs->fIndivName = name.left(25);
+    cycle_.SetName(name);
 }
 
 QString TTwoCityModel::Name() const
 {
-    return ctx_.inputs->fIndivName;
+    return cycle_.Household().name;
 }
 
 bool TTwoCityModel::Own() const
@@ -225,9 +184,7 @@ bool TTwoCityModel::EnterMiles(int value)
 
 bool TTwoCityModel::IsInputUserSet(int tag) const
 {
-    if (tag < 1 || tag > InpCount)
-        return false;
-    return ctx_.inputs->fUserInp.fUser[std::size_t(tag)];
+    return cycle_.InputUserSet(tag);
 }
 
 int TTwoCityModel::RowCategory(int row)
@@ -258,18 +215,13 @@ void TTwoCityModel::SetCostCell(int row, int col, const QString &text)
 {
     if (!IsEditableCell(row, col))
         return;
-    const long double number = ParseCostCell(text);
-    const TCityDataRecord &city = col == 1 ? ctx_.baseCity : ctx_.destCity;
-    TCostValue &c = (col == 1 ? ctx_.calc->fBaseCost : ctx_.calc->fDestCost)[RowCategory(row)];
-    c.v = number;
-    c.usv = ToUSDollars(ctx_.db.Countries(), city.currency, number);
-    c.usr = true;
-    CalculateCOL(0);
+    cycle_.SetCost(col, RowCategory(row), ParseCostCell(text));
+    emit calculated();
 }
 
 bool TTwoCityModel::HouseUserSet(int col) const
 {
-    const THouseUserRecord &h = col == 1 ? ctx_.baseCity.houseUser : ctx_.destCity.houseUser;
+    const THouseUserRecord &h = col == 1 ? cycle_.Base().houseUser : cycle_.Dest().houseUser;
     for (bool b : h.user)
         if (b)
             return true;
@@ -281,32 +233,19 @@ void TTwoCityModel::DefaultCell(int row, int col)
     if (!IsEditableCell(row, col))
         return;
     const int cat = RowCategory(row);
-    if (Own() && cat == CatHousing && HouseUserSet(col)) {
-        if (ctx_.db.Messages().ask(QStringLiteral("This will also default housing assumptions.  Proceed?"), false,
-                                         TUserMessages::Answer::Yes)
-            != TUserMessages::Answer::Yes)
-            return;
-        THouseUserRecord h = ctx_.houseDefaults;
-        h.user.fill(false);
-        (col == 1 ? ctx_.savedBase : ctx_.savedDest) = h;
-        (col == 1 ? ctx_.baseCity : ctx_.destCity).houseUser = h;
-    }
-    (col == 1 ? ctx_.calc->fBaseCost : ctx_.calc->fDestCost)[cat].usr = false;
-    CalculateCOL(0);
+    const bool withHousing = Own() && cat == CatHousing && HouseUserSet(col);
+    if (withHousing
+        && ctx_.db.Messages().ask(QStringLiteral("This will also default housing assumptions.  Proceed?"), false,
+                                  TUserMessages::Answer::Yes)
+               != TUserMessages::Answer::Yes)
+        return;
+    cycle_.DefaultCost(col, cat, withHousing);
+    emit calculated();
 }
 
 void TTwoCityModel::SetFieldToDefault(int tag, bool all)
 {
-    const int n = tag >= 1 && tag <= InpCount ? tag : 1;
-    // Clearing the user-set flag lets the cycle put the fresh default into
-    // the field and the inputs alike.
-    TInpDataRec &u = ctx_.inputs->fUserInp;
-    if (all) {
-        for (int i = 1; i <= InpCount; ++i)
-            u.fUser[std::size_t(i)] = false;
-    } else if (tag >= 1 && tag <= InpCount) {
-        u.fUser[std::size_t(n)] = false;
-    }
+    cycle_.DefaultInputs(tag, all);
     CalculateCOL(0);
 }
 
@@ -317,16 +256,7 @@ void TTwoCityModel::DefaultAllFields()
             TUserMessages::Answer::Yes)
         != TUserMessages::Answer::Yes)
         return;
-    for (int i = CatHousing; i <= CatPctNational; ++i) {
-        ctx_.calc->fBaseCost[i].usr = false;
-        ctx_.calc->fDestCost[i].usr = false;
-    }
-    THouseUserRecord h = ctx_.houseDefaults;
-    h.user.fill(false);
-    ctx_.savedBase = h;
-    ctx_.savedDest = h;
-    ctx_.baseCity.houseUser = h;
-    ctx_.destCity.houseUser = h;
+    cycle_.DefaultCostsAndHousing();
     SetFieldToDefault(1, true);
 }
 
@@ -347,14 +277,13 @@ void TTwoCityModel::RestoreDefaultCurrency()
 {
     fUserCurrency = false;
     shared_.destCurrencyChosen = false;
-    ctx_.baseCity.currency = ctx_.baseCity.cntryIdx;
-    ctx_.destCity.currency = ctx_.destCity.cntryIdx;
-    CalculateCOL(0);
+    cycle_.RestoreDefaultCurrency();
+    emit calculated();
 }
 
 int TTwoCityModel::ExchangeRateCountry(int col) const
 {
-    const TCityDataRecord &c = col == 0 ? ctx_.baseCity : ctx_.destCity;
+    const TCityDataRecord &c = col == 0 ? cycle_.Base() : cycle_.Dest();
     return c.currency == UsCountryIdx ? c.cntryIdx : c.currency;
 }
 
@@ -372,22 +301,22 @@ void TTwoCityModel::SetTotalCostEqualsEarnings(bool on)
 
 const TCityDataRecord &TTwoCityModel::BaseCity() const
 {
-    return ctx_.baseCity;
+    return cycle_.Base();
 }
 
 const TCityDataRecord &TTwoCityModel::DestCity() const
 {
-    return ctx_.destCity;
+    return cycle_.Dest();
 }
 
 QString TTwoCityModel::AreaName(int col, int maxLen) const
 {
-    return ctx_.db.CityName(col == 0 ? ctx_.baseCity : ctx_.destCity, false, maxLen);
+    return ctx_.db.CityName(col == 0 ? cycle_.Base() : cycle_.Dest(), false, maxLen);
 }
 
 QString TTwoCityModel::CurrencyStr(int c, bool actual, bool plural) const
 {
-    const int country = actual ? c : (c == 0 ? ctx_.baseCity.currency : ctx_.destCity.currency);
+    const int country = actual ? c : (c == 0 ? cycle_.Base().currency : cycle_.Dest().currency);
     const TCountryRec *r = ctx_.db.Countries().Country(country);
     if (!r)
         return QString();
@@ -396,7 +325,7 @@ QString TTwoCityModel::CurrencyStr(int c, bool actual, bool plural) const
 
 QString TTwoCityModel::DiffCurrencyText() const
 {
-    return ctx_.baseCity.currency == UsCountryIdx ? QStringLiteral("U.S. Dollar") : CurrencyStr(0, false, true);
+    return cycle_.Base().currency == UsCountryIdx ? QStringLiteral("U.S. Dollar") : CurrencyStr(0, false, true);
 }
 
 QString TwoCityRowLabel(int row, bool own, bool canadianBase)
@@ -422,25 +351,25 @@ QString TTwoCityModel::RowLabel(int row) const
 {
     if (row >= RowFirstIncluded)
         return QStringLiteral("Area Included");
-    return TwoCityRowLabel(row, Own(), ctx_.baseCity.cntryIdx == CanadaCountryIdx);
+    return TwoCityRowLabel(row, Own(), cycle_.Base().cntryIdx == CanadaCountryIdx);
 }
 
 bool TTwoCityModel::NegDestCost() const
 {
-    return Negative(ctx_.calc->fDestCost[CatTotal].defv);
+    return Negative(cycle_.Result().destCost[CatTotal].defv);
 }
 
 bool TTwoCityModel::NegativeMisc(int col) const
 {
-    const TCostArray &a = col == 1 ? ctx_.calc->fBaseCost : ctx_.calc->fDestCost;
-    return Negative(a[CatMisc].usv);
+    const TPricingResult &r = cycle_.Result();
+    return Negative((col == 1 ? r.baseCost : r.destCost)[CatMisc].usv);
 }
 
 bool TTwoCityModel::CellUserSet(int row, int col) const
 {
     if (col != 1 && col != 2)
         return false;
-    const TCostArray &a = col == 1 ? ctx_.calc->fBaseCost : ctx_.calc->fDestCost;
+    const TCostArray &a = col == 1 ? cycle_.Result().baseCost : cycle_.Result().destCost;
     const int cat = RowCategory(row);
     if (cat == 0)
         return false;
@@ -461,7 +390,7 @@ QString TTwoCityModel::TaxResidencyName() const
 
 bool TTwoCityModel::NorthAmericaInvolved() const
 {
-    return IsNorthAmerican(ctx_.baseCity.cntryIdx) || IsNorthAmerican(ctx_.destCity.cntryIdx);
+    return IsNorthAmerican(cycle_.Base().cntryIdx) || IsNorthAmerican(cycle_.Dest().cntryIdx);
 }
 
 void TTwoCityModel::SetActivitySink(TActivitySink *sink, QString screenName)
@@ -472,16 +401,17 @@ void TTwoCityModel::SetActivitySink(TActivitySink *sink, QString screenName)
 
 void TTwoCityModel::PostAreas(bool flush)
 {
-    if (!sink_ || ctx_.destCity.isEmpty())
+    const TCityDataRecord &base = cycle_.Base(), &dest = cycle_.Dest();
+    if (!sink_ || dest.isEmpty())
         return;
     const TCities &cities = ctx_.db.Cities();
     auto text = [&](const TCityDataRecord &c) {
         return cities.AreaString(c.city, c.cntryIdx, c.stateIdx, 100, true).left(100);
     };
-    sink_->PostActivity(screenName_, QStringLiteral("BaseCity"), text(ctx_.baseCity), false);
-    sink_->PostActivity(screenName_, QStringLiteral("BaseCityId"), QString::number(ctx_.baseCity.cityCode), false);
-    sink_->PostActivity(screenName_, QStringLiteral("DestinationCity"), text(ctx_.destCity), false);
-    sink_->PostActivity(screenName_, QStringLiteral("DestinationCityId"), QString::number(ctx_.destCity.cityCode),
+    sink_->PostActivity(screenName_, QStringLiteral("BaseCity"), text(base), false);
+    sink_->PostActivity(screenName_, QStringLiteral("BaseCityId"), QString::number(base.cityCode), false);
+    sink_->PostActivity(screenName_, QStringLiteral("DestinationCity"), text(dest), false);
+    sink_->PostActivity(screenName_, QStringLiteral("DestinationCityId"), QString::number(dest.cityCode),
                         flush);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "report/reportcontext.h"
-#include "screens/twocitychartpaint.h"
+#include "screens/twocity/twocitychartpaint.h"
 
 #include <QStringList>
 
 #include <functional>
 
 class TEngineContext;
+class TTwoCityCycle;
 class TReportProcessor;
 class TTwoCityReport;
 
@@ -21,19 +22,22 @@ struct TTwoCityCharts
     bool monetary = false;
     TChartStyle style;
 
-    // The charts of the comparison in ctx (line graph, percentages).
-    static TTwoCityCharts From(const TEngineContext &ctx, bool own);
+    // The charts of the comparison (line graph, percentages).
+    static TTwoCityCharts From(const TTwoCityCycle &cycle, bool own);
 };
 
-// The report engine's view of a comparison outside the program's window
-// (command line, tests): data date, currencies and tax residency come from
-// the engine context; the program folder is given.
+// The report engine's view of a comparison: data date, currencies and tax
+// residency come from the comparison and its engine. The program's context
+// finds its comparison (none before the database is loaded) and its folder
+// when asked; the command line and the tests give them.
 class TEngineReportContext : public TReportContext
 {
 public:
-    TEngineReportContext(TEngineContext &ctx, QString programDir);
+    TEngineReportContext(const TTwoCityCycle &cycle, QString programDir);
+    TEngineReportContext(TUserMessages &messages, std::function<const TTwoCityCycle *()> comparison,
+                         std::function<QString()> programDir, std::function<QDate()> dataDate);
     QDate DataDate() const override;
-    QString ProgramDir() const override { return dir_; }
+    QString ProgramDir() const override;
     TArea BaseArea() const override;
     TArea DestinationArea() const override;
     long double EstExchgRate(int country) const override;
@@ -41,8 +45,9 @@ public:
     QString TaxResidencyCountry() const override;
 
 private:
-    TEngineContext &ctx_;
-    QString dir_;
+    std::function<const TTwoCityCycle *()> comparison_;
+    std::function<QString()> dir_;
+    std::function<QDate()> date_;
 };
 
 // The file names of the set, in slot order.

@@ -15,6 +15,7 @@ class TEngineContext;
 class TActivitySink;
 struct TPricingOptions;
 class TLevelPricer;
+class TTwoCityCycle;
 struct TVariable;
 
 // One earnings level of the table (20 bytes in the table file).
@@ -76,6 +77,10 @@ public:
     TCityTable &operator=(const TCityTable &) = delete;
 
     void SetHost(ICityTableHost *host) { host_ = host; }
+    // The program's comparison, whose base area follows the table's (none:
+    // the table's base area stays its own).
+    void SetComparison(TTwoCityCycle *comparison) { comparison_ = comparison; }
+    TTwoCityCycle *Comparison() const { return comparison_; }
     ICityTableHost *Host() const { return host_; }
     // Usage records of rows and base areas go here (none: nothing posted).
     void SetActivitySink(TActivitySink *sink, QString screenName);
@@ -208,6 +213,7 @@ private:
 
     TEngineContext &ctx_;
     ICityTableHost *host_ = nullptr;
+    TTwoCityCycle *comparison_ = nullptr;
     TActivitySink *sink_ = nullptr;
     QString screenName_;
 

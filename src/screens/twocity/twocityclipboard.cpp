@@ -1,10 +1,10 @@
-#include "screens/twocityclipboard.h"
+#include "screens/twocity/twocityclipboard.h"
 
 #include "areas/areadatabase.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
-#include "screens/twocitymodel.h"
+#include "screens/twocity/twocitymodel.h"
 
 namespace {
 const QString kTab = QStringLiteral("\t");
@@ -23,7 +23,7 @@ QString Percent(long double v)
 void TwoCityTableClipboard(const TTwoCityModel &model, const TClipField &fs, bool tabs, QStringList &ts)
 {
     TEngineContext &ctx = model.Context();
-    const TCalcCosts &calc = *ctx.calc;
+    const TPricingResult &r = model.Cycle().Result();
     const TTwoCityCycle::TForm &f = model.Form();
     const int L = tabs ? 0 : 35;
     auto cut = [L](const QString &s) { return L ? s.left(L) : s; };
@@ -50,7 +50,7 @@ void TwoCityTableClipboard(const TTwoCityModel &model, const TClipField &fs, boo
             return QString();
         if (row == 9 && (col == 3 || model.NegativeMisc(col)))
             return QString();
-        const TCostArray &a = col == 1 ? calc.fBaseCost : col == 2 ? calc.fDestCost : calc.fDiffCost;
+        const TCostArray &a = col == 1 ? r.baseCost : col == 2 ? r.destCost : r.diffCost;
         return row == 8 || row == 9 ? Percent(a[cat].v) : Amount(a[cat].v);
     };
     for (int row = 0; row < TTwoCityModel::TableRows; ++row)
