@@ -615,6 +615,8 @@ private slots:
         QVERIFY(note);
         QCOMPARE(note->text(), QStringLiteral("Loading the area database\u2026"));
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(SaveScreenshot(&form, QStringLiteral("shell"), QStringLiteral("loading")));
         bool loaded = false;
         int stopped = -1;
         form.LoadAfterFirstPaint([&loaded] { loaded = true; }, [&stopped](int code) { stopped = code; });
