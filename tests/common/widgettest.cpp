@@ -1,11 +1,37 @@
 #include "common/widgettest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QMap>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+QStringList DuplicateAccessKeys(QWidget *w)
+{
+    QMap<QChar, QStringList> byKey;
+    auto note = [&byKey](const QString &text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('&'))
+                continue;
+            if (text.at(i + 1) != QLatin1Char('&'))
+                byKey[text.at(i + 1).toUpper()] << text;
+            ++i;
+        }
+    };
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        note(b->text());
+    for (QLabel *l : w->findChildren<QLabel *>())
+        note(l->text());
+    QStringList out;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        if (it.value().size() > 1)
+            out << QStringLiteral("%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+    return out;
+}
 
 QString ArtifactDir(const QString &folder)
 {

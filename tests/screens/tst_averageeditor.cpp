@@ -197,6 +197,7 @@ void TestAverageEditor::createAddRemoveSaveDeleteRestore()
     WhenModalUp("TUserDefEditForm", [this](QWidget *w) {
         auto *f = static_cast<TUserDefEditForm *>(w);
         QCOMPARE(f->windowTitle(), QStringLiteral("Edit User-Defined Averages"));
+        QCOMPARE(DuplicateAccessKeys(f), QStringList());
         QVERIFY(f->NewButton->isEnabled());
         for (QPushButton *b : {f->AddStateButton, f->AddCitiesButton, f->DelCitiesButton, f->DelUsrButton})
             QVERIFY(!b->isEnabled());

@@ -442,7 +442,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.tabControl()->setCurrentIndex(1);
-        form.menuItem(QStringLiteral("&Insert Row"))->trigger();
+        form.menuItem(QStringLiteral("Insert Ro&w"))->trigger();
         form.tabControl()->setCurrentIndex(0);
 
         // Yes to the save question asks for the file although no table screen is open.

@@ -502,7 +502,8 @@ void TCOLTableForm::BuildMenus()
     EditMenu->addSeparator();
     IncomeLevelsItem = item(EditMenu, QStringLiteral("&Income Levels"), &TCOLTableForm::IncomeLevels);
     item(EditMenu, QStringLiteral("Cu&rrency"), &TCOLTableForm::ChangeCurrency);
-    InsertRowItem = item(EditMenu, QStringLiteral("&Insert Row"), &TCOLTableForm::InsertRow);
+    // "Income Levels" has the I.
+    InsertRowItem = item(EditMenu, QStringLiteral("Insert Ro&w"), &TCOLTableForm::InsertRow);
     InsertRowItem->setShortcut(QKeySequence(Qt::Key_Insert));
     DeleteRowItem = item(EditMenu, QStringLiteral("&Delete Row"), &TCOLTableForm::DeleteRow);
     DeleteRowItem->setShortcut(QKeySequence(Qt::Key_Delete));

@@ -105,24 +105,29 @@ TUserDefEditForm::TUserDefEditForm(QWidget *parent, TAreaDialogContext &ctx)
     auto *delegate = new TAreaItemDelegate(this);
     auto makeColumn = [&](int col, const QString &heading, const QString &name, QListWidget *&list, QPushButton *&add,
                           QPushButton *&del) {
-        lists->addWidget(new QLabel(heading, this), 0, col);
+        // Each list has a key of its own on its heading; the Add and Delete
+        // under it follow it in the tab order and carry none (three of each
+        // would share one).
+        auto *label = new QLabel(heading, this);
+        lists->addWidget(label, 0, col);
         list = new QListWidget(this);
+        label->setBuddy(list);
         list->setObjectName(name);
         list->setSortingEnabled(true);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setItemDelegate(delegate);
         list->setMinimumSize(190, 220);
         lists->addWidget(list, 1, col);
-        add = new QPushButton(QStringLiteral("&Add"), this);
-        del = new QPushButton(QStringLiteral("&Delete"), this);
+        add = new QPushButton(QStringLiteral("Add"), this);
+        del = new QPushButton(QStringLiteral("Delete"), this);
         auto *row = new QHBoxLayout;
         row->addWidget(add);
         row->addWidget(del);
         lists->addLayout(row, 2, col);
     };
-    makeColumn(0, QStringLiteral("States/Provinces"), QStringLiteral("StatesList"), StatesList, AddStateButton, DelStatesButton);
-    makeColumn(1, QStringLiteral("Counties"), QStringLiteral("CountiesList"), CountiesList, AddCountiesButton, DelCountiesButton);
-    makeColumn(2, QStringLiteral("Cities"), QStringLiteral("CitiesList"), CitiesList, AddCitiesButton, DelCitiesButton);
+    makeColumn(0, QStringLiteral("&States/Provinces"), QStringLiteral("StatesList"), StatesList, AddStateButton, DelStatesButton);
+    makeColumn(1, QStringLiteral("C&ounties"), QStringLiteral("CountiesList"), CountiesList, AddCountiesButton, DelCountiesButton);
+    makeColumn(2, QStringLiteral("Ci&ties"), QStringLiteral("CitiesList"), CitiesList, AddCitiesButton, DelCitiesButton);
     AddStateButton->setObjectName(QStringLiteral("AddStateButton"));
     AddCountiesButton->setObjectName(QStringLiteral("AddCountiesButton"));
     AddCitiesButton->setObjectName(QStringLiteral("AddCitiesButton"));
