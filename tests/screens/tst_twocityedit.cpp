@@ -213,12 +213,13 @@ void TestTwoCityEdit::leavingCellCommits()
     QTRY_VERIFY(f.form->EarningsField->hasFocus());
     QCOMPARE(f.cycle->Result().destCost[TTwoCityModel::RowCategory(10)].v.toDouble(), 250000.0);
 
-    // Tab in the editor stores and goes on to the next cost cell.
+    // Tab in the editor stores and leaves the grid for the next control.
     QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 0, 2));
     TypeKeys(QStringLiteral("777"));
     PressKey(Qt::Key_Tab);
     QCOMPARE(f.cycle->Result().destCost[TTwoCityModel::RowCategory(0)].v.toDouble(), 777.0);
-    QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(1, 1));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && focus != f.form->Grid && !f.form->Grid->isAncestorOf(focus));
 }
 
 void TestTwoCityEdit::gridPopupDefaults()
@@ -474,9 +475,11 @@ void TestTwoCityEdit::arrowKeysStayOnEditableCells()
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(5, 2));
     PressKey(Qt::Key_Right);
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(5, 2));
+    // Tab leaves the grid (arrows move inside it); back in, the cell is kept.
     PressKey(Qt::Key_Tab);
-    QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 1));
-    PressKey(Qt::Key_Backtab);
+    QVERIFY(QApplication::focusWidget() != f.form->Grid);
+    f.form->Grid->setFocus();
+    QTRY_VERIFY(f.form->Grid->hasFocus());
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(5, 2));
     PressKey(Qt::Key_Down);
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(10, 2));

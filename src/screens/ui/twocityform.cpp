@@ -241,6 +241,16 @@ QModelIndex TTwoCityGridView::moveCursor(CursorAction action, Qt::KeyboardModifi
     }
 }
 
+void TTwoCityGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 void TTwoCityGridView::DiscardEdit()
 {
     if (state() != EditingState)
@@ -472,6 +482,8 @@ void TTwoCityForm::BuildTable()
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setModel(gridModel_);
     Grid->setItemDelegate(new TTwoCityGridDelegate(Grid));
+    // Tab leaves the grid; the arrow keys move between its cells.
+    Grid->setTabKeyNavigation(false);
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setMinimumSectionSize(1);
