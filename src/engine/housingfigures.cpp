@@ -58,17 +58,16 @@ THousePanelFigures THousePay::Update()
     out.principal = St(FirstYearPrincipal(houseTemp, double(v)) * f);
     out.payments = St(Round(MonthlyMortgagePayment(houseTemp, double(v)) * 12.0L) * f);
     out.interest = out.payments - out.principal;
-    long double t = out.payments;
     houseTemp.pTax = entries_[EntPTax];
     out.pTax = Round(frac(EntPTax) * v) * f;
     houseTemp.main = entries_[EntMain];
     out.main = Round(frac(EntMain) * v) * f;
     houseTemp.ins = entries_[EntIns];
     out.ins = Round(frac(EntIns) * v) * f;
-    t += out.pTax + out.main + out.ins;
     houseTemp.util = entries_[EntUtil] / f;
     out.util = Round(entries_[EntUtil]);
-    t += out.util;
-    out.total = t;
+    // The total is the sum of the lines as the window shows them (whole
+    // amounts), so that the column adds up; the report adds its lines so too.
+    out.total = Round(out.payments) + Round(out.pTax) + Round(out.main) + Round(out.ins) + out.util;
     return out;
 }

@@ -96,10 +96,17 @@ int main(int argc, char *argv[])
             mainForm.ActivateFromAnotherInstance();
             mainForm.OpenTableFile(path);
         });
-        mainForm.Initialize();
+        // The window shows first; the area database and the first screen
+        // follow its first frame. A start-up failure then ends the program
+        // with its message, as one before the window would.
+        mainForm.InitializeWindow();
         mainForm.show();
-        if (!tableFile.isEmpty())
-            mainForm.OpenTableFile(tableFile);
+        mainForm.LoadAfterFirstPaint(
+            [&mainForm, tableFile] {
+                if (!tableFile.isEmpty())
+                    mainForm.OpenTableFile(tableFile);
+            },
+            [](int exitCode) { QCoreApplication::exit(exitCode); });
         return app.exec();
     } catch (const EStartupFailure &failure) {
         return failure.exitCode;

@@ -51,6 +51,8 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -540,15 +542,16 @@ QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
 
 void TMainForm::Initialize()
 {
+    InitializeWindow();
+    LoadData();
+}
+
+void TMainForm::InitializeWindow()
+{
     // A read-only program folder cannot keep the user's files.
     if (!ProgramFolderPermissionTest(ctx_.programDir, &ctx_.Messages()))
         throw EStartupFailure(1);
 
-    auto *splash = new TSplashForm(ctx_.dataDate, false);
-    splash->show();
-    splash_ = splash;
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     lastTabIndex_ = TabControl1->currentIndex();
 
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -559,8 +562,57 @@ void TMainForm::Initialize()
     const QRect g = InitialGeometry(full.width(), avail.bottom() + 1);
     resize(g.size());
     move(g.topLeft());
-
     panels_[2]->setText(QStringLiteral("File: "));
+    if (!dataLoaded_)
+        showLoadingState();
+}
+
+void TMainForm::showLoadingState()
+{
+    if (loadingLabel_)
+        return;
+    loadingLabel_ = new QLabel(QStringLiteral("Loading the area database\u2026"), screenArea_);
+    loadingLabel_->setObjectName(QStringLiteral("LoadingLabel"));
+    loadingLabel_->setAlignment(Qt::AlignCenter);
+    loadingLabel_->setEnabled(false);
+    screenArea_->layout()->addWidget(loadingLabel_);
+}
+
+void TMainForm::LoadAfterFirstPaint(std::function<void()> loaded, std::function<void(int exitCode)> stop)
+{
+    // The first frame is painted while the window's expose is handled; a
+    // zero timer started then runs once that frame is out.
+    auto run = [this, loaded = std::move(loaded), stop = std::move(stop)] {
+        try {
+            LoadData();
+        } catch (const EStartupFailure &failure) {
+            hide();
+            stop(failure.exitCode);
+            return;
+        } catch (const std::exception &e) {
+            hide();
+            HandlerProc(e);
+            stop(1);
+            return;
+        }
+        if (loaded)
+            loaded();
+    };
+    if (isVisible() && windowHandle() && windowHandle()->isExposed()) {
+        QTimer::singleShot(0, this, run);
+        return;
+    }
+    firstPaintWatch_ = std::move(run);
+}
+
+void TMainForm::LoadData()
+{
+    if (dataLoaded_)
+        return;
+    auto *splash = new TSplashForm(ctx_.dataDate, false);
+    splash->show();
+    splash_ = splash;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     bool loaded = false;
     {
         // The wait cursor goes however loading ends; a failed load closes the splash at once.
@@ -580,6 +632,7 @@ void TMainForm::Initialize()
         splash->setDataDate(ctx_.dataDate);
         loaded = true;
     }
+    dataLoaded_ = true;
     if (splash_)
         splash_->requestClose();
 
@@ -591,6 +644,10 @@ void TMainForm::Initialize()
 
     settings::WriteProgramFolderIfMissing(QDir::toNativeSeparators(ctx_.programDir));
     ActivateActivityRecorder(ctx_);
+    // Loaded after the window showed: its first screen replaces the
+    // loading note now.
+    if (isVisible() && !child_)
+        SwitchScreen();
 }
 
 void TMainForm::showComparisonAreas()
@@ -638,7 +695,12 @@ TChildForm *TMainForm::createScreen(int tab)
 
 void TMainForm::SwitchScreen()
 {
+    // Until the data is in, the window shows its loading note; the screen
+    // of the tab chosen by then comes with the data.
+    if (!dataLoaded_)
+        return;
     setUpdatesEnabled(false);
+    delete loadingLabel_.data();
     if (child_) {
         child_->hide();
         delete child_.data();
@@ -701,7 +763,7 @@ void TMainForm::showEvent(QShowEvent *event)
     // Without a window manager the window may never be activated: the first
     // screen then comes once the window is up.
     QTimer::singleShot(0, this, [this] {
-        if (!child_)
+        if (!child_ && dataLoaded_)
             SwitchScreen();
         if (splash_)
             splash_->raise();
@@ -710,8 +772,10 @@ void TMainForm::showEvent(QShowEvent *event)
 
 bool TMainForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !child_)
+    if (event->type() == QEvent::WindowActivate && !child_ && dataLoaded_)
         SwitchScreen();
+    if (event->type() == QEvent::Paint && firstPaintWatch_)
+        QTimer::singleShot(0, this, std::exchange(firstPaintWatch_, nullptr));
     if (event->type() == QEvent::User && child_)
         child_->DefaultHandler(QEvent::User);
     return QMainWindow::event(event);

@@ -34,7 +34,19 @@ public:
     ~TMainForm() override;
 
     // Start-up steps that may fail; throws on a start-up failure.
+    // Initialize() does them all: InitializeWindow() then LoadData().
     void Initialize();
+    // What the first frame needs: the folder check and the window's place;
+    // until the data is loaded the screen area says it is loading.
+    void InitializeWindow();
+    // The area database, the settings and, once the window shows, its first
+    // screen. Does nothing the second time.
+    void LoadData();
+    // LoadData() once the shown window has painted its first frame, then
+    // loaded; a failure shows its message, hides the window and calls stop
+    // with the exit code instead.
+    void LoadAfterFirstPaint(std::function<void()> loaded, std::function<void(int exitCode)> stop);
+    bool dataLoaded() const { return dataLoaded_; }
 
     TAppContext &context() { return ctx_; }
     TChildForm *child() const { return child_; }
@@ -105,6 +117,7 @@ private:
     void platformLocation();
     void showInstallationInfo();
     void applyResizeRule();
+    void showLoadingState();
     void registerOwnHooks();
     void showComparisonAreas();
     // The one way into the user-defined average editor, for every screen,
@@ -122,6 +135,9 @@ private:
     int lastTabIndex_ = 0;
     bool inResizeRule_ = false;
     QPointer<TSplashForm> splash_;
+    bool dataLoaded_ = false;
+    QPointer<QLabel> loadingLabel_;
+    std::function<void()> firstPaintWatch_;
     QList<QAction *> areaOptionItems_;
     QList<QAction *> taxItems_;
     QAction *updatesToggle_ = nullptr;

@@ -127,11 +127,12 @@ void TestTwoCityEdit::initTestCase()
 void TestTwoCityEdit::typeIntoCell_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("stored");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("stored");    // -1: the default stays
+    QTest::addColumn<QString>("shown");    // empty: the default's text stays
     QTest::newRow("thousands") << QStringLiteral("12,500") << 12500.0 << QStringLiteral("12,500");
     QTest::newRow("decimal point dropped") << QStringLiteral("12.5") << 125.0 << QStringLiteral("125");
-    QTest::newRow("text") << QStringLiteral("abc") << 0.0 << QStringLiteral("0");
+    // Letters are no amount: refused, as in the input fields, not a zero.
+    QTest::newRow("text") << QStringLiteral("abc") << -1.0 << QString();
 }
 
 void TestTwoCityEdit::typeIntoCell()
@@ -142,16 +143,21 @@ void TestTwoCityEdit::typeIntoCell()
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
     TKeyRouter router(f.form);
+    const double before = BaseCost(f, 0).v.toDouble();
+    const QString beforeText = f.form->GridModel().CellText(0, 1);
     // The screen opens with this cell current: one click and typing edits it.
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(0, 1));
     QTest::mouseClick(f.form->Grid->viewport(), Qt::LeftButton, {}, CellCenter(f, 0, 1));
     TypeKeys(typed);
     QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
     PressKey(Qt::Key_Return);
-    QCOMPARE(BaseCost(f, 0).v.toDouble(), stored);
-    QVERIFY(BaseCost(f, 0).usr);
-    QCOMPARE(f.form->GridModel().CellText(0, 1), shown);
-    QVERIFY(f.form->GridModel().data(f.form->GridModel().index(0, 1), TTwoCityGridModel::UserSetRole).toBool());
+    const bool refused = stored < 0;
+    QCOMPARE(BaseCost(f, 0).v.toDouble(), refused ? before : stored);
+    QCOMPARE(BaseCost(f, 0).usr, !refused);
+    QCOMPARE(f.form->GridModel().CellText(0, 1), refused ? beforeText : shown);
+    QCOMPARE(f.form->GridModel().data(f.form->GridModel().index(0, 1), TTwoCityGridModel::UserSetRole).toBool(),
+             !refused);
+    QVERIFY(!f.form->Model().SetCostCell(0, 1, QStringLiteral("12a")));
     // Enter ends the edit and stays on the cell.
     QCOMPARE(f.form->Grid->currentIndex(), f.form->GridModel().index(0, 1));
     QCOMPARE(QApplication::focusWidget(), f.form->Grid);

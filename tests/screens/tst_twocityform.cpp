@@ -261,6 +261,18 @@ void TestTwoCityForm::averagesReloadAfterTheEditor()
     f.db->UserAve().UpdateMemory(QStringLiteral("Zz Trip Average"), denverArea.data, denverArea.stateIdx, boston.cntryIdx);
     f.form->ReloadUserDefAreas();
     QCOMPARE(total(), denver);
+
+    // Deleted in the editor: the screen falls back to its country's national
+    // average and says so, instead of showing and printing what is gone.
+    f.messages->shown.clear();
+    f.db->UserAve().Delete(QStringLiteral("Zz Trip Average"));
+    f.form->ReloadUserDefAreas();
+    QVERIFY(!f.cycle->Dest().isUserDefined());
+    QCOMPARE(f.cycle->Dest().city, QStringLiteral("United States Average"));
+    QCOMPARE(f.messages->shown.size(), 1);
+    QVERIFY2(f.messages->shown[0].startsWith(
+                 QStringLiteral("The user-defined average \"Zz Trip Average\" no longer exists. The destination area is now")),
+             qPrintable(f.messages->shown[0]));
 }
 
 void TestTwoCityForm::screenshots()

@@ -122,25 +122,31 @@ void TestTwoCityModel::renterAreaLoweredToSmallerMaximum()
 void TestTwoCityModel::costCellParsing_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("stored");   // -1: refused, the cell keeps its default
     QTest::newRow("thousands") << "12,500" << 12500.0;
     QTest::newRow("decimal point dropped") << "12.5" << 125.0;
-    QTest::newRow("text") << "abc" << 0.0;
+    QTest::newRow("text") << "abc" << -1.0;
+    QTest::newRow("digits and letters") << "12a" << -1.0;
+    QTest::newRow("empty") << "" << -1.0;
 }
 
 void TestTwoCityModel::costCellParsing()
 {
     QFETCH(QString, typed);
     QFETCH(double, stored);
-    QCOMPARE(double(TTwoCityModel::ParseCostCell(typed)), stored);
+    const std::optional<long double> parsed = TTwoCityModel::ParseCostCell(typed);
+    QCOMPARE(parsed.has_value(), stored >= 0);
+    if (parsed)
+        QCOMPARE(double(*parsed), stored);
     TScreenFixture f;
     f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     TTwoCityGridModel grid(*f.model);
-    QVERIFY(grid.setData(grid.index(0, 2), typed));
+    const double before = f.cycle->Result().destCost[CatConsumables].v.toDouble();
+    QCOMPARE(grid.setData(grid.index(0, 2), typed), stored >= 0);
     const TCostValue &c = f.cycle->Result().destCost[CatConsumables];
-    QVERIFY(c.usr);
-    QCOMPARE(c.v.toDouble(), stored);
-    QCOMPARE(grid.data(grid.index(0, 2), TTwoCityGridModel::UserSetRole).toBool(), true);
+    QCOMPARE(c.usr, stored >= 0);
+    QCOMPARE(c.v.toDouble(), stored >= 0 ? stored : before);
+    QCOMPARE(grid.data(grid.index(0, 2), TTwoCityGridModel::UserSetRole).toBool(), stored >= 0);
     QVERIFY(!(grid.flags(grid.index(6, 1)) & Qt::ItemIsEditable));
 }
 
@@ -319,6 +325,10 @@ void TestTwoCityModel::graphAxisEndsInDollars()
     QCOMPARE(g.nationalLine, (QList<QPointF>{QPointF(15080, 15080), QPointF(108000, 108000)}));
     QCOMPARE(g.foot.first(), QStringLiteral("U.S. National Average Expenditure Levels"));
     QCOMPARE(g.title2, QStringLiteral("in US Dollars"));
+    // The title names the household: a renter's, or an owner's.
+    QCOMPARE(g.title1, QStringLiteral("Overall Renter's Cost-Of-Living Comparison"));
+    f.model->EnterOwn(true);
+    QCOMPARE(BuildColGraph(*f.model).title1, QStringLiteral("Overall Homeowner's Cost-Of-Living Comparison"));
 }
 
 void TestTwoCityModel::pieHasNoSliceForZero()

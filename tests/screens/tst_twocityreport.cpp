@@ -8,6 +8,7 @@
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
+#include "engine/housingfigures.h"
 #include "engine/twocitycycle.h"
 #include "engine/currency.h"
 #include "report/reportproc.h"
@@ -171,14 +172,24 @@ void TestTwoCityReport::ownerHousingBlock()
     QCOMPARE(r(300, 1, 1), QStringLiteral("80.0"));
     QCOMPARE(r(300, 2, 2), QStringLiteral("30"));
     // Interest and principal make up the payments; the total adds the
-    // three percentage costs and the utilities to them.
+    // three percentage costs and the utilities to them, as printed.
     const THouseReportBlock &b = r.report.baseHouse;
     QCOMPARE(double(b.a[3] + b.a[4]), double(b.a[5]));
-    long double t = b.a[5];
-    for (int j : {6, 7, 8, 9})
-        t = Real48::store(t + b.a[std::size_t(j)]);
-    QCOMPARE(double(b.a[10]), double(t));
+    for (int id : {300, 301}) {
+        long double t = 0;
+        for (int j : {5, 6, 7, 8, 9})
+            t += r(id, 2, j).remove(QLatin1Char(',')).toDouble();
+        QCOMPARE(r(id, 2, 10), FormatNumber(t, 0, 0, true));
+    }
     QVERIFY(double(b.a[1]) > 0);
+    // The printed total is the housing window's, in either currency.
+    const TPricingResult &res = f.cycle->Result();
+    THousePay base(f.db->Countries(), f.cycle->Base(), res.baseCost[CatHomeValue].v);
+    THousePay dest(f.db->Countries(), f.cycle->Dest(), res.destCost[CatHomeValue].v);
+    base.LoadEntries();
+    dest.LoadEntries();
+    QCOMPARE(r(300, 2, 10), FormatNumber(base.Update().total, 0, 0, true));
+    QCOMPARE(r(301, 2, 10), FormatNumber(dest.Update().total, 0, 0, true));
 }
 
 void TestTwoCityReport::negativeDestinationLeavesCellsEmpty()

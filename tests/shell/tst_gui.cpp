@@ -41,6 +41,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -607,6 +608,68 @@ private slots:
         } catch (const EMovaraError &e) {
             QCOMPARE(e.message(), QStringLiteral("Error finding Kvomv.dat file."));
         }
+    }
+
+    // The program's own start: the window paints with a loading note, then
+    // the data and the first screen follow.
+    void windowPaintsBeforeTheDataLoads()
+    {
+        TAppContext ctx(*messages_);
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        InitializeUnits(ctx);
+        TMainForm form(ctx);
+        bool shownAtLoad = false;
+        ctx.loadDatabase = [&form, &shownAtLoad, load = ctx.loadDatabase](TAppContext &c) {
+            shownAtLoad = form.windowHandle() && form.windowHandle()->isExposed();
+            load(c);
+        };
+        form.InitializeWindow();
+        QVERIFY(!form.dataLoaded());
+        auto *note = form.findChild<QLabel *>(QStringLiteral("LoadingLabel"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), QStringLiteral("Loading the area database\u2026"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(SaveScreenshot(&form, QStringLiteral("shell"), QStringLiteral("loading")));
+        bool loaded = false;
+        int stopped = -1;
+        form.LoadAfterFirstPaint([&loaded] { loaded = true; }, [&stopped](int code) { stopped = code; });
+        QTRY_VERIFY(loaded);
+        QVERIFY(shownAtLoad);
+        QCOMPARE(stopped, -1);
+        QVERIFY(form.child());
+        QCOMPARE(QString::fromLatin1(form.child()->metaObject()->className()), QStringLiteral("TTwoCityForm"));
+        QVERIFY(!form.findChild<QLabel *>(QStringLiteral("LoadingLabel")));
+        QVERIFY(form.statusPanel(0)->text().startsWith(QStringLiteral("Data as of: ")));
+    }
+
+    // A failed load after the window showed still ends the start with its
+    // message and exit code, the window gone first.
+    void startupFailureAfterTheWindowStops()
+    {
+        TAppContext ctx(*messages_);
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        ctx.loadDatabase = [](TAppContext &) { throw EInOutError(QStringLiteral("Error finding Kvomv.dat file.")); };
+        TMainForm form(ctx);
+        form.InitializeWindow();
+        form.show();
+        QString said;
+        bool windowUp = true;
+        WhenModalUp(nullptr, [&](QWidget *w) {
+            for (const QLabel *label : w->findChildren<QLabel *>())
+                said += label->text();
+            windowUp = form.isVisible();
+            static_cast<QDialog *>(w)->reject();
+        });
+        bool loaded = false;
+        int stopped = -1;
+        form.LoadAfterFirstPaint([&loaded] { loaded = true; }, [&stopped](int code) { stopped = code; });
+        QTRY_COMPARE(stopped, 1);
+        QVERIFY2(said.contains(QStringLiteral("Error finding Kvomv.dat file.")), qPrintable(said));
+        QVERIFY(!windowUp);
+        QVERIFY(!loaded);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.dataLoaded());
     }
 
     // A data folder the user cannot write to: one message in plain terms,

@@ -91,7 +91,10 @@ TColGraphData BuildColGraph(const TTwoCityCycle &cycle)
     }
     g.leftMax = g.f24000 + g.maxY;
     g.bottomMax = double(F(118000));
-    g.title1 = QStringLiteral("Overall Renter's Cost-Of-Living Comparison");
+    // The spending pattern is the same for both; the title names the
+    // household the screen describes.
+    g.title1 = cycle.Form().own ? QStringLiteral("Overall Homeowner's Cost-Of-Living Comparison")
+                                : QStringLiteral("Overall Renter's Cost-Of-Living Comparison");
     g.title2 = QStringLiteral("in ") + PluralOf(ctx, base.currency);
     g.nationalText = base.cntryIdx == CanadaCountryIdx ? QStringLiteral("Canadian National Average")
                                                                 : QStringLiteral("U.S. National Average");

@@ -134,6 +134,5 @@ bool TTwoCityGridModel::setData(const QModelIndex &index, const QVariant &value,
     // Leaving a cell unchanged is not an override.
     if (text == CellText(index.row(), index.column()))
         return false;
-    model_.SetCostCell(index.row(), index.column(), text);
-    return true;
+    return model_.SetCostCell(index.row(), index.column(), text);
 }

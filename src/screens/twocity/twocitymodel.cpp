@@ -12,6 +12,8 @@
 #include "engine/userinputs.h"
 #include "screens/activity.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString kExpensiveBase = QStringLiteral(
     "The default spending pattern (based on the National Average) is too \"rich\" for the expensive Base City.  "
@@ -91,8 +93,23 @@ void TTwoCityModel::ReloadUserDefinedAreas()
             continue;
         int idx = 0;
         // Found by its area string ("Name, User-Defined"), as the city list shows it.
-        if (!ctx_.db.FindCity(ctx_.db.CityName(c, false, 0), idx, false, true))
+        const QString average = ctx_.db.CityName(c, false, 0);
+        if (!ctx_.db.FindCity(average, idx, false, true)) {
+            // Deleted in the editor: the screen neither shows nor prints it
+            // any longer, it prices the national average of its country.
+            const QString national = ctx_.db.Countries().GetName(c.cntryIdx) + QStringLiteral(" Average");
+            if (!ctx_.db.Cities().BinFindArea(national, idx, false, 0)
+                && !ctx_.db.Cities().BinFindArea(QStringLiteral("United States Average"), idx, false, 0))
+                continue;
+            const QString gone = c.city;
+            const TCityDataRecord fallback = ctx_.db.CityRecFromIndex(idx, tag == 0);
+            AreaChosen(tag, fallback);
+            ShowInformation(ctx_.db.Messages(),
+                            QStringLiteral("The user-defined average \"%1\" no longer exists. The %2 area is now %3.")
+                                .arg(gone, tag == 0 ? QStringLiteral("base") : QStringLiteral("destination"),
+                                     ctx_.db.CityName(fallback, false, 0)));
             continue;
+        }
         cycle_.ReloadArea(tag, ctx_.db.CityRecFromIndex(idx, tag == 0));
         RefreshList(tag);
         emit areaChanged(tag);
@@ -200,23 +217,35 @@ bool TTwoCityModel::IsEditableCell(int row, int col)
     return (col == 1 || col == 2) && ((row >= 0 && row <= 5) || row == 10);
 }
 
-long double TTwoCityModel::ParseCostCell(const QString &text)
+std::optional<long double> TTwoCityModel::ParseCostCell(const QString &text)
 {
+    // Digits with separators and a sign; the separators (and a decimal
+    // point) are dropped, as the cell shows whole amounts. Anything else,
+    // letters above all, is no amount (not a zero).
+    static const QRegularExpression number(QStringLiteral("^\\s*-?[0-9][0-9,.]*\\s*$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
     QString kept;
     for (QChar ch : text)
         if (ch.isDigit() || ch == QLatin1Char('-'))
             kept += ch;
     bool ok = false;
     const double v = kept.toDouble(&ok);
-    return ok ? v : 0.0L;
+    if (!ok)
+        return std::nullopt;
+    return v;
 }
 
-void TTwoCityModel::SetCostCell(int row, int col, const QString &text)
+bool TTwoCityModel::SetCostCell(int row, int col, const QString &text)
 {
     if (!IsEditableCell(row, col))
-        return;
-    cycle_.SetCost(col, RowCategory(row), ParseCostCell(text));
+        return false;
+    const std::optional<long double> amount = ParseCostCell(text);
+    if (!amount)
+        return false;
+    cycle_.SetCost(col, RowCategory(row), *amount);
     emit calculated();
+    return true;
 }
 
 bool TTwoCityModel::HouseUserSet(int col) const

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 class TActivitySink;
 class TEngineContext;
 
@@ -56,8 +58,10 @@ public:
 
     // Cost cells: rows 0-5 and 10 of columns 1 and 2.
     static bool IsEditableCell(int row, int col);
-    static long double ParseCostCell(const QString &text);
-    void SetCostCell(int row, int col, const QString &text);
+    // The amount typed into a cost cell; none for text that is no number.
+    static std::optional<long double> ParseCostCell(const QString &text);
+    // Sets a cost cell; text that is no number is refused (false).
+    bool SetCostCell(int row, int col, const QString &text);
     // Defaults the cell (asks first when housing assumptions go with it).
     void DefaultCell(int row, int col);
     // Defaults one input (tag as the fields carry it) or, with all, every one.

@@ -94,8 +94,15 @@ THouseReportBlock MakeHouseReportBlock(const TEngineContext &ctx, const TCityDat
     percentLine(h.main, 4, 7);
     percentLine(h.ins, 5, 8);
     const long double util = h.user[THouseUserRecord::UserUtil] ? static_cast<long double>(h.util) : static_cast<long double>(h.utilDef);
-    b.a[9] = CtryCurrencyCost(countries, util, city.cntryIdx, city.currency);
-    b.a[10] = Stored(T + b.a[9]);
+    // Utilities as the housing window shows them (whole amounts before and
+    // after the conversion), so that the printed total is the window's.
+    b.a[9] = eng::Round(CtryCurrencyCost(countries, eng::Round(util), city.cntryIdx, city.currency));
+    // The total is the sum of the lines as printed (whole amounts), as the
+    // housing window adds its own: a reader who adds the column gets it.
+    long double printed = 0;
+    for (int j : {5, 6, 7, 8, 9})
+        printed += eng::Round(b.a[std::size_t(j)]);
+    b.a[10] = Stored(printed);
     return b;
 }
 

@@ -21,6 +21,10 @@ const QColor kNationalLine(255, 128, 128);
 const QColor kBaseLine(153, 204, 255);
 const QColor kDestLine(102, 153, 102);
 const QColor kGraphBack(255, 255, 193);
+// The bars' colours; the legend's boxes show the same ones.
+const QColor kNationalBar(Qt::red);
+const QColor kBaseBar(Qt::darkBlue);
+const QColor kDestBar(Qt::darkGreen);
 
 
 QString Amount(double v)
@@ -108,9 +112,9 @@ void TColGraphView::ApplyType()
             bars_->append(s);
             return s;
         };
-        nationalBar_ = data_.northAmerica ? set(QStringLiteral("National Average"), Qt::red, data_.nationalBars) : nullptr;
-        baseBar_ = set(data_.baseText, QColor(Qt::darkBlue), data_.base);
-        destBar_ = set(data_.destText, QColor(Qt::darkGreen), data_.dest);
+        nationalBar_ = data_.northAmerica ? set(QStringLiteral("National Average"), kNationalBar, data_.nationalBars) : nullptr;
+        baseBar_ = set(data_.baseText, kBaseBar, data_.base);
+        destBar_ = set(data_.destText, kDestBar, data_.dest);
         auto *cats = new QBarCategoryAxis;
         for (const QPointF &p : data_.base)
             cats->append(Amount(p.x()));
@@ -183,18 +187,16 @@ void TColGraphView::drawForeground(QPainter *painter, const QRectF &rect)
     QList<QColor> colours;
     if (data_.northAmerica) {
         texts << data_.nationalText;
-        colours << (bar_ ? QColor(Qt::red) : kNationalLine);
+        colours << (bar_ ? kNationalBar : kNationalLine);
     }
     texts << data_.baseText << data_.destText;
-    colours << (bar_ ? QColor(Qt::darkBlue) : kBaseLine) << (bar_ ? QColor(Qt::darkGreen) : kDestLine);
-    const QColor lineColours[] = {kNationalLine, kBaseLine, kDestLine};
-    const int first = data_.northAmerica ? 0 : 1;
+    colours << (bar_ ? kBaseBar : kBaseLine) << (bar_ ? kDestBar : kDestLine);
     for (int i = 0; i < texts.size() && i < legend_.entryY.size(); ++i) {
         const double y = legend_.entryY.at(i);
         const double left = legend_.left;
         if (bar_) {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(lineColours[first + i]);
+            painter->setBrush(colours.at(i));
             painter->drawRect(QRectF(QPointF(left + 4, y + 5), QPointF(left + 12, y + 12)));
             painter->setPen(Qt::blue);
             painter->drawText(QPointF(left + 15, y + 2 + painter->fontMetrics().ascent()), texts.at(i));

@@ -181,6 +181,8 @@ QWidget *TTwoCityGridDelegate::createEditor(QWidget *parent, const QStyleOptionV
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         edit->setMaxLength(16);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Amounts only, as in the input fields (a sign allowed).
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*")), edit));
     }
     return w;
 }
