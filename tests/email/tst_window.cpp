@@ -142,7 +142,9 @@ private slots:
             w->resize(700, 560);
             QTest::qWait(300);  // the viewer renders its pages in the background
             SaveScreenshot(w, QStringLiteral("email"), QStringLiteral("export"));
-            w->btnSendEmail->click();
+            // Enter exports: Export is the window's default button.
+            QVERIFY(w->btnSendEmail->isDefault());
+            QTest::keyClick(w, Qt::Key_Return);
             w->btnClose->click();
         };
         const qint64 total = QFileInfo(prog_ + QStringLiteral("MVCOLReport.pdf")).size()

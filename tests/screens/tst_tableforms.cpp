@@ -363,6 +363,18 @@ void TestTableForms::incomeLevelsDialog()
     for (int i = 1; i <= 5; ++i)
         QCOMPARE(f.table->Earn(i).v.toLongDouble(), 20000.0L * i);
     QVERIFY(!(f.table->Cell(1, 1) == before));
+
+    // Enter in a level takes the levels, as in every dialog.
+    WhenModalUp("TIncLevForm", [](QWidget *w) {
+        auto *d = static_cast<TIncLevForm *>(w);
+        QVERIFY(d->OkButton->isDefault());
+        d->NumEdit[0]->setFocus();
+        d->NumEdit[0]->selectAll();
+        QTest::keyClicks(d->NumEdit[0], QStringLiteral("25,000"));
+        QTest::keyClick(d->NumEdit[0], Qt::Key_Return);
+    });
+    f.form->IncomeLevels();
+    QCOMPARE(f.table->Earn(1).v.toLongDouble(), 25000.0L);
 }
 
 void TestTableForms::insertAndDeleteRows()

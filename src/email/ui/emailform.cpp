@@ -245,6 +245,8 @@ void TfrmBaseEmail::UseTransport(TEmailBaseObject *email, TSMTPEmail *smtp)
         PageControl1->hide();
         static_cast<QVBoxLayout *>(layout())->insertWidget(1, previewPane_, 1);
         btnSendEmail->setText(QStringLiteral("Export"));
+        // Enter exports, as a dialog's default button does.
+        btnSendEmail->setDefault(true);
         btnClose->show();
         return;
     }

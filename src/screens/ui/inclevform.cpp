@@ -29,7 +29,6 @@ TIncLevForm::TIncLevForm(TCityTable &table, TUserMessages &messages, QWidget *pa
         auto *box = new TNumberField(i + 1, 12, true, this);
         box->setObjectName(QStringLiteral("NumEdit%1").arg(i + 1));
         box->setValue(table.Earn(i + 1).v.toLongDouble());
-        box->installEventFilter(this);
         connect(box, &QLineEdit::editingFinished, this, [this, box] {
             if (box->isModified()) {
                 earnModified = true;
@@ -50,6 +49,8 @@ TIncLevForm::TIncLevForm(TCityTable &table, TUserMessages &messages, QWidget *pa
         return b;
     };
     OkButton = button(QStringLiteral("OK"), "OkButton");
+    // Enter takes the levels, as in every dialog; Tab moves between them.
+    OkButton->setDefault(true);
     CancelButton = button(QStringLiteral("Cancel"), "CancelButton");
     DefaultButton = button(QStringLiteral("&Default"), "DefaultButton");
     HelpButton = button(QStringLiteral("&Help"), "HelpButton");
@@ -108,17 +109,4 @@ void TIncLevForm::accept()
         table_.SetLevel(i + 1, NumEdit[size_t(i)]->value());
     table_.SetEarnRec();
     QDialog::accept();
-}
-
-bool TIncLevForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter moves on to the next control.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -34,9 +34,6 @@ public:
 
     void accept() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void DefaultButtonClick();
     // The box holds 0 or a level within the limits; otherwise says so.
