@@ -17,6 +17,7 @@
 #include "report/templatefile.h"
 #include "report/ui/printdlgs.h"
 #include "screens/table/batchexport.h"
+#include "screens/table/citytablereport.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/tablefactory.h"
 #include "screens/ui/screenservices.h"
@@ -949,7 +950,7 @@ QString TCOLTableForm::ReportProcVariable(TReportProcessor &proc, TVariable &v)
         const QString text = TCityTable::CurrencyValueStr(double(value), 0);
         return (value == 0 || text == QLatin1String("0")) ? QString() : text;
     }
-    if (const std::optional<QString> answer = table_.ReportVarReturn(v, width))
+    if (const std::optional<QString> answer = TCityTableReport(table_).Variable(v, width))
         return *answer;
     return CommonReportVariable(v, context());
 }
