@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -68,6 +69,8 @@ void TestEngineUi::housingOpensWithDefaults()
     auto d = Dialog(f);
     QCOMPARE(static_cast<QSpinBox *>(d->baseNums->Input(THousePay::EntTerm))->value(), 30);
     QCOMPARE(static_cast<QSpinBox *>(d->destNums->Input(THousePay::EntTerm))->value(), 25);
+    // Enter takes the values: OK is the default button.
+    QVERIFY(d->findChild<QPushButton *>(QStringLiteral("OkButton"))->isDefault());
     const THousePanelFigures &b = d->baseNums->Figures();
     QCOMPARE(double(b.loan), double(Real48::store(b.housePrice * 0.8L)));
     QCOMPARE(double(d->baseNums->Pay().Entry(THousePay::EntPTax)), f.cycle->Base().data.pTax_4 * 0.01);
@@ -159,6 +162,7 @@ void TestEngineUi::exchangeRateRedAndDefault()
     }
     QCOMPARE(r->f.rate1.toDouble(), 2.0);
     TExchgRateForm d(f.db->Countries(), uk, dataDate);
+    QVERIFY(d.findChild<QPushButton *>(QStringLiteral("OkButton"))->isDefault());
     QVERIFY(d.RateField->isRed());
     QCOMPARE(d.DateField->date(), QDate(2024, 3, 1));
     d.DefaultButtonClick();

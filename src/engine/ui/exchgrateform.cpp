@@ -102,7 +102,10 @@ TExchgRateForm::TExchgRateForm(const TCountries &countries, int cntryIdx, const 
         b->setAutoDefault(false);
         return b;
     };
-    connect(button(QStringLiteral("OK"), 56), &QPushButton::clicked, this, &QDialog::accept);
+    QPushButton *ok = button(QStringLiteral("OK"), 56);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    ok->setDefault(true);   // Enter takes the values
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(button(QStringLiteral("Cancel"), 161), &QPushButton::clicked, this, &QDialog::reject);
     QPushButton *def = button(QStringLiteral("Default"), 266);
     def->setObjectName(QStringLiteral("DefaultButton"));

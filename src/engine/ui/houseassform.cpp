@@ -191,7 +191,10 @@ THouseAssForm::THouseAssForm(TEngineContext &ctx, const TCityDataRecord &baseCit
         b->setAutoDefault(false);
         return b;
     };
-    connect(button(QStringLiteral("OK"), 150), &QPushButton::clicked, this, &QDialog::accept);
+    QPushButton *ok = button(QStringLiteral("OK"), 150);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    ok->setDefault(true);   // Enter takes the values
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(button(QStringLiteral("Cancel"), 250), &QPushButton::clicked, this, &QDialog::reject);
     QPushButton *def = button(QStringLiteral("Default All"), 350);
     def->setObjectName(QStringLiteral("DefaultButton"));
