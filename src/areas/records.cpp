@@ -369,14 +369,18 @@ bool ColDataInRange(const TcolDataType &d, bool withSixthRow, QString *field)
 
 THouseUserRecord THouseUserRecord::defaults()
 {
-    THouseUserRecord h;
-    h.term = Real48(30.0L);
-    h.intr = Real48(4.19L);
-    h.mort = Real48(80.0L);
-    h.pTax = Real48(1.2L);
-    h.main = Real48(0.9L);
-    h.ins = Real48(0.4L);
-    return h;
+    // Converted once: every calculator and every pricing starts from them.
+    static const THouseUserRecord d = [] {
+        THouseUserRecord h;
+        h.term = Real48(30.0L);
+        h.intr = Real48(4.19L);
+        h.mort = Real48(80.0L);
+        h.pTax = Real48(1.2L);
+        h.main = Real48(0.9L);
+        h.ins = Real48(0.4L);
+        return h;
+    }();
+    return d;
 }
 
 void THouseUserRecord::write(char *p) const { houseUserFields(TFieldWriter{p}, *this); }

@@ -11,6 +11,7 @@
 #include "engine/context.h"
 #include "engine/numbers.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablereport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -77,7 +78,7 @@ void PrintTable(TCityTable &t, QTextStream &out)
             out << t.CellText(r, i).rightJustified(12);
         out << '\n';
     }
-    const QString note = t.CurrencyPrintStr();
+    const QString note = TCityTableReport(t).CurrencyNote();
     if (!note.isEmpty())
         out << '\n' << note << '\n';
 }

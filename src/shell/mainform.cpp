@@ -12,12 +12,10 @@
 #include "shell/core/updatecheck.h"
 #include "shell/finddirform.h"
 #include "shell/helpwindow.h"
-#include "shell/placeholders.h"
 #include "shell/lumoradialogs.h"
 #include "shell/startchecks.h"
 #include "shell/weblinks.h"
 #include "shell/splash.h"
-#include "areas/counties.h"
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
 #include "screens/table/citytable.h"
@@ -25,7 +23,8 @@
 #include "screens/ui/twocityfactory.h"
 #include "engine/twocitycycle.h"
 #include "screens/ui/userdefeditform.h"
-#include "report/ui/demoreport.h"
+#include "screens/ui/screenservices.h"
+#include "screens/twocity/twocitymodel.h"
 #include "diagnostics/ui/installinfoform.h"
 #include "email/ui/emailfiles.h"
 #include "updater/launch.h"
@@ -58,7 +57,6 @@
 
 namespace {
 constexpr char kTagProperty[] = "tag";
-constexpr char kUnavailableProperty[] = "movaraUnavailable";
 constexpr char kTitle[] = "Movara";
 
 // The tab strip draws its own captions: black, 3 pixels in from the tab's
@@ -92,6 +90,45 @@ protected:
 };
 }  // namespace
 
+// What the screens ask of the program: the area dialogs on what the
+// program's dialogs share, its help, its report context and recorder.
+class TMainForm::TProgramScreenServices : public TScreenDialogs
+{
+public:
+    explicit TProgramScreenServices(TMainForm &main) : main_(main) {}
+
+    TReportContext &Report() override { return *main_.ctx_.report; }
+    TActivitySink *Activity() override { return main_.ctx_.activity.get(); }
+    TTwoCityShared &TwoCityShared() override { return shared_; }
+
+    bool ChooseArea(QWidget *parent, int cityTag, TCityDataRecord &chosen) override
+    {
+        main_.showComparisonAreas();
+        return ::ChooseArea(parent, main_.areaDialogs_, cityTag, chosen);
+    }
+    bool ChooseTableArea(QWidget *parent, const QString &firstKey, TCityDataRecord &chosen) override
+    {
+        // Rows of the table leave the program's destination area alone.
+        TCityDataRecord area;
+        if (InputCity(parent, main_.areaDialogs_, area, QStringLiteral("Destination"), firstKey, false, false)
+            != QDialog::Accepted)
+            return false;
+        chosen = area;
+        return true;
+    }
+    int ChooseCountry(QWidget *parent, bool currencyForm) override
+    {
+        int country = 0;
+        return InputCountry(parent, main_.areaDialogs_, country, currencyForm) == MrOk ? country : 0;
+    }
+    void EditUserDefAverages(QWidget *parent) override { main_.editUserDefAverages(parent, QString(), false); }
+    void ShowHelp(int topic) override { ShowHelpTopic(topic); }
+
+private:
+    TMainForm &main_;
+    TTwoCityShared shared_;
+};
+
 // The table's window while no table screen is open: the status bar, and the
 // file dialog when the save question at exit is answered Yes.
 class TMainForm::TProgramTableHost : public ICityTableHost
@@ -100,18 +137,13 @@ public:
     explicit TProgramTableHost(TMainForm &main) : main_(main) {}
     QString SaveTableFileName(const QString &current) override
     {
-        return main_.tables_.saveFileName ? main_.tables_.saveFileName(&main_, current)
-                                          : AskTableFileName(&main_, current, true);
+        return main_.services_->SaveTableFileName(&main_, current);
     }
     QString LoadTableFileName(const QString &current) override
     {
-        return main_.tables_.loadFileName ? main_.tables_.loadFileName(&main_, current)
-                                          : AskTableFileName(&main_, current, false);
+        return main_.services_->LoadTableFileName(&main_, current);
     }
-    int ChooseCurrency(int) override
-    {
-        return main_.tables_.chooseCountry ? main_.tables_.chooseCountry(&main_, true) : 0;
-    }
+    int ChooseCurrency(int) override { return main_.services_->ChooseCountry(&main_, true); }
     void ShowTableFileName(const QString &text) override { main_.setStatusText(2, text); }
 
 private:
@@ -121,6 +153,7 @@ private:
 TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     : QMainWindow(parent), ctx_(context)
 {
+    services_ = std::make_unique<TProgramScreenServices>(*this);
     tableHost_ = std::make_unique<TProgramTableHost>(*this);
     setObjectName(QStringLiteral("MainForm"));
     SetCaption();
@@ -170,8 +203,6 @@ TMainForm::TMainForm(TAppContext &context, QWidget *parent)
     areaDialogs_.editUserDefAverages = [this](const QString &name) {
         editUserDefAverages(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, name, false);
     };
-    wireTwoCityServices();
-    wireTableServices();
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { SwitchScreen(); });
     qApp->installEventFilter(this);
 }
@@ -203,16 +234,6 @@ QAction *TMainForm::addItem(QMenu *menu, const QString &caption, int tag, std::f
         connect(a, &QAction::triggered, this, [action] { action(); });
     return a;
 }
-
-namespace {
-void markUnavailable(QAction *a, const QString &why)
-{
-    a->setProperty(kUnavailableProperty, true);
-    a->setEnabled(false);
-    a->setToolTip(why);
-    a->setStatusTip(why);
-}
-}  // namespace
 
 void TMainForm::addScreenKey(const QList<QKeySequence> &keys, std::function<int()> target)
 {
@@ -323,13 +344,10 @@ void TMainForm::createMenus()
     addItem(internet, QStringLiteral("&Check for Updates"), 0, [this] { checkForUpdates(); });
     updatesToggle_ = addItem(internet, QString::fromLatin1(updates::DisableCaption), 0, [this] { toggleUpdates(); });
     updatesToggle_->setObjectName(QStringLiteral("UpdatesToggle"));
-    proxyItem_ = addItem(internet, QStringLiteral("Proxy Server Setup"), 0, [this] {
-        if (!proxySetup_)
-            return;
+    addItem(internet, QStringLiteral("Proxy Server Setup"), 0, [this] {
         proxySetup_(this);
         helpContext_ = 4245;
     });
-    markUnavailable(proxyItem_, QStringLiteral("The proxy settings are not part of this version yet."));
 
     QMenu *help = top(QStringLiteral("&Help"));
     addItem(help, QStringLiteral("&On Current Screen"), 0, [this] { ShowHelpTopic(child_ ? child_->helpFileId : 10000); });
@@ -365,21 +383,12 @@ QMenu *TMainForm::topMenu(const QString &caption) const
     return nullptr;
 }
 
-void TMainForm::setProxySetup(std::function<bool(QWidget *)> dialog)
-{
-    proxySetup_ = std::move(dialog);
-    proxyItem_->setProperty(kUnavailableProperty, !proxySetup_);
-    proxyItem_->setEnabled(bool(proxySetup_));
-    proxyItem_->setToolTip(QString());
-}
-
 void TMainForm::EnableAllMenuItems()
 {
     std::function<void(QMenu *)> enable = [&](QMenu *m) {
         m->menuAction()->setEnabled(true);
         for (QAction *a : m->actions()) {
-            if (!a->property(kUnavailableProperty).toBool())
-                a->setEnabled(true);
+            a->setEnabled(true);
             if (a->menu())
                 enable(a->menu());
         }
@@ -641,26 +650,6 @@ void TMainForm::LoadData()
         SwitchScreen();
 }
 
-void TMainForm::wireTwoCityServices()
-{
-    twoCity_.chooseArea = [this](QWidget *parent, int cityTag, TCityDataRecord &chosen) {
-        showComparisonAreas();
-        return ChooseArea(parent, areaDialogs_, cityTag, chosen);
-    };
-    twoCity_.chooseCountry = [this](QWidget *parent, bool currencyForm) {
-        int country = 0;
-        return InputCountry(parent, areaDialogs_, country, currencyForm) == MrOk ? country : 0;
-    };
-    twoCity_.showCounties = [this](QWidget *) {
-        if (ctx_.raData && ctx_.twoCity)
-            ShowInformation(ctx_.Messages(), CountyMessage(ctx_.twoCity->Base(), ctx_.twoCity->Dest(), ctx_.raData->Counties(),
-                                          ctx_.raData->Countries()));
-    };
-    twoCity_.showHelp = ShowHelpTopic;
-    twoCity_.editUserDefAverages = [this](QWidget *parent) { editUserDefAverages(parent, QString(), false); };
-    twoCity_.activity = ctx_.activity.get();
-}
-
 void TMainForm::showComparisonAreas()
 {
     // The city dialog opens on the comparison's area of its side.
@@ -681,27 +670,6 @@ void TMainForm::editUserDefAverages(QWidget *parent, const QString &name, bool l
         child_->ReloadUserDefAreas();
 }
 
-void TMainForm::wireTableServices()
-{
-    tables_.chooseArea = [this](QWidget *parent, int cityTag, const QString &firstKey, TCityDataRecord &chosen) {
-        if (cityTag == 0) {
-            showComparisonAreas();
-            return ChooseArea(parent, areaDialogs_, 0, chosen);
-        }
-        // Rows of the table leave the program's destination area alone.
-        TCityDataRecord area;
-        if (!areaDialogs_.raData
-            || InputCity(parent, areaDialogs_, area, QStringLiteral("Destination"), firstKey, false, false) != QDialog::Accepted)
-            return false;
-        chosen = area;
-        return true;
-    };
-    tables_.chooseCountry = twoCity_.chooseCountry;
-    tables_.showHelp = ShowHelpTopic;
-    tables_.editUserDefAverages = [this](QWidget *parent) { editUserDefAverages(parent, QString(), false); };
-    tables_.activity = ctx_.activity.get();
-}
-
 TChildForm *TMainForm::createScreen(int tab)
 {
     if (factory_) {
@@ -711,36 +679,18 @@ TChildForm *TMainForm::createScreen(int tab)
     // "Add Selected Cities To Table" of the area browser fills the table
     // while one of its screens is shown.
     areaDialogs_.cityTable = (tab == 1 || tab == 2) ? cityTable_.get() : nullptr;
-    if ((tab == 1 || tab == 2) && cityTable_ && ctx_.engine) {
-        if (TChildForm *c = CreateTableScreen(tab, *ctx_.engine, *ctx_.report, *cityTable_, tables_, this, screenArea_)) {
-            c->SetMessages(ctx_.Messages());
-            return c;
-        }
+    switch (tab) {
+    case 0:
+        return CreateTwoCityScreen(*ctx_.twoCity, *services_, this, screenArea_);
+    case 1:
+    case 2: {
+        TChildForm *c = CreateTableScreen(tab, *ctx_.engine, *cityTable_, *services_, this, screenArea_);
+        c->SetMessages(ctx_.Messages());
+        return c;
     }
-    if (tab == 3 && resources_) {
-        if (TChildForm *c = resources_(this, screenArea_))
-            return c;
+    default:
+        return resources_(this, screenArea_);
     }
-    if (tab == 0 && ctx_.twoCity) {
-        if (TChildForm *c = CreateTwoCityScreen(*ctx_.twoCity, *ctx_.report, twoCity_, this, screenArea_))
-            return c;
-    }
-    static const char *titles[] = {"Two City Comparison", "COL Table By Earnings", "Estimated Per Diems", "Other Resources"};
-    static const int helpIds[] = {10015, 10020, 10025, 10035};
-    TPlaceholderScreen::Actions actions;
-    actions.print = [this](QWidget *parent) { PrintDemoReport(parent, *ctx_.report); };
-    if (areaDialogs_.raData) {
-        actions.chooseArea = [this](QWidget *parent, int cityTag) {
-            TCityDataRecord chosen;
-            if (!ChooseArea(parent, areaDialogs_, cityTag, chosen))
-                return QString();
-            return ChosenAreaText(areaDialogs_, chosen);
-        };
-    }
-    auto *screen = new TPlaceholderScreen(this, QString::fromLatin1(titles[tab]), helpIds[tab], screenArea_,
-                                          std::move(actions));
-    screen->SetMessages(ctx_.Messages());
-    return screen;
 }
 
 void TMainForm::SwitchScreen()

@@ -7,8 +7,6 @@
 #include <memory>
 
 #include "areas/ui/areadialogcontext.h"
-#include "screens/ui/tableservices.h"
-#include "screens/ui/twocityservices.h"
 #include "base/ui/childform.h"
 #include "base/ui/mainwindowapi.h"
 #include "shell/splash.h"
@@ -29,8 +27,7 @@ class TMainForm : public QMainWindow, public TMainWindowApi
 
 public:
     using TUpdateScreenEvent = std::function<void(QObject *sender)>;
-    // Creates the screen for a tab; the program installs the real screens as
-    // they exist, the rest are placeholders.
+    // Creates the screen for a tab in place of the program's own (tests).
     using ScreenFactory = std::function<TChildForm *(int tab, TMainWindowApi *main, QWidget *parent)>;
 
     explicit TMainForm(TAppContext &context, QWidget *parent = nullptr);
@@ -92,10 +89,10 @@ public:
     void ShowAbout();
 
     void setSplash(TSplashForm *splash) { splash_ = splash; }
-    // Installs the proxy dialog; until then its menu item is unavailable.
-    void setProxySetup(std::function<bool(QWidget *)> dialog);
-    // Installs the "Other Resources" screen; until then the tab holds a
-    // placeholder (so tests never start the web engine).
+    // The proxy dialog and the "Other Resources" screen come from the
+    // program (tests bring their own, so that they never start the web
+    // engine); both are installed before the window shows.
+    void setProxySetup(std::function<bool(QWidget *)> dialog) { proxySetup_ = std::move(dialog); }
     using ResourcesFactory = std::function<TChildForm *(TMainWindowApi *main, QWidget *parent)>;
     void setResourcesScreen(ResourcesFactory f) { resources_ = std::move(f); }
     int helpContext() const { return helpContext_; }
@@ -122,12 +119,10 @@ private:
     void applyResizeRule();
     void showLoadingState();
     void registerOwnHooks();
-    void wireTwoCityServices();
     void showComparisonAreas();
     // The one way into the user-defined average editor, for every screen,
     // the Help menu and the city dialog; the screens reload their areas after.
     void editUserDefAverages(QWidget *parent, const QString &name, bool loadDeleted);
-    void wireTableServices();
     TChildForm *createScreen(int tab);
 
     TAppContext &ctx_;
@@ -146,16 +141,14 @@ private:
     QList<QAction *> areaOptionItems_;
     QList<QAction *> taxItems_;
     QAction *updatesToggle_ = nullptr;
-    QAction *proxyItem_ = nullptr;
-    // What the two-city screen asks of the program, kept for the whole run.
-    TTwoCityServices twoCity_;
+    // What every screen asks of the program, kept for the whole run.
+    class TProgramScreenServices;
+    std::unique_ptr<TProgramScreenServices> services_;
     // The one city table behind the COL and per-diem screens, created with
-    // the settings once the calculator exists, and what those screens ask
-    // of the program.
+    // the settings once the calculator exists.
     class TProgramTableHost;
     std::unique_ptr<TProgramTableHost> tableHost_;
     std::unique_ptr<TCityTable> cityTable_;
-    TTableServices tables_;
     // What the area dialogs share for the whole run: the browse selection,
     // the radius centre, the library locator.
     TAreaDialogContext areaDialogs_;

@@ -7,7 +7,7 @@
 #include "report/reportproc.h"
 #include "report/templatefile.h"
 #include "report/ui/baseform.h"
-#include "report/ui/demoreport.h"
+#include "demoreport.h"
 #include "report/ui/personalize.h"
 #include "report/ui/printdlgs.h"
 #include "report/ui/rpcprev.h"

@@ -37,8 +37,7 @@ TFormFixture::TFormFixture(const QString &base, const QString &dest)
 {
     cycle->SetAreas(Area(base, true), Area(dest, false));
     report.SetDataDate(db->Countries().DataDate());
-    services.report = &report;
-    services.chooseArea = [this](QWidget *, int, TCityDataRecord &chosen) {
+    services.chooseArea = [this](QWidget *, int, const QString &, TCityDataRecord &chosen) {
         chosen = nextArea;
         return !chosen.isEmpty();
     };

@@ -17,6 +17,7 @@
 #include "report/rpttypes.h"
 #include "screens/table/batchexport.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablereport.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -332,13 +333,13 @@ void TestCityTable::mNoteInReport()
     TVariable v;
     v.id = 11;
     QVERIFY(!t.Is_M_Used());
-    QCOMPARE(*t.ReportVarReturn(v), QString());
+    QCOMPARE(*TCityTableReport(t).Variable(v), QString());
     t.SetLevel(1, 2000000000.0L);
     QVERIFY(t.Is_M_Used());
-    QCOMPARE(*t.ReportVarReturn(v), QStringLiteral("(M = 1,000s)"));
+    QCOMPARE(*TCityTableReport(t).Variable(v), QStringLiteral("(M = 1,000s)"));
     v.id = 3;
     v.i[1] = 1;
-    QCOMPARE(*t.ReportVarReturn(v), QStringLiteral("2,000,000M"));
+    QCOMPARE(*TCityTableReport(t).Variable(v), QStringLiteral("2,000,000M"));
 }
 
 void TestCityTable::reportVariables()
@@ -352,7 +353,7 @@ void TestCityTable::reportVariables()
         v.loopIdx[1] = loop;
         v.i[1] = qint16(i1);
         v.i[2] = qint16(i2);
-        return t.ReportVarReturn(v);
+        return TCityTableReport(t).Variable(v);
     };
     QCOMPARE(*ask(0), QStringLiteral("Annual Costs"));
     QCOMPARE(*ask(1), t.BaseCityName());
@@ -377,12 +378,12 @@ void TestCityTable::exchangeNote()
     TTableFixture f;
     TCityTable &t = *f.table;
     t.PutDestCity(f.Area("Boston", false), 1);
-    QCOMPARE(t.CurrencyPrintStr(), QString());
+    QCOMPARE(TCityTableReport(t).CurrencyNote(), QString());
     const TCityDataRecord toronto = f.Area("Toronto", false);
     t.PutDestCity(toronto, 2);
     const TCountries &c = f.db->Countries();
     const QString rate = QString::number(double(EstExchgRate(c, CanadaCountryIdx)), 'f', 5);
-    QCOMPARE(t.CurrencyPrintStr(), QStringLiteral("1 ") + c.Country(UsCountryIdx)->f.currency + QStringLiteral(" = ")
+    QCOMPARE(TCityTableReport(t).CurrencyNote(), QStringLiteral("1 ") + c.Country(UsCountryIdx)->f.currency + QStringLiteral(" = ")
                                        + rate + QLatin1Char(' ') + c.Country(CanadaCountryIdx)->f.currencyPlural);
 }
 

@@ -11,7 +11,6 @@
 #include "screens/table/citytable.h"
 #include "screens/ui/coltableform.h"
 #include "screens/ui/inclevform.h"
-#include "screens/ui/tableservices.h"
 #include "screens/ui/twocityform.h"
 
 #include <QApplication>
@@ -94,7 +93,6 @@ public:
         report.programDir = dir.path();
         for (const char *t : {"coltable.prt", "pdiemtbl.prt"})
             QFile::copy(SampleDir() + QLatin1Char('/') + QLatin1String(t), dir.filePath(QLatin1String(t)));
-        services.report = &report;
         services.chooseArea = [this](QWidget *, int cityTag, const QString &firstKey, TCityDataRecord &chosen) {
             picks << QStringLiteral("%1:%2").arg(cityTag).arg(firstKey);
             chosen = nextArea;
@@ -137,7 +135,7 @@ public:
     QTemporaryDir dir;
     TTableMainWindow main;
     TReportContext report{*messages};
-    TTableServices services;
+    TTestScreenServices services{report};
     std::unique_ptr<TCityTable> table;
     TCOLTableForm *form = nullptr;
     TCityDataRecord nextArea;

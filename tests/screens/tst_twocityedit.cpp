@@ -335,7 +335,7 @@ void TestTwoCityEdit::areaLabelsByMouse()
     TFormFixture f(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
     Show(f);
     int asked = -1;
-    f.services.chooseArea = [&](QWidget *, int cityTag, TCityDataRecord &chosen) {
+    f.services.chooseArea = [&](QWidget *, int cityTag, const QString &, TCityDataRecord &chosen) {
         asked = cityTag;
         chosen = f.nextArea;
         return !chosen.isEmpty();

@@ -18,7 +18,6 @@
 #include "shell/helpwindow.h"
 #include "shell/mainform.h"
 #include "shell/startchecks.h"
-#include "shell/placeholders.h"
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
@@ -49,12 +48,25 @@
 #include <unistd.h>
 
 namespace {
+// A plain screen of the test's own that counts its recalculations.
+class TestScreen : public TChildForm
+{
+public:
+    TestScreen(TMainWindowApi *main, int helpId, QWidget *parent) : TChildForm(main, parent) { helpFileId = helpId; }
+    void GetNewCity(int) override {}
+    void GetUsrDefAve() override {}
+    void ShowCounties() override {}
+    void GetTaxResidency() override {}
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
 // A screen with a field that keeps the keys it sees first.
-class KeyScreen : public TPlaceholderScreen
+class KeyScreen : public TestScreen
 {
 public:
     KeyScreen(TMainWindowApi *main, QWidget *parent)
-        : TPlaceholderScreen(main, QStringLiteral("Keys"), 10025, parent)
+        : TestScreen(main, 10025, parent)
     {
         field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("Field"));
@@ -80,11 +92,11 @@ public:
 };
 
 // A screen that counts how often it was told to read its averages again.
-class ReloadScreen : public TPlaceholderScreen
+class ReloadScreen : public TestScreen
 {
 public:
     ReloadScreen(TMainWindowApi *main, QWidget *parent)
-        : TPlaceholderScreen(main, QStringLiteral("Reloads"), 10025, parent)
+        : TestScreen(main, 10025, parent)
     {
     }
     void ReloadUserDefAreas() override { ++reloads; }
@@ -143,7 +155,7 @@ private:
     std::unique_ptr<TMainForm> main_;
     QTemporaryDir programDir_;
 
-    TPlaceholderScreen *placeholder() const { return qobject_cast<TPlaceholderScreen *>(main_->child()); }
+    TestScreen *testScreen() const { return dynamic_cast<TestScreen *>(main_->child()); }
 
 private slots:
     void initTestCase()
@@ -158,6 +170,8 @@ private slots:
         ctx_.programDir = programDir_.path() + QLatin1Char('/');
         InitializeUnits(ctx_);
         main_ = std::make_unique<TMainForm>(ctx_);
+        // "Other Resources" without the web engine.
+        main_->setResourcesScreen([](TMainWindowApi *main, QWidget *parent) { return new TestScreen(main, 10035, parent); });
         main_->Initialize();
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
@@ -321,14 +335,14 @@ private slots:
     {
         // A screen that counts its recalculations.
         main_->setScreenFactory([](int tab, TMainWindowApi *main, QWidget *parent) -> TChildForm * {
-            return tab == 1 ? new TPlaceholderScreen(main, QStringLiteral("Counting"), 10020, parent) : nullptr;
+            return tab == 1 ? new TestScreen(main, 10020, parent) : nullptr;
         });
         main_->tabControl()->setCurrentIndex(1);
         main_->setScreenFactory(nullptr);
-        const int before = placeholder()->updateCount();
+        const int before = testScreen()->updates;
         main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->trigger();
         QCOMPARE(ctx_.TaxEqualization(), 2);
-        QCOMPARE(placeholder()->updateCount(), before + 1);
+        QCOMPARE(testScreen()->updates, before + 1);
         QVERIFY(main_->menuItem(QStringLiteral("Never Use Tax Equalization"))->isChecked());
         QVERIFY(!main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->isChecked());
         main_->menuItem(QStringLiteral("Use Default Tax Equalization"))->trigger();

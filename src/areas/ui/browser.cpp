@@ -75,6 +75,9 @@ TBrowseMenuState TAreaBrowser::BrowseMenuState(const TArea &area) const
     TRaData &db = *ctx_.raData;
     if (!area.FBrowseOpen || ctx_.radiusSetup)
         off({T::AddToTable, T::CreateAverage});
+    // Areas go into the table while a table screen is shown.
+    if (!ctx_.cityTable)
+        off({T::AddToTable});
     if (area.FBrowseOpen)
         off({T::UserAverages});
     if (ctx_.radiusSetup)
@@ -248,10 +251,6 @@ int TAreaBrowser::FindCell(TArea &area, const TBrowseAreaForm &form, const QStri
 
 int TAreaBrowser::AddToTable(TArea &area)
 {
-    if (!ctx_.cityTable) {
-        ShowInformation(ctx_.Messages(), QStringLiteral("Adding areas to the COL table is not available in this version yet."));
-        return MrAgain;
-    }
     ctx_.raData->Cities().AddCitiesToTable(area.FBrowseSelection, area.AreaId(), *ctx_.cityTable);
     return MrOk;
 }

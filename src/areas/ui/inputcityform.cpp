@@ -206,14 +206,11 @@ void TInputCityForm::CheckAverageBeforeClose()
         false, TUserMessages::Answer::Yes);
     if (answer != TUserMessages::Answer::Yes)
         return;
-    if (ctx_.editUserDefAverages) {
-        ctx_.editUserDefAverages(city->theCity.city.toUpper());
-        // The average may have changed: take it as it is stored now.
-        int idx = 0;
-        if (ctx_.raData->FindCity(city->theCity.city + QStringLiteral(", User-Defined"), idx, false, true))
-            city->theCity = ctx_.raData->CityRecFromIndex(idx, city->FBaseCity);
-    } else
-        ShowInformation(ctx_.Messages(), QStringLiteral("The User-Defined Average editor is not available in this version yet."));
+    ctx_.editUserDefAverages(city->theCity.city.toUpper());
+    // The average may have changed: take it as it is stored now.
+    int idx = 0;
+    if (ctx_.raData->FindCity(city->theCity.city + QStringLiteral(", User-Defined"), idx, false, true))
+        city->theCity = ctx_.raData->CityRecFromIndex(idx, city->FBaseCity);
 }
 
 void TInputCityForm::OkButtonClick()

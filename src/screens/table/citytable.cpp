@@ -15,7 +15,6 @@
 #include "engine/taxes.h"
 #include "engine/twocitycycle.h"
 #include "engine/userinputs.h"
-#include "report/rpttypes.h"
 #include "screens/activity.h"
 
 #include <QDir>
@@ -604,63 +603,6 @@ QString TCityTable::CellText(int row, int i) const
     if (v <= -100.0L || (fValueType != vtPCTDIFF && v <= 0.0L))
         return QString();
     return CurrencyValueStr(double(v), fValueType == vtCOSTS ? 0 : 1);
-}
-
-QString TCityTable::CurrencyPrintStr() const
-{
-    const TCountries &countries = ctx_.db.Countries();
-    const int b = fBaseCity.cntryIdx;
-    int c = fCurrency;
-    bool needed = false;
-    for (int r = 1; r <= fLastRow; ++r) {
-        const int rc = data_[r].cntryIdx;
-        if (data_[r].isEmpty() || rc == 0)
-            continue;
-        if (rc != b || rc != c)
-            needed = true;
-        if (c == b)
-            c = rc;
-    }
-    if (!needed)
-        return QString();
-    const TCountryRec *bRec = countries.Country(b);
-    const TCountryRec *cRec = countries.Country(c);
-    long double divisor = EstExchgRate(countries, b);
-    if (divisor == 0.0L)
-        divisor = 1.0L;
-    const long double rate = EstExchgRate(countries, c) / divisor;
-    return QStringLiteral("1 ") + (bRec ? bRec->f.currency.left(25) : QString()) + QStringLiteral(" = ")
-           + FormatNumber(rate, 0, 5, true) + QLatin1Char(' ') + (cRec ? cRec->f.currencyPlural : QString());
-}
-
-std::optional<QString> TCityTable::ReportVarReturn(const TVariable &v, const TTextWidth &width) const
-{
-    const int loop = v.loopIdx[1];
-    switch (v.id) {
-    case 0: {
-        const QString kind = fValueType == vtPCT      ? QStringLiteral("Percentages")
-                             : fValueType == vtPCTDIFF ? QStringLiteral("Percent Differentials")
-                                                       : QStringLiteral("Annual Costs");
-        return fValueType == vtCOSTS ? kind : QStringLiteral("Cost-of-Living ") + kind;
-    }
-    case 1: return BaseCityName();
-    case 2: return CurrencyName();
-    case 3: return CurrencyValueStr(Earn(v.i[1]).v.toDouble(), 0);
-    case 4: return QString::number(loop);
-    case 5: return AreaName(loop, width ? 800 : 0, width);
-    case 6: {
-        const Real48 c = Cell(loop, v.i[1]);
-        if (c.isZero())
-            return QString();
-        return CurrencyValueStr(c.toDouble(), fValueType == vtCOSTS ? v.i[2] : 1);
-    }
-    case 7: return fCTFileName.isEmpty() ? QStringLiteral("(no file)") : fCTFileName;
-    case 8: return CurrencyPrintStr();
-    case 10: return fLastRow >= loop ? QStringLiteral("T") : QStringLiteral("F");
-    case 11: return Is_M_Used() ? QStringLiteral("(M = 1,000s)") : QString();
-    case 999: return QString();
-    default: return std::nullopt;
-    }
 }
 
 void TCityTable::ShowCounty(int row) const

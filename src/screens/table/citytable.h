@@ -16,7 +16,6 @@ class TActivitySink;
 struct TPricingOptions;
 class TLevelPricer;
 class TTwoCityCycle;
-struct TVariable;
 
 // One earnings level of the table (20 bytes in the table file).
 struct TEarnRec
@@ -54,7 +53,8 @@ public:
 
 // The table of up to 99 destination areas against one base area at five
 // earnings levels (or their per diems) behind the COL and per-diem screens,
-// with its computation, sorting, formatting, report variables and file.
+// with its computation, sorting, formatting and file (its report variables:
+// TCityTableReport).
 // Rows are numbered 1..99, levels 1..5 and cells 1..6.
 class TCityTable : public ICityTableTarget
 {
@@ -169,10 +169,6 @@ public:
     // percentages, whole units for amounts (per diems blank when they round
     // to 0).
     QString CellText(int row, int i) const;
-    QString CurrencyPrintStr() const;
-    // The report variables of the table screens' templates; nullopt for an id
-    // the common report variables answer. width measures in report units.
-    std::optional<QString> ReportVarReturn(const TVariable &v, const TTextWidth &width = {}) const;
 
     // "County: ..." information or one of the two errors, for a row.
     void ShowCounty(int row) const;

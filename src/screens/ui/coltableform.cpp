@@ -17,16 +17,15 @@
 #include "report/templatefile.h"
 #include "report/ui/printdlgs.h"
 #include "screens/table/batchexport.h"
-#include "screens/ui/taxresidencychoice.h"
+#include "screens/table/citytablereport.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/tablefactory.h"
-#include "screens/ui/tableservices.h"
+#include "screens/ui/screenservices.h"
 #include "screens/ui/twocityform.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -349,13 +348,13 @@ void TTableGridView::mouseMoveEvent(QMouseEvent *event)
 // ---------------------------------------------------------------------------
 
 TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
-                             TCityTable &table, TTableServices &services, QWidget *parent)
+                             TCityTable &table, TScreenServices &services, QWidget *parent)
     : TCOLTableForm(mainForm, report, engine, table, services, false, parent)
 {
 }
 
 TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
-                             TCityTable &table, TTableServices &services, bool perDiem, QWidget *parent)
+                             TCityTable &table, TScreenServices &services, bool perDiem, QWidget *parent)
     : TBaseForm(mainForm, report, parent), engine_(engine), table_(table), services_(services), perDiem_(perDiem)
 {
     setObjectName(perDiem ? QStringLiteral("PerDiemTableForm") : QStringLiteral("COLTableForm"));
@@ -370,8 +369,8 @@ TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, T
     // question at exit) takes over again when the screen closes.
     previousHost_ = table_.Host();
     table_.SetHost(this);
-    if (services_.activity && mainForm)
-        table_.SetActivitySink(services_.activity, mainForm->ScreenName());
+    if (services_.Activity() && mainForm)
+        table_.SetActivitySink(services_.Activity(), mainForm->ScreenName());
     gridModel_ = new TTableGridModel(table_, perDiem_, this);
     BuildControls();
     BuildMenus();
@@ -691,17 +690,7 @@ void TCOLTableForm::GetNewCity(int cityTag)
 void TCOLTableForm::GetBaseCity()
 {
     TCityDataRecord chosen;
-    bool ok = false;
-    if (services_.chooseArea) {
-        ok = services_.chooseArea(this, 0, QString(), chosen);
-    } else {
-        const QString text = QInputDialog::getText(this, QStringLiteral("Base City"), QStringLiteral("Area name:"));
-        int idx = 0;
-        if (!text.trimmed().isEmpty() && engine_.db.Cities().BinFindArea(text, idx, false, 0)) {
-            chosen = engine_.db.CityRecFromIndex(idx, true);
-            ok = true;
-        }
-    }
+    const bool ok = services_.ChooseArea(this, 0, chosen);
     if (!ok || chosen.isEmpty())
         return;
     ReleaseTaxResidency(engine_);
@@ -716,18 +705,7 @@ void TCOLTableForm::GetBaseCity()
 void TCOLTableForm::GetDestCity(const QString &firstKey)
 {
     TCityDataRecord chosen;
-    bool ok = false;
-    if (services_.chooseArea) {
-        ok = services_.chooseArea(this, 1, firstKey, chosen);
-    } else {
-        const QString text = QInputDialog::getText(this, QStringLiteral("Destination City"), QStringLiteral("Area name:"),
-                                                   QLineEdit::Normal, firstKey);
-        int idx = 0;
-        if (!text.trimmed().isEmpty() && engine_.db.Cities().BinFindArea(text, idx, false, 0)) {
-            chosen = engine_.db.CityRecFromIndex(idx, false);
-            ok = true;
-        }
-    }
+    const bool ok = services_.ChooseTableArea(this, firstKey, chosen);
     if (ok && !chosen.isEmpty()) {
         const int row = SelRow();
         if (table_.InsertDestCity(chosen, row) && row < TCityTable::MaxRows)
@@ -762,13 +740,7 @@ bool TCOLTableForm::FormKeyUp(QKeyEvent *event)
 
 void TCOLTableForm::BatchExport()
 {
-    auto input = [this](const QString &prompt, QString &text) {
-        if (services_.inputText)
-            return services_.inputText(this, prompt, text);
-        bool ok = false;
-        text = QInputDialog::getText(this, QString(), prompt, QLineEdit::Normal, text, &ok);
-        return ok;
-    };
+    auto input = [this](const QString &prompt, QString &text) { return services_.InputText(this, prompt, text); };
     const QString word = settings::ExportAccessWord.get().toLower();
     QString typed;
     do {
@@ -794,7 +766,7 @@ void TCOLTableForm::IncomeLevels()
 {
     if (perDiem_)
         return;
-    if (!TIncLevForm::Edit(table_, Messages(), this, services_.showHelp))
+    if (!TIncLevForm::Edit(table_, Messages(), this, [this](int topic) { services_.ShowHelp(topic); }))
         return;
     table_.CalcAllCities();
     Redraw();
@@ -868,10 +840,7 @@ void TCOLTableForm::SetValueTypeMenu()
 void TCOLTableForm::GetUsrDefAve()
 {
     // The program reloads the screen's areas once the editor closes.
-    if (services_.editUserDefAverages)
-        services_.editUserDefAverages(this);
-    else
-        ShowInformation(Messages(), QStringLiteral("The user-defined average editor is not available in this version yet."));
+    services_.EditUserDefAverages(this);
 }
 
 void TCOLTableForm::ReloadUserDefAreas()
@@ -893,7 +862,7 @@ void TCOLTableForm::ShowCounties()
 
 void TCOLTableForm::GetTaxResidency()
 {
-    const int country = ChooseTaxResidency(this, services_.chooseCountry, engine_);
+    const int country = services_.ChooseCountry(this, false);
     if (country <= 0)
         return;
     // Fixed until the base area changes; the base area's own values depend
@@ -925,22 +894,18 @@ QString AskTableFileName(QWidget *parent, const QString &current, bool save)
 
 QString TCOLTableForm::SaveTableFileName(const QString &current)
 {
-    if (services_.saveFileName)
-        return services_.saveFileName(this, current);
-    return AskTableFileName(this, current, true);
+    return services_.SaveTableFileName(this, current);
 }
 
 QString TCOLTableForm::LoadTableFileName(const QString &current)
 {
-    if (services_.loadFileName)
-        return services_.loadFileName(this, current);
-    return AskTableFileName(this, current, false);
+    return services_.LoadTableFileName(this, current);
 }
 
 int TCOLTableForm::ChooseCurrency(int current)
 {
     Q_UNUSED(current);
-    return services_.chooseCountry ? services_.chooseCountry(this, true) : 0;
+    return services_.ChooseCountry(this, true);
 }
 
 void TCOLTableForm::ShowTableFileName(const QString &text)
@@ -953,9 +918,7 @@ void TCOLTableForm::ShowTableFileName(const QString &text)
 
 void TCOLTableForm::PrintScreen()
 {
-    const bool ok = services_.printDialog ? services_.printDialog(this)
-                                          : ShowGenPrintDlg(ReportProc.Printer(), context(), this);
-    if (!ok)
+    if (!services_.PrintDialog(this, ReportProc.Printer()))
         return;
     try {
         CreateReport(false, QStringLiteral("Printing COL Table"), TemplateName());
@@ -988,7 +951,7 @@ QString TCOLTableForm::ReportProcVariable(TReportProcessor &proc, TVariable &v)
         const QString text = TCityTable::CurrencyValueStr(double(value), 0);
         return (value == 0 || text == QLatin1String("0")) ? QString() : text;
     }
-    if (const std::optional<QString> answer = table_.ReportVarReturn(v, width))
+    if (const std::optional<QString> answer = TCityTableReport(table_).Variable(v, width))
         return *answer;
     return CommonReportVariable(v, context());
 }
@@ -1049,7 +1012,7 @@ void TCOLTableForm::CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, 
 // ---------------------------------------------------------------------------
 
 TPerDiemTableForm::TPerDiemTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
-                                     TCityTable &table, TTableServices &services, QWidget *parent)
+                                     TCityTable &table, TScreenServices &services, QWidget *parent)
     : TCOLTableForm(mainForm, report, engine, table, services, true, parent)
 {
 }

@@ -14,7 +14,7 @@ class QLabel;
 class QMenu;
 class TClickLabel;
 class TEngineContext;
-struct TTableServices;
+class TScreenServices;
 
 // Paints the data cells: silver row numbers, aqua selected row, fitted names
 // and right-aligned values, a smaller font for what does not fit.
@@ -98,7 +98,7 @@ class TCOLTableForm : public TBaseForm, public ICityTableHost
 
 public:
     TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine, TCityTable &table,
-                  TTableServices &services, QWidget *parent = nullptr);
+                  TScreenServices &services, QWidget *parent = nullptr);
     ~TCOLTableForm() override;
 
     // TChildForm
@@ -185,12 +185,12 @@ public:
 protected:
     // The per-diem screen builds on the same parts.
     TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine, TCityTable &table,
-                  TTableServices &services, bool perDiem, QWidget *parent);
+                  TScreenServices &services, bool perDiem, QWidget *parent);
     void resizeEvent(QResizeEvent *event) override;
 
     TEngineContext &engine_;
     TCityTable &table_;
-    TTableServices &services_;
+    TScreenServices &services_;
     bool perDiem_;
 
 private:
@@ -216,7 +216,7 @@ class TPerDiemTableForm : public TCOLTableForm
 
 public:
     TPerDiemTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine, TCityTable &table,
-                      TTableServices &services, QWidget *parent = nullptr);
+                      TScreenServices &services, QWidget *parent = nullptr);
     ~TPerDiemTableForm() override;
 
     void CreateReport(bool toGifFile, const QString &title, const QString &fn) override;

@@ -1,12 +1,12 @@
 #include "screens/ui/tablefactory.h"
 
 #include "screens/ui/coltableform.h"
-#include "screens/ui/tableservices.h"
+#include "screens/ui/screenservices.h"
 
-TChildForm *CreateTableScreen(int tab, TEngineContext &engine, TReportContext &programReport, TCityTable &table,
-                              TTableServices &services, TMainWindowApi *main, QWidget *parent)
+TChildForm *CreateTableScreen(int tab, TEngineContext &engine, TCityTable &table, TScreenServices &services,
+                              TMainWindowApi *main, QWidget *parent)
 {
-    TReportContext &report = services.report ? *services.report : programReport;
+    TReportContext &report = services.Report();
     TCOLTableForm *form = nullptr;
     if (tab == 1)
         form = new TCOLTableForm(main, report, engine, table, services, parent);

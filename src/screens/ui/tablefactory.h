@@ -6,14 +6,13 @@ class TChildForm;
 class TCityTable;
 class TEngineContext;
 class TMainWindowApi;
-class TReportContext;
-struct TTableServices;
+class TScreenServices;
 
 // The screens of tab 1, "COL Table By Earnings", and tab 2, "Estimated Per
-// Diems", on the program's one city table. programReport answers the
-// reports unless the services bring their own.
-TChildForm *CreateTableScreen(int tab, TEngineContext &engine, TReportContext &programReport, TCityTable &table,
-                              TTableServices &services, TMainWindowApi *main, QWidget *parent);
+// Diems", on the program's one city table, printing with the services'
+// report context.
+TChildForm *CreateTableScreen(int tab, TEngineContext &engine, TCityTable &table, TScreenServices &services,
+                              TMainWindowApi *main, QWidget *parent);
 
 // "Save Table to Disk" / "Load Table From Disk": the chosen path, empty when
 // cancelled.

@@ -4,10 +4,8 @@ class QWidget;
 class TChildForm;
 class TTwoCityCycle;
 class TMainWindowApi;
-class TReportContext;
-struct TTwoCityServices;
+class TScreenServices;
 
-// The screen of tab 0, "Two City Comparison". programReport answers the
-// reports unless the services bring their own.
-TChildForm *CreateTwoCityScreen(TTwoCityCycle &cycle, TReportContext &programReport, TTwoCityServices &services,
-                                TMainWindowApi *main, QWidget *parent);
+// The screen of tab 0, "Two City Comparison", printing with the services'
+// report context.
+TChildForm *CreateTwoCityScreen(TTwoCityCycle &cycle, TScreenServices &services, TMainWindowApi *main, QWidget *parent);

@@ -6,19 +6,15 @@
 #include "base/messages.h"
 #include "base/textutil.h"
 #include "engine/context.h"
-#include "engine/ui/exchgrateform.h"
-#include "engine/ui/houseassform.h"
+#include "areas/counties.h"
 #include "engine/userinputs.h"
 #include "report/reportcontext.h"
 #include "screens/twocity/twocitycharts.h"
 #include "screens/twocity/twocityclipboard.h"
 #include "screens/twocity/twocitygrid.h"
 #include "screens/twocity/twocityreport.h"
-#include "screens/ui/taxresidencychoice.h"
 #include "screens/ui/twocitycharts_ui.h"
-#include "screens/ui/twocityservices.h"
-#include "screens/ui/userdefeditform.h"
-#include "areas/ui/areadialogcontext.h"
+#include "screens/ui/screenservices.h"
 #include "base/ui/mainwindowapi.h"
 
 #include <QApplication>
@@ -27,7 +23,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -313,8 +308,8 @@ void TTwoCityGridView::mouseDoubleClickEvent(QMouseEvent *event)
 // ---------------------------------------------------------------------------
 
 TTwoCityForm::TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TTwoCityCycle &cycle,
-                           TTwoCityServices &services, QWidget *parent)
-    : TBaseForm(mainForm, report, parent), engine_(cycle.Context()), services_(services), model_(cycle, services.shared)
+                           TScreenServices &services, QWidget *parent)
+    : TBaseForm(mainForm, report, parent), engine_(cycle.Context()), services_(services), model_(cycle, services.TwoCityShared())
 {
     setObjectName(QStringLiteral("TwoCityForm"));
     helpFileId = 10015;
@@ -331,8 +326,8 @@ TTwoCityForm::TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TTw
     connect(PageControl1, &QTabWidget::currentChanged, this, &TTwoCityForm::PageControl1Change);
     connect(&model_, &TTwoCityModel::calculated, this, &TTwoCityForm::Redraw);
     connect(&model_, &TTwoCityModel::areaChanged, this, &TTwoCityForm::RefreshAreaLabels);
-    if (services_.activity && mainForm)
-        model_.SetActivitySink(services_.activity, mainForm->ScreenName());
+    if (services_.Activity() && mainForm)
+        model_.SetActivitySink(services_.Activity(), mainForm->ScreenName());
     resize(633, 553);
     model_.Create();
     OwnRentField->setCurrentIndex(model_.Own() ? 1 : 0);
@@ -745,42 +740,14 @@ void TTwoCityForm::OwnRentChanged(int index)
 void TTwoCityForm::GetNewCity(int cityTag)
 {
     TCityDataRecord chosen;
-    bool ok = false;
-    if (services_.chooseArea) {
-        ok = services_.chooseArea(this, cityTag, chosen);
-    } else {
-        // Stand-in until the area dialogs are wired: a name prefix.
-        const QString text = QInputDialog::getText(this, cityTag == 0 ? QStringLiteral("Base City")
-                                                                      : QStringLiteral("Destination City"),
-                                                   QStringLiteral("Area name:"));
-        int idx = 0;
-        if (!text.trimmed().isEmpty()) {
-            if (engine_.db.Cities().BinFindArea(text, idx, false, 0)) {
-                chosen = engine_.db.CityRecFromIndex(idx, cityTag == 0);
-                ok = true;
-            } else {
-                ShowInformation(context().Messages(), QStringLiteral("No City Begins With These Letters: ") + text);
-            }
-        }
-    }
-    if (ok && !chosen.isEmpty())
+    if (services_.ChooseArea(this, cityTag, chosen) && !chosen.isEmpty())
         model_.AreaChosen(cityTag, chosen);
 }
 
 void TTwoCityForm::GetUsrDefAve()
 {
     // The program reloads the screen's areas once the editor closes.
-    if (services_.editUserDefAverages) {
-        services_.editUserDefAverages(this);
-        return;
-    }
-    // Without the program's area dialogs (tests), a context of its own.
-    TAreaDialogContext dialogs;
-    dialogs.raData = &engine_.db;
-    dialogs.messages = &context().Messages();
-    dialogs.showHelp = services_.showHelp;
-    EditUserDefAverages(this, dialogs, QString(), false);
-    ReloadUserDefAreas();
+    services_.EditUserDefAverages(this);
 }
 
 void TTwoCityForm::ReloadUserDefAreas()
@@ -790,15 +757,14 @@ void TTwoCityForm::ReloadUserDefAreas()
 
 void TTwoCityForm::ShowCounties()
 {
-    if (services_.showCounties)
-        services_.showCounties(this);
-    else
-        ShowInformation(context().Messages(), QStringLiteral("The counties display is not available in this version yet."));
+    const TTwoCityCycle &cycle = model_.Cycle();
+    ShowInformation(context().Messages(),
+                    CountyMessage(cycle.Base(), cycle.Dest(), engine_.db.Counties(), engine_.db.Countries()));
 }
 
 void TTwoCityForm::GetTaxResidency()
 {
-    const int country = ChooseTaxResidency(this, services_.chooseCountry, engine_);
+    const int country = services_.ChooseCountry(this, false);
     if (country > 0)
         model_.SetTaxResidency(country);
 }
@@ -827,7 +793,7 @@ bool TTwoCityForm::FormKeyPress(QKeyEvent *event)
 
 void TTwoCityForm::ChangeCurrency(int item)
 {
-    const int country = services_.chooseCountry ? services_.chooseCountry(this, true) : 0;
+    const int country = services_.ChooseCountry(this, true);
     if (country <= 0)
         return;
     model_.ChangeCurrency(TTwoCityModel::TCurrencyChange(item), country);
@@ -835,17 +801,13 @@ void TTwoCityForm::ChangeCurrency(int item)
 
 void TTwoCityForm::ModifyExchangeRate()
 {
-    const bool ok = services_.exchangeRateDialog ? services_.exchangeRateDialog(this, engine_, fExchangeRate)
-                                                 : ChangeExchangeRate(this, engine_.db.Countries(), fExchangeRate,
-                                                                      context().DataDate(), context().showHelp)
-                                                       == 1;
-    if (ok)
+    if (services_.ExchangeRateDialog(this, engine_, fExchangeRate))
         model_.CalculateCOL(0);
 }
 
 void TTwoCityForm::UsDollarExchangeRate()
 {
-    const int country = services_.chooseCountry ? services_.chooseCountry(this, false) : UsCountryIdx;
+    const int country = services_.ChooseCountry(this, false);
     if (country <= 0)
         return;
     fExchangeRate = country;
@@ -869,9 +831,7 @@ void TTwoCityForm::HousingAssumptions()
 {
     if (!model_.Own())
         return;
-    const bool ok = services_.housingDialog ? services_.housingDialog(this, model_.Cycle())
-                                            : HousingAssumptionsDialog(this, model_.Cycle(), context().showHelp);
-    if (ok)
+    if (services_.HousingDialog(this, model_.Cycle()))
         model_.CalculateCOL(0);
 }
 
@@ -931,10 +891,7 @@ int TTwoCityForm::HelpTopicForRow(int row) const
 
 void TTwoCityForm::ShowHelp(int topic)
 {
-    if (services_.showHelp)
-        services_.showHelp(topic);
-    else if (context().showHelp)
-        context().showHelp(topic);
+    services_.ShowHelp(topic);
 }
 
 // ---------------------------------------------------------------------------

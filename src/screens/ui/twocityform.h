@@ -22,7 +22,7 @@ class QTableView;
 class TColGraphView;
 class TPieChartView;
 class TTwoCityGridModel;
-struct TTwoCityServices;
+class TScreenServices;
 class TTwoCityReport;
 
 // A whole-number input field: thousands separators, a digit limit, red when
@@ -109,7 +109,7 @@ class TTwoCityForm : public TBaseForm
 
 public:
     TTwoCityForm(TMainWindowApi *mainForm, TReportContext &report, TTwoCityCycle &cycle,
-                 TTwoCityServices &services, QWidget *parent = nullptr);
+                 TScreenServices &services, QWidget *parent = nullptr);
     ~TTwoCityForm() override;
 
     // TChildForm
@@ -224,7 +224,7 @@ private:
     void TakeCharts();
 
     TEngineContext &engine_;
-    TTwoCityServices &services_;
+    TScreenServices &services_;
     TTwoCityModel model_;
     TTwoCityGridModel *gridModel_ = nullptr;
     TTwoCityCharts charts_;

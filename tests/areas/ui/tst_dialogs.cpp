@@ -16,6 +16,7 @@
 #include "base/messages.h"
 #include "areas/fixture.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -304,6 +305,9 @@ void TestDialogs::averageWithMissingAreasOffersEditor()
     Db().UserAve().AddToFile(QStringLiteral("Lost Places"), areas, 1, -1, -1, data, 38, 195);
     Db().UserAve().AddToMemory(QStringLiteral("Lost Places"), data, 38, 195);
     TCityDataRecord area;
+    QString edited;
+    ctx.editUserDefAverages = [&edited](const QString &name) { edited = name; };
+    const auto noEditor = qScopeGuard([this] { ctx.editUserDefAverages = nullptr; });
     WhenModalUp("TInputCityForm", [](QWidget *w) {
         auto *form = static_cast<TInputCityForm *>(w);
         QTest::keyClicks(form->Edit1, QStringLiteral("lost"));
@@ -314,16 +318,6 @@ void TestDialogs::averageWithMissingAreasOffersEditor()
     QCOMPARE(messages->asked, QStringList{QStringLiteral(
         "This User-Defined Average contains areas that are no longer in the database and should be edited before use."
         "\n\nWould you like to edit this User-Defined Average now?")});
-    QCOMPARE(messages->shown, QStringList{QStringLiteral("The User-Defined Average editor is not available in this version yet.")});
-
-    QString edited;
-    ctx.editUserDefAverages = [&edited](const QString &name) { edited = name; };
-    WhenModalUp("TInputCityForm", [](QWidget *w) {
-        auto *form = static_cast<TInputCityForm *>(w);
-        QTest::keyClicks(form->Edit1, QStringLiteral("lost"));
-        QTest::keyClick(form->Edit1, Qt::Key_Return);
-    });
-    QCOMPARE(InputCity(nullptr, ctx, area, QStringLiteral("Base"), QString(), false, true), int(QDialog::Accepted));
     QCOMPARE(edited, QStringLiteral("LOST PLACES"));
 }
 
@@ -504,6 +498,13 @@ void TestDialogs::menuCommandsPerCollection()
     TCountries &countries = Db().Countries();
     countries.FBrowseOpen = true;
     countries.FBrowseSelection = {{QStringLiteral("United States"), UsCountryIdx}};
+    // Areas go into the table only while a table screen is shown.
+    QVERIFY(!browser.BrowseMenuState(countries).enabled[T::AddToTable]);
+    struct : ICityTableTarget {
+        bool AddCityByIndex(int) override { return true; }
+    } table;
+    ctx.cityTable = &table;
+    const auto noTable = qScopeGuard([this] { ctx.cityTable = nullptr; });
     st = browser.BrowseMenuState(countries);
     QVERIFY(!st.enabled[T::Countries] && st.enabled[T::Counties] && !st.enabled[T::UserAverages]);
     QVERIFY(st.enabled[T::AddToTable] && st.enabled[T::CreateAverage]);

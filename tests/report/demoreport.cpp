@@ -1,12 +1,7 @@
-#include "report/ui/demoreport.h"
+#include "demoreport.h"
 
-#include "base/errors.h"
-#include "base/messages.h"
 #include "report/reportcontext.h"
-#include "report/ui/printdlgs.h"
-#include "report/ui/printerproc.h"
 
-#include <QBuffer>
 #include <QFile>
 
 namespace {
@@ -15,7 +10,7 @@ constexpr int DemoRows = 90;
 
 QByteArray DemoReportTemplate()
 {
-    QFile f(QStringLiteral(":/report/templates/demo.prt"));
+    QFile f(qEnvironmentVariable("MOVARA_SOURCE_DIR") + QStringLiteral("/tests/report/demo.prt"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("Demonstration template missing.\r\n");
 }
 
@@ -34,22 +29,5 @@ QString DemoReportVariable(const TVariable &v, TReportContext &context)
     case 55: return amount(20 + row % 5, 3);
     case 56: return amount(40 + row, 11);
     default: return CommonReportVariable(v, context);
-    }
-}
-
-void PrintDemoReport(QWidget *parent, TReportContext &context)
-{
-    TPrinterReportProcessor proc;
-    proc.messages = &context.Messages();
-    if (!ShowGenPrintDlg(proc.Printer(), context, parent))
-        return;
-    QBuffer stream;
-    stream.setData(DemoReportTemplate());
-    stream.open(QIODevice::ReadOnly);
-    proc.OnVariable = [&context](TReportProcessor &, TVariable &v, QByteArray &) { return DemoReportVariable(v, context); };
-    try {
-        proc.PrintPreviewInit(QStringLiteral("Demonstration Report"), QString(), true, true, &stream);
-    } catch (const EMovaraError &e) {
-        ShowError(context.Messages(), e.message());
     }
 }

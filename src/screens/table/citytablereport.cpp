@@ -1,0 +1,65 @@
+#include "screens/table/citytablereport.h"
+
+#include "areas/countries.h"
+#include "areas/areadatabase.h"
+#include "base/textutil.h"
+#include "engine/context.h"
+#include "engine/currency.h"
+#include "report/rpttypes.h"
+
+QString TCityTableReport::CurrencyNote() const
+{
+    const TCountries &countries = t_.Context().db.Countries();
+    const int b = t_.BaseCity().cntryIdx;
+    int c = t_.CurrencyId();
+    bool needed = false;
+    for (int r = 1; r <= t_.LastRow(); ++r) {
+        const int rc = t_.Row(r).cntryIdx;
+        if (t_.Row(r).isEmpty() || rc == 0)
+            continue;
+        if (rc != b || rc != c)
+            needed = true;
+        if (c == b)
+            c = rc;
+    }
+    if (!needed)
+        return QString();
+    const TCountryRec *bRec = countries.Country(b);
+    const TCountryRec *cRec = countries.Country(c);
+    long double divisor = EstExchgRate(countries, b);
+    if (divisor == 0.0L)
+        divisor = 1.0L;
+    const long double rate = EstExchgRate(countries, c) / divisor;
+    return QStringLiteral("1 ") + (bRec ? bRec->f.currency.left(25) : QString()) + QStringLiteral(" = ")
+           + FormatNumber(rate, 0, 5, true) + QLatin1Char(' ') + (cRec ? cRec->f.currencyPlural : QString());
+}
+
+std::optional<QString> TCityTableReport::Variable(const TVariable &v, const TTextWidth &width) const
+{
+    const int loop = v.loopIdx[1];
+    switch (v.id) {
+    case 0: {
+        const QString kind = t_.ValueType() == vtPCT      ? QStringLiteral("Percentages")
+                             : t_.ValueType() == vtPCTDIFF ? QStringLiteral("Percent Differentials")
+                                                       : QStringLiteral("Annual Costs");
+        return t_.ValueType() == vtCOSTS ? kind : QStringLiteral("Cost-of-Living ") + kind;
+    }
+    case 1: return t_.BaseCityName();
+    case 2: return t_.CurrencyName();
+    case 3: return TCityTable::CurrencyValueStr(t_.Earn(v.i[1]).v.toDouble(), 0);
+    case 4: return QString::number(loop);
+    case 5: return t_.AreaName(loop, width ? 800 : 0, width);
+    case 6: {
+        const Real48 c = t_.Cell(loop, v.i[1]);
+        if (c.isZero())
+            return QString();
+        return TCityTable::CurrencyValueStr(c.toDouble(), t_.ValueType() == vtCOSTS ? v.i[2] : 1);
+    }
+    case 7: return t_.CTFileName().isEmpty() ? QStringLiteral("(no file)") : t_.CTFileName();
+    case 8: return CurrencyNote();
+    case 10: return t_.LastRow() >= loop ? QStringLiteral("T") : QStringLiteral("F");
+    case 11: return t_.Is_M_Used() ? QStringLiteral("(M = 1,000s)") : QString();
+    case 999: return QString();
+    default: return std::nullopt;
+    }
+}
