@@ -620,6 +620,10 @@ void TestTableForms::screenshots()
             f.form->SetValueType(vtPCT);
         f.form->SelectRow(2);
         f.form->Redraw();
+        // The cost table says whose household its values price.
+        QCOMPARE(f.form->HouseholdNote->isVisibleTo(f.form), !perDiem);
+        QCOMPARE(f.form->HouseholdNote->text(),
+                 QStringLiteral("Table values assume the default household at each earnings level; see Methodology."));
         QVERIFY(SaveScreenshot(f.form, QStringLiteral("tableforms"), perDiem ? QStringLiteral("perdiem") : QStringLiteral("coltable")));
     }
 }

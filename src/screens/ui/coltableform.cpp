@@ -43,7 +43,7 @@ constexpr int kColWidths[] = {32, 180, 64, 64, 64, 64, 64, 59};
 constexpr int kPerDiemWidths[] = {32, 180, 96, 96, 96, 96};
 constexpr int kHeadingHeight = 48;
 constexpr int kRowHeight = 18;
-constexpr int kTitleHeight = 46;
+constexpr int kTitleHeight = 60;
 
 QFont GridFont(int points, bool bold = false)
 {
@@ -433,11 +433,23 @@ void TCOLTableForm::BuildControls()
     TaxResidencyLabel = clickLabel("TaxResidencyLabel");
     TaxResidencyLabel->setGeometry(444, 26, 170, 16);
     connect(TaxResidencyLabel, &TClickLabel::pressed, this, [this] { GetTaxResidency(); });
+    // Why a table value differs from the two-city screen's at the same
+    // earnings (the methodology document explains it).
+    HouseholdNote = new QLabel(QStringLiteral("Table values assume the default household at each earnings level; "
+                                              "see Methodology."),
+                               TitlePanel);
+    HouseholdNote->setObjectName(QStringLiteral("HouseholdNote"));
+    QFont note = font();
+    note.setItalic(true);
+    HouseholdNote->setFont(note);
+    HouseholdNote->setStyleSheet(QStringLiteral("color: #555555;"));
+    HouseholdNote->setGeometry(8, 43, 600, 16);
     if (perDiem_) {
         ValueTypeLabel->hide();
         HomeRentPanel->hide();
         Label1->hide();
         TaxResidencyLabel->hide();
+        HouseholdNote->hide();
     }
 
     Grid = new TTableGridView(ClientPanel);

@@ -157,6 +157,7 @@ public:
     TClickLabel *ValueTypeLabel = nullptr;
     QLabel *HomeRentPanel = nullptr;
     QLabel *Label1 = nullptr;
+    QLabel *HouseholdNote = nullptr;   // the table values' household, under the title
     TClickLabel *TaxResidencyLabel = nullptr;
     TTableGridView *Grid = nullptr;
     TTableHeaderView *GridHeader = nullptr;
