@@ -6,6 +6,7 @@
 #include "areas/areadatabase.h"
 #include "base/messages.h"
 #include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "screens/table/citytable.h"
 
 #include <QCoreApplication>
@@ -28,14 +29,16 @@ struct TTableWorld
         options.messages = &messages;
         db = TRaData::Load(TFuzzDatabase::Instance().Dir(), options);
         ctx = std::make_unique<TEngineContext>(*db);
-        ctx->InstallHouseDefaultsHook();
-        ctx->baseCity = db->USNatCity();
-        ctx->CreateEngine();
+        cycle = std::make_unique<TTwoCityCycle>(*ctx);
+        ctx->InstallHouseDefaultsHook([this] { return cycle->EarnUS(); });
+        cycle->SetBaseArea(db->USNatCity());
         table = std::make_unique<TCityTable>(*ctx);
+        table->SetComparison(cycle.get());
     }
     TQuietMessages messages;
     std::unique_ptr<TRaData> db;
     std::unique_ptr<TEngineContext> ctx;
+    std::unique_ptr<TTwoCityCycle> cycle;
     std::unique_ptr<TCityTable> table;
 };
 
