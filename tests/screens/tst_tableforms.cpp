@@ -316,9 +316,12 @@ void TestTableForms::valueTypeAndSortMenus()
     const QString cell = f.form->GridModel().index(0, 7).data().toString();
     QVERIFY2(cell.contains(QLatin1Char('.')) && cell.section(QLatin1Char('.'), 1).size() == 1, qPrintable(cell));
 
+    // The rows as filled are in no order: no key is ticked.
+    emit f.form->SortMenu->aboutToShow();
+    for (QAction *a : f.form->SortItems)
+        QVERIFY2(!a->isChecked(), qPrintable(a->text()));
     // Level items carry the levels; sorting by the average, descending, then
     // ascending by the same column.
-    emit f.form->SortMenu->aboutToShow();
     QCOMPARE(f.form->SortItems.at(1)->text(), QStringLiteral("20,000 Column"));
     f.form->DescendingItem->trigger();
     f.form->SortItems.at(6)->trigger();
@@ -330,7 +333,12 @@ void TestTableForms::valueTypeAndSortMenus()
     QCOMPARE(f.table->SortIndex(), 6);
     for (int row = 1; row < 4; ++row)
         QVERIFY(f.table->Cell(row, 6).toLongDouble() <= f.table->Cell(row + 1, 6).toLongDouble());
+    emit f.form->SortMenu->aboutToShow();
     QVERIFY(f.form->SortItems.at(6)->isChecked());
+    // A row put out of its place takes the tick away again.
+    f.table->PutDestCity(f.Area(QStringLiteral("Beverly Hills"), false), 9);
+    emit f.form->SortMenu->aboutToShow();
+    QVERIFY(!f.form->SortItems.at(6)->isChecked());
 }
 
 void TestTableForms::incomeLevelsDialog()

@@ -525,29 +525,37 @@ void TCityTable::SetSort(int index, bool ascend)
     sortAscend = ascend;
 }
 
-void TCityTable::SortCityTable()
+TCityTable::TSortKeys TCityTable::SortKeys() const
 {
     // Upper-case names are compared as the bytes of the stored names.
-    std::array<QByteArray, MaxRows + 1> keys;
+    TSortKeys keys;
     if (sortIndex == 0)
         for (int r = 1; r <= MaxRows; ++r)
             if (!data_[r].isEmpty())
                 keys[r] = ctx_.db.CityName(data_[r], true, 0).toLatin1();
-    auto better = [&](int cand, int best) {
-        if (sortIndex == 0) {
-            const int c = keys[cand].compare(keys[best]);
-            return sortAscend ? c < 0 : c > 0;
-        }
-        const long double a = L(cells_[cand][std::size_t(sortIndex - 1)]);
-        const long double b = L(cells_[best][std::size_t(sortIndex - 1)]);
-        return sortAscend ? a < b : a > b;
-    };
+    return keys;
+}
+
+bool TCityTable::SortsBefore(const TSortKeys &keys, int a, int b) const
+{
+    if (sortIndex == 0) {
+        const int c = keys[a].compare(keys[b]);
+        return sortAscend ? c < 0 : c > 0;
+    }
+    const long double x = L(cells_[a][std::size_t(sortIndex - 1)]);
+    const long double y = L(cells_[b][std::size_t(sortIndex - 1)]);
+    return sortAscend ? x < y : x > y;
+}
+
+void TCityTable::SortCityTable()
+{
+    TSortKeys keys = SortKeys();
     for (int i = 1; i < MaxRows; ++i) {
         int best = 0;
         for (int j = i; j <= MaxRows; ++j) {
             if (data_[j].isEmpty())
                 continue;
-            if (best == 0 || better(j, best))
+            if (best == 0 || SortsBefore(keys, j, best))
                 best = j;
         }
         if (best == 0)
@@ -560,6 +568,23 @@ void TCityTable::SortCityTable()
     }
     fModified = true;
     GetLastRow();
+}
+
+bool TCityTable::RowsInSortOrder() const
+{
+    // As SortCityTable leaves them: the rows together from the first, none
+    // after its successor in the order.
+    const TSortKeys keys = SortKeys();
+    bool gap = false;
+    for (int r = 1; r <= MaxRows; ++r) {
+        if (data_[r].isEmpty()) {
+            gap = true;
+            continue;
+        }
+        if (gap || (r > 1 && SortsBefore(keys, r, r - 1)))
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -160,6 +160,8 @@ public:
     bool SortAscend() const { return sortAscend; }
     void SetSort(int index, bool ascend);
     void SortCityTable();
+    // Whether the rows stand as SortCityTable puts them by the current key.
+    bool RowsInSortOrder() const;
 
     // Formatting.
     static QString CurrencyValueStr(double v, int acc);
@@ -198,6 +200,9 @@ public:
     QByteArray Encode() const;
 
 private:
+    using TSortKeys = std::array<QByteArray, MaxRows + 1>;
+    TSortKeys SortKeys() const;
+    bool SortsBefore(const TSortKeys &keys, int a, int b) const;
     // The program-wide tax choices the rows are priced with.
     TPricingOptions PricingOptions() const;
     Real48 LocalCalcCol(TLevelPricer &pricer, const TCityDataRecord &area, int level, bool national) const;

@@ -529,6 +529,8 @@ void TCOLTableForm::BuildMenus()
     SortMenu = ViewMenu->addMenu(QStringLiteral("&Sort Rows"));
     SortMenu->setObjectName(QStringLiteral("SortMenu"));
     auto *sortGroup = new QActionGroup(this);
+    // No key is ticked while the rows are not in its order.
+    sortGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (int i = 0; i <= 6; ++i) {
         QAction *a = SortMenu->addAction(i == 0 ? QStringLiteral("By City Name")
                                                 : i == 6 ? QStringLiteral("Average Column") : QString());
@@ -822,6 +824,9 @@ void TCOLTableForm::SortRowsAboutToShow()
         }
     }
     SortItems[6]->setVisible(!perDiem_);
+    const bool sorted = table_.RowsInSortOrder();
+    for (int i = 0; i < SortItems.size(); ++i)
+        SortItems[i]->setChecked(sorted && i == table_.SortIndex());
 }
 
 void TCOLTableForm::SortItemClick(QAction *item)
