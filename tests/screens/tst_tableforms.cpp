@@ -628,6 +628,11 @@ void TestTableForms::screenshots()
             f.form->SetValueType(vtPCT);
         f.form->SelectRow(2);
         f.form->Redraw();
+        // No shortfall shows as 0, not as an empty cell.
+        if (perDiem) {
+            QCOMPARE(f.form->GridModel().index(0, 4).data().toString(), QStringLiteral("0"));
+            QCOMPARE(f.form->GridModel().index(0, 5).data().toString(), QStringLiteral("0"));
+        }
         // The cost table says whose household its values price.
         QCOMPARE(f.form->HouseholdNote->isVisibleTo(f.form), !perDiem);
         QCOMPARE(f.form->HouseholdNote->text(),

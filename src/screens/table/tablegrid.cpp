@@ -26,7 +26,10 @@ QString TTableGridModel::ValueText(int row, int col, bool &blank) const
     const long double v = table_.Cell(row, c).toLongDouble();
     if (perDiem_) {
         const QString text = FormatNumber(v, 0, 0, true);
-        return (text == QLatin1String("0") || text == QLatin1String("-0")) ? QString() : text;
+        const bool zero = text == QLatin1String("0") || text == QLatin1String("-0");
+        // No shortfall is a shortfall of 0; a rate of 0 is no rate at all.
+        const bool shortfall = c == 3 || c == 4;   // the analysis's two columns
+        return zero ? (shortfall ? QStringLiteral("0") : QString()) : text;
     }
     const TValueType vt = table_.ValueType();
     if (c <= TCityTable::Levels && table_.Earn(c).v.isZero() && v == 0)
