@@ -161,6 +161,8 @@ private slots:
     void mouseOnDataRows();
     void fixedRowClicks();
     void valueTypeAndSortMenus();
+    void printPreview_data();
+    void printPreview();
     void incomeLevelsDialog();
     void insertAndDeleteRows();
     void clipboardLines();
@@ -339,6 +341,33 @@ void TestTableForms::valueTypeAndSortMenus()
     f.table->PutDestCity(f.Area(QStringLiteral("Beverly Hills"), false), 9);
     emit f.form->SortMenu->aboutToShow();
     QVERIFY(!f.form->SortItems.at(6)->isChecked());
+}
+
+void TestTableForms::printPreview_data()
+{
+    QTest::addColumn<bool>("perDiem");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("cost table") << false << "Print Preview: Printing COL Table";
+    QTest::newRow("per diems") << true << "Print Preview: Printing Per Diem Table";
+}
+
+// File > Print Preview shows the table's report, as on the two-city screen.
+void TestTableForms::printPreview()
+{
+    QFETCH(bool, perDiem);
+    QFETCH(QString, title);
+    TTableFixture f(perDiem);
+    f.Fill(kFour);
+    QString shown;
+    WhenModalUp("TRpcprevForm", [&shown](QWidget *w) {
+        shown = w->windowTitle();
+        static_cast<QDialog *>(w)->accept();
+    });
+    QAction *preview = f.form->findChild<QAction *>(QStringLiteral("Print Pre&view"));
+    QVERIFY(preview);
+    preview->trigger();
+    QCOMPARE(shown, title);
+    QVERIFY(f.messages->shown.isEmpty());
 }
 
 void TestTableForms::incomeLevelsDialog()

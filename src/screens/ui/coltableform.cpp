@@ -507,6 +507,7 @@ void TCOLTableForm::BuildMenus()
         Redraw();
     });
     item(FileMenu, QStringLiteral("&Save"), [this] { table_.UserSaveToDisk(); });
+    item(FileMenu, QStringLiteral("Print Pre&view"), &TCOLTableForm::PrintPreview);
     FileMenu->addSeparator();
 
     EditMenu = new QMenu(QStringLiteral("&Edit"), this);
@@ -940,6 +941,18 @@ void TCOLTableForm::PrintScreen()
     try {
         CreateReport(false, QStringLiteral("Printing COL Table"), TemplateName());
     } catch (const EAbort &) {
+    } catch (const EMovaraError &e) {
+        ShowError(Messages(), e.message());
+    }
+}
+
+void TCOLTableForm::PrintPreview()
+{
+    // The report File > Print prints, page by page on the screen.
+    try {
+        PrintLastRow = table_.GetLastRow();
+        ReportProc.PrintPreviewInit(perDiem_ ? QStringLiteral("Printing Per Diem Table") : QStringLiteral("Printing COL Table"),
+                                    ResolveTemplateName(context().ProgramDir(), TemplateName()), true, true, nullptr);
     } catch (const EMovaraError &e) {
         ShowError(Messages(), e.message());
     }

@@ -103,6 +103,8 @@ public:
 
     // TChildForm
     void PrintScreen() override;
+    // File > Print Preview: the table's report in the preview window.
+    void PrintPreview();
     bool CopyToClipboard(QChar separator) override;
     void ReloadUserDefAreas() override;
     bool FormKeyUp(QKeyEvent *event) override;
