@@ -383,8 +383,17 @@ void TestCityTable::exchangeNote()
     t.PutDestCity(toronto, 2);
     const TCountries &c = f.db->Countries();
     const QString rate = QString::number(double(EstExchgRate(c, CanadaCountryIdx)), 'f', 5);
-    QCOMPARE(TCityTableReport(t).CurrencyNote(), QStringLiteral("1 ") + c.Country(UsCountryIdx)->f.currency + QStringLiteral(" = ")
-                                       + rate + QLatin1Char(' ') + c.Country(CanadaCountryIdx)->f.currencyPlural);
+    const QString canada = QStringLiteral("1 ") + c.Country(UsCountryIdx)->f.currency + QStringLiteral(" = ") + rate
+                           + QLatin1Char(' ') + c.Country(CanadaCountryIdx)->f.currencyPlural;
+    QCOMPARE(TCityTableReport(t).CurrencyNote(), canada);
+    // Rows of several currencies: a rate for each, once.
+    t.PutDestCity(f.Area("Tokyo", false), 3);
+    t.PutDestCity(f.Area("Vancouver", false), 4);
+    const QString note = TCityTableReport(t).CurrencyNote();
+    QVERIFY2(note.startsWith(canada + QStringLiteral("; 1 ") + c.Country(UsCountryIdx)->f.currency + QStringLiteral(" = ")),
+             qPrintable(note));
+    QCOMPARE(note.count(QStringLiteral("; ")), 1);
+    QVERIFY2(note.endsWith(c.Country(f.Area("Tokyo", false).cntryIdx)->f.currencyPlural), qPrintable(note));
 }
 
 void TestCityTable::sortKeepsFirstOfEqualsAndMovesEmptyRows()

@@ -9,29 +9,33 @@
 
 QString TCityTableReport::CurrencyNote() const
 {
+    // One rate for each currency other than the base area's: the table's
+    // own first, then the rows' in their order.
     const TCountries &countries = t_.Context().db.Countries();
     const int b = t_.BaseCity().cntryIdx;
-    int c = t_.CurrencyId();
-    bool needed = false;
-    for (int r = 1; r <= t_.LastRow(); ++r) {
-        const int rc = t_.Row(r).cntryIdx;
-        if (t_.Row(r).isEmpty() || rc == 0)
-            continue;
-        if (rc != b || rc != c)
-            needed = true;
-        if (c == b)
-            c = rc;
-    }
-    if (!needed)
-        return QString();
     const TCountryRec *bRec = countries.Country(b);
-    const TCountryRec *cRec = countries.Country(c);
-    long double divisor = EstExchgRate(countries, b);
-    if (divisor == 0.0L)
-        divisor = 1.0L;
-    const long double rate = EstExchgRate(countries, c) / divisor;
-    return QStringLiteral("1 ") + (bRec ? bRec->f.currency.left(25) : QString()) + QStringLiteral(" = ")
-           + FormatNumber(rate, 0, 5, true) + QLatin1Char(' ') + (cRec ? cRec->f.currencyPlural : QString());
+    const QString baseCurrency = bRec ? bRec->f.currency : QString();
+    QList<int> shown;
+    QStringList names, notes;
+    auto add = [&](int c) {
+        const TCountryRec *cRec = countries.Country(c);
+        const QString plural = cRec ? cRec->f.currencyPlural : QString();
+        if (c == 0 || c == b || shown.contains(c) || names.contains(plural) || (cRec && cRec->f.currency == baseCurrency))
+            return;
+        shown << c;
+        names << plural;
+        long double divisor = EstExchgRate(countries, b);
+        if (divisor == 0.0L)
+            divisor = 1.0L;
+        const long double rate = EstExchgRate(countries, c) / divisor;
+        notes << QStringLiteral("1 ") + baseCurrency.left(25) + QStringLiteral(" = ") + FormatNumber(rate, 0, 5, true)
+                     + QLatin1Char(' ') + plural;
+    };
+    add(t_.CurrencyId());
+    for (int r = 1; r <= t_.LastRow(); ++r)
+        if (!t_.Row(r).isEmpty())
+            add(t_.Row(r).cntryIdx);
+    return notes.join(QStringLiteral("; "));
 }
 
 std::optional<QString> TCityTableReport::Variable(const TVariable &v, const TTextWidth &width) const
