@@ -215,6 +215,8 @@ void TestTableForms::typedKeys_data()
     QTest::newRow("letter") << QStringLiteral("h") << QStringList{QStringLiteral("1:H")};
     QTest::newRow("capital") << QStringLiteral("T") << QStringList{QStringLiteral("1:T")};
     QTest::newRow("digit and punctuation") << QStringLiteral("5,.") << QStringList{};
+    // A fast typist's letters all reach the dialog, not only the first.
+    QTest::newRow("typed fast") << QStringLiteral("atlan") << QStringList{QStringLiteral("1:Atlan")};
 }
 
 void TestTableForms::typedKeys()
@@ -229,7 +231,9 @@ void TestTableForms::typedKeys()
     f.form->SelectRow(1);
     f.form->Grid->setFocus();
     QTest::keyClicks(f.form->Grid, keys);
-    QCOMPARE(f.picks, picks);
+    // The dialog opens once the typing pauses.
+    QTest::qWait(TCOLTableForm::TypeAheadMs * 2);
+    QTRY_COMPARE(f.picks, picks);
     if (picks.isEmpty()) {
         QCOMPARE(f.table->GetLastRow(), 1);
         return;

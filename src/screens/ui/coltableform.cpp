@@ -32,6 +32,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 const QColor kSilver(192, 192, 192);
@@ -736,10 +739,24 @@ bool TCOLTableForm::FormKeyPress(QKeyEvent *event)
     const QString text = event->text();
     if (text.size() != 1 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
+    // The first letter starts the name; what follows within a moment joins
+    // it, then the dialog opens with all of it.
+    if (!typeAhead_.isEmpty()) {
+        typeAhead_ += text;
+        typeAheadTimer_->start();
+        return true;
+    }
     const QChar c = text.at(0).toUpper();
     if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
         return false;
-    GetDestCity(QString(c));
+    if (!typeAheadTimer_) {
+        typeAheadTimer_ = new QTimer(this);
+        typeAheadTimer_->setSingleShot(true);
+        typeAheadTimer_->setInterval(TypeAheadMs);
+        connect(typeAheadTimer_, &QTimer::timeout, this, [this] { GetDestCity(std::exchange(typeAhead_, QString())); });
+    }
+    typeAhead_ = QString(c);
+    typeAheadTimer_->start();
     return true;
 }
 

@@ -5,8 +5,11 @@
 #include "screens/table/tablegrid.h"
 
 #include <QHeaderView>
+#include <QString>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+class QTimer;
 
 class QAction;
 class QActionGroup;
@@ -109,6 +112,10 @@ public:
     void ReloadUserDefAreas() override;
     bool FormKeyUp(QKeyEvent *event) override;
     bool FormKeyPress(QKeyEvent *event) override;
+    // How long the letters typed into the grid are gathered before the area
+    // dialog opens with them (a fast typist's letters would otherwise be
+    // lost while the dialog comes up).
+    static constexpr int TypeAheadMs = 150;
     void GetNewCity(int cityTag) override;
     void GetUsrDefAve() override;
     void ShowCounties() override;
@@ -197,6 +204,8 @@ protected:
     bool perDiem_;
 
 private:
+    QString typeAhead_;          // letters typed into the grid, not yet handed on
+    QTimer *typeAheadTimer_ = nullptr;
     void BuildControls();
     void BuildMenus();
     void OpenTable();
