@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -212,8 +213,14 @@ QString StripLeadingBlanks(const QString &text)
 
 QString FoldAccents(const QString &text)
 {
+    // Every folded letter lies above ASCII: a plain name is shared, not copied.
+    const auto plain = [](QChar c) { return c.unicode() < 0x80; };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return text;
     QString out = text;
     for (QChar &c : out) {
+        if (plain(c))
+            continue;
         const qsizetype i = kAccented.indexOf(c);
         if (i >= 0)
             c = kPlain.at(i);
@@ -228,6 +235,23 @@ long double SafeDivide(long double a, long double b)
 
 QDate ParseMonthDayYear(const QString &text)
 {
+    // The stored form, mm/dd/yyyy, read directly (the data files hold
+    // hundreds of these).
+    if (text.size() == 10 && text.at(2) == text.at(5) && !text.at(2).isDigit()) {
+        auto digits = [&](int from, int count, int &v) {
+            v = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return false;
+                v = v * 10 + (c - u'0');
+            }
+            return true;
+        };
+        int m = 0, d = 0, y = 0;
+        if (digits(0, 2, m) && digits(3, 2, d) && digits(6, 4, y))
+            return QDate(y, m, d);
+    }
     const QString t = text.trimmed();
     if (t.size() < 3)
         return QDate();
