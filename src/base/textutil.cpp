@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -68,10 +69,62 @@ std::string exactDecimal(long double value)
     return buf;
 }
 
+#ifdef __SIZEOF_INT128__
+// roundedDecimal in whole-number arithmetic, for the values tables and
+// reports show: |value| = M * 2^E exactly, M * 10^decimals fits 128 bits and
+// the rounded result 64. False for the rest.
+bool roundedDecimalFast(long double value, int decimals, std::string &out)
+{
+    using u128 = unsigned __int128;
+    constexpr int kDigits = std::numeric_limits<long double>::digits;
+    static_assert(kDigits <= 64);
+    if (decimals > 19)
+        return false;
+    int e = 0;
+    const long double m = std::frexp(value, &e);  // value = m * 2^e, m in [0.5, 1)
+    const auto mant = static_cast<std::uint64_t>(std::ldexp(m, kDigits));
+    const int exp = e - kDigits;  // value = mant * 2^exp
+    std::uint64_t pow10 = 1;
+    for (int i = 0; i < decimals; ++i)
+        pow10 *= 10;
+    u128 n = 0;
+    if (mant == 0) {
+        n = 0;
+    } else if (exp >= 0) {
+        if (exp >= 64 || (u128(mant) << exp) >> 64 != 0)
+            return false;
+        n = (u128(mant) << exp) * pow10;
+    } else {
+        const int k = -exp;
+        if (k >= 128)
+            return false;
+        const u128 p = u128(mant) * pow10;
+        // Ties away from zero: up whenever the first dropped bit is set.
+        n = (p >> k) + ((p >> (k - 1)) & 1U);
+    }
+    if (n >> 64 != 0)
+        return false;
+    const auto whole = static_cast<std::uint64_t>(n);
+    out = std::to_string(whole / pow10);
+    if (decimals > 0) {
+        std::string frac = std::to_string(whole % pow10);
+        out += '.';
+        out.append(std::size_t(decimals) - frac.size(), '0');
+        out += frac;
+    }
+    return true;
+}
+#endif
+
 // |value| with decimals places, the exact decimal expansion rounded with
 // ties away from zero.
 std::string roundedDecimal(long double value, int decimals)
 {
+#ifdef __SIZEOF_INT128__
+    std::string fast;
+    if (roundedDecimalFast(value, decimals, fast))
+        return fast;
+#endif
     std::string s = exactDecimal(value);
     const size_t dot = s.find('.');
     std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
