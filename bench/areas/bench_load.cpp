@@ -27,6 +27,7 @@ static void BM_LoadDatabase(benchmark::State &state)
         db.reset();
         state.ResumeTiming();
     }
+    state.SetLabel("goal: at most 2 ms");
 }
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
 
