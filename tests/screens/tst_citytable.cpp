@@ -17,6 +17,7 @@
 #include "report/rpttypes.h"
 #include "screens/table/batchexport.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 #include "screens/table/citytablereport.h"
 
 #include <QSettings>
@@ -39,9 +40,15 @@ struct TTableFixture : TScreenFixture
         cycle->SetBaseArea(db->USNatCity());
         table = std::make_unique<TCityTable>(*ctx);
         table->SetComparison(cycle.get());
+        file = std::make_unique<TCityTableFile>(*table);
     }
-    ~TTableFixture() { table.reset(); }
+    ~TTableFixture()
+    {
+        file.reset();
+        table.reset();
+    }
     std::unique_ptr<TCityTable> table;
+    std::unique_ptr<TCityTableFile> file;
 };
 
 QByteArray FileBytes(const QString &path)
@@ -492,16 +499,16 @@ void TestCityTable::saveLoadKeepsEmptyRows()
     t.SetLevel(2, 45000);
     t.SetEarnRec();
     t.CalcAllCities();
-    QVERIFY(t.SaveToDisk(path));
+    QVERIFY(f.file->SaveToDisk(path));
     QVERIFY(!t.Modified());
     QCOMPARE(FileBytes(path).size(), 11 + 61 + 100 + 3 * 61);
-    QCOMPARE(t.CTFileName(), QStringLiteral("Trip.mvt"));
+    QCOMPARE(f.file->CTFileName(), QStringLiteral("Trip.mvt"));
     QCOMPARE(FileBytes(BackupFolder(QStringLiteral("MV")) + QStringLiteral("Trip.mvt")), FileBytes(path));
 
     TTableFixture g;
     TCityTable &u = *g.table;
     u.PutDestCity(g.Area("Denver", false), 5);
-    QVERIFY(u.LoadFromDisk(path, true));
+    QVERIFY(g.file->LoadFromDisk(path, true));
     QVERIFY(!u.Modified());
     QCOMPARE(u.BaseCityName(), t.BaseCityName());
     QCOMPARE(u.LastRow(), 3);
@@ -513,7 +520,7 @@ void TestCityTable::saveLoadKeepsEmptyRows()
     QCOMPARE(u.Earn(2).usv, t.Earn(2).usv);
     // The same table saves to the same bytes.
     const QString again = dir.filePath(QStringLiteral("again.mvt"));
-    QVERIFY(u.SaveToDisk(again));
+    QVERIFY(g.file->SaveToDisk(again));
     QCOMPARE(FileBytes(again), FileBytes(path));
 }
 
@@ -525,13 +532,13 @@ void TestCityTable::olderLayoutMarksModified()
     const QString boston = f.db->CityName(f.Area("Boston", false), false, 0);
     const QString older = dir.filePath(QStringLiteral("old.mvt"));
     QVERIFY(WriteBytes(older, TableFile(t, kOlderId, 51, t.BaseCityName(), {boston, QString(), boston})));
-    QVERIFY(t.LoadFromDisk(older, true));
+    QVERIFY(f.file->LoadFromDisk(older, true));
     QVERIFY(t.Modified());
     QCOMPARE(t.LastRow(), 3);
     QVERIFY(t.IsRowEmpty(2));
     const QString current = dir.filePath(QStringLiteral("new.mvt"));
     QVERIFY(WriteBytes(current, TableFile(t, kCurrentId, 61, t.BaseCityName(), {boston})));
-    QVERIFY(t.LoadFromDisk(current, true));
+    QVERIFY(f.file->LoadFromDisk(current, true));
     QVERIFY(!t.Modified());
     QCOMPARE(t.LastRow(), 1);
 }
@@ -545,7 +552,7 @@ void TestCityTable::oldNationalNamesRenamed()
     const QString path = dir.filePath(QStringLiteral("nat.mvt"));
     QVERIFY(WriteBytes(path, TableFile(t, kCurrentId, 61, QStringLiteral("NATIONAL AVERAGE"),
                                        {QStringLiteral("National Average"), QStringLiteral("Canadian National Average")})));
-    QVERIFY(t.LoadFromDisk(path, true));
+    QVERIFY(f.file->LoadFromDisk(path, true));
     QCOMPARE(t.BaseCity().city, f.db->USNatCity().city);
     QCOMPARE(t.LastRow(), 2);
     QCOMPARE(t.Row(1).city, f.db->USNatCity().city);
@@ -563,7 +570,7 @@ void TestCityTable::unknownAreasDropped()
     const QString path = dir.filePath(QStringLiteral("gone.mvt"));
     QVERIFY(WriteBytes(path, TableFile(t, kCurrentId, 61, QStringLiteral("Atlantis, Nowhere"),
                                        {QStringLiteral("Atlantis, Nowhere"), boston})));
-    QVERIFY(t.LoadFromDisk(path, true));
+    QVERIFY(f.file->LoadFromDisk(path, true));
     QCOMPARE(t.BaseCity().city, atlanta.city);   // not found: the base stays
     QCOMPARE(t.LastRow(), 1);
     QCOMPARE(t.AreaName(1), boston);
@@ -617,14 +624,14 @@ void TestCityTable::badFileLeavesTable()
     t.SetModified(false);
     const QString path = dir.filePath(QStringLiteral("bad.mvt"));
     QVERIFY(WriteBytes(path, bytes));
-    QVERIFY(!t.LoadFromDisk(path, true));
+    QVERIFY(!f.file->LoadFromDisk(path, true));
     QCOMPARE(f.messages->shown, QStringList{message.contains(QLatin1String("%1")) ? message.arg(path) : message});
-    QVERIFY(!t.LoadFromDisk(path, false));   // quietly at start
+    QVERIFY(!f.file->LoadFromDisk(path, false));   // quietly at start
     QCOMPARE(f.messages->shown.size(), 1);
     QCOMPARE(t.LastRow(), 1);
     QVERIFY(t.AreaName(1).startsWith("Boston"));
     QVERIFY(!t.Modified());
-    QVERIFY(!t.LoadFromDisk(dir.filePath(QStringLiteral("missing.mvt")), true));
+    QVERIFY(!f.file->LoadFromDisk(dir.filePath(QStringLiteral("missing.mvt")), true));
     QCOMPARE(f.messages->shown.size(), 1);
     QCOMPARE(FileBytes(path), bytes);
 }
@@ -638,12 +645,12 @@ void TestCityTable::failedSaveKeepsOldFileAndModified()
     TCityTable &t = *f.table;
     t.PutDestCity(f.Area("Boston", false), 1);
     const QString path = fs.filePath(QStringLiteral("t.mvt"));
-    QVERIFY(t.SaveToDisk(path));
+    QVERIFY(f.file->SaveToDisk(path));
     const QByteArray before = FileBytes(path);
     for (int r = 2; r <= 99; ++r)
         t.PutDestCity(f.Area("Denver", false), r);
     QVERIFY(fs.fill(1000));
-    QVERIFY(!t.SaveToDisk(path));
+    QVERIFY(!f.file->SaveToDisk(path));
     QVERIFY(t.Modified());
     QCOMPARE(FileBytes(path), before);
     QVERIFY(f.messages->shown.last().contains(path));
@@ -653,17 +660,17 @@ void TestCityTable::checkModified()
 {
     TTableFixture f;
     TCityTable &t = *f.table;
-    QVERIFY(!t.CheckModified().has_value());
+    QVERIFY(!f.file->CheckModified().has_value());
     t.PutDestCity(f.Area("Boston", false), 1);
     f.messages->answers = {TUserMessages::Answer::No};
-    QCOMPARE(*t.CheckModified(), TUserMessages::Answer::No);
+    QCOMPARE(*f.file->CheckModified(), TUserMessages::Answer::No);
     QVERIFY(f.messages->asked.last().startsWith("The \"Cost-of-Living Table By Earnings\" and the"));
     f.messages->answers = {TUserMessages::Answer::Cancel};
-    QCOMPARE(*t.CheckModified(), TUserMessages::Answer::Cancel);
+    QCOMPARE(*f.file->CheckModified(), TUserMessages::Answer::Cancel);
     // Yes with no way to save (no window to ask for a name): the program
     // must not close over the unsaved table.
     f.messages->answers = {TUserMessages::Answer::Yes};
-    QCOMPARE(*t.CheckModified(), TUserMessages::Answer::Cancel);
+    QCOMPARE(*f.file->CheckModified(), TUserMessages::Answer::Cancel);
 }
 
 void TestCityTable::userFileCommandsAndSettingsHooks()
@@ -675,37 +682,37 @@ void TestCityTable::userFileCommandsAndSettingsHooks()
     TCityTable &t = *f.table;
     TFakeHost host;
     t.SetHost(&host);
-    t.LoadSettings();   // no value yet: nothing happens
-    QVERIFY(!t.HasRows() && t.FileDirName().isEmpty());
+    f.file->LoadSettings();   // no value yet: nothing happens
+    QVERIFY(!t.HasRows() && f.file->FileDirName().isEmpty());
 
-    QVERIFY(!t.UserSaveToDisk());
+    QVERIFY(!f.file->UserSaveToDisk());
     QCOMPARE(f.messages->shown.last(), QStringLiteral("Table is empty."));
     t.PutDestCity(f.Area("Boston", false), 1);
     host.saveName = dir.filePath(QStringLiteral("My Trip.MVT"));
     f.messages->answers = {TUserMessages::Answer::Yes};
-    QCOMPARE(*t.CheckModified(), TUserMessages::Answer::Yes);
+    QCOMPARE(*f.file->CheckModified(), TUserMessages::Answer::Yes);
     QVERIFY(QFile::exists(host.saveName));
     QCOMPARE(host.status, QStringLiteral("File: my trip.mvt"));
     QVERIFY(!t.Modified());
-    QVERIFY(t.SaveSettings());
+    QVERIFY(f.file->SaveSettings());
     QCOMPARE(settings::TableFileName.get(), host.saveName);
 
     // At the next start the table comes back from the named file.
     TTableFixture g;
-    g.table->LoadSettings();
+    g.file->LoadSettings();
     QCOMPARE(g.table->LastRow(), 1);
     QCOMPARE(g.table->AreaName(1), t.AreaName(1));
-    QCOMPARE(g.table->FileDirName(), host.saveName);
+    QCOMPARE(g.file->FileDirName(), host.saveName);
 
     // Cancel keeps the program open; the file name is written all the same.
     t.PutDestCity(f.Area("Denver", false), 2);
-    t.SetFileDirName(dir.filePath(QStringLiteral("other.mvt")));
+    f.file->SetFileDirName(dir.filePath(QStringLiteral("other.mvt")));
     f.messages->answers = {TUserMessages::Answer::Cancel};
-    QVERIFY(!t.SaveSettings());
+    QVERIFY(!f.file->SaveSettings());
     QCOMPARE(settings::TableFileName.get(), dir.filePath(QStringLiteral("other.mvt")));
 
     host.loadName = host.saveName;
-    QVERIFY(t.UserLoadFromDisk());
+    QVERIFY(f.file->UserLoadFromDisk());
     QCOMPARE(t.LastRow(), 1);
     host.currency = CanadaCountryIdx;
     QVERIFY(t.SetCurrencyPrompt());
