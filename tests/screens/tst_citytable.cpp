@@ -1,4 +1,4 @@
-#include "screenfixture.h"
+#include "common/screenfixture.h"
 
 #include "areas/counties.h"
 #include "areas/countries.h"
