@@ -317,10 +317,7 @@ Real48 TCityTable::LocalCalcCol(TLevelPricer &pricer, const TCityDataRecord &are
 
 TPricingOptions TCityTable::PricingOptions() const
 {
-    TPricingOptions o;
-    o.taxEqualization = ctx_.taxEqualization;
-    o.taxResidency = ctx_.taxResidency;
-    return o;
+    return TPricingOptions::FromSettings(ctx_);
 }
 
 void TCityTable::CalcDestCityCOL(TLevelPricer &pricer, int row)
