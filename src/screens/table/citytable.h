@@ -36,7 +36,8 @@ enum TValueType : std::uint8_t { vtPCT, vtPCTDIFF, vtCOSTS };
 enum TTableTypes : std::uint8_t { COL, PDIEM };
 
 // What the table needs of its window: file dialogs (for its file,
-// TCityTableFile), the currency dialog and the status bar. Without a host the table asks nothing and shows nothing.
+// TCityTableFile), the currency dialog and the status bar. Without a host the
+// table asks nothing and shows nothing.
 class ICityTableHost
 {
 public:
