@@ -20,6 +20,7 @@
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 #include "screens/ui/tablefactory.h"
 #include "screens/ui/twocityfactory.h"
 #include "engine/twocitycycle.h"
@@ -521,13 +522,16 @@ void TMainForm::registerOwnHooks()
     ctx_.hooks.addLoadHook(QStringLiteral("table model"), [this] {
         if (!ctx_.engine)
             return;
+        cityTableFile_.reset();
         cityTable_ = std::make_unique<TCityTable>(*ctx_.engine);
         cityTable_->SetComparison(ctx_.twoCity.get());
         // The table file opened now shows in the status bar at once.
         cityTable_->SetHost(tableHost_.get());
-        cityTable_->LoadSettings();
+        cityTableFile_ = std::make_unique<TCityTableFile>(*cityTable_);
+        cityTableFile_->LoadSettings();
     });
-    ctx_.hooks.addSaveHook(QStringLiteral("table model"), [this] { return cityTable_ ? cityTable_->SaveSettings() : true; });
+    ctx_.hooks.addSaveHook(QStringLiteral("table model"),
+                           [this] { return cityTableFile_ ? cityTableFile_->SaveSettings() : true; });
 }
 
 QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
@@ -689,7 +693,8 @@ TChildForm *TMainForm::createScreen(int tab)
         return CreateTwoCityScreen(*ctx_.twoCity, *services_, this, screenArea_);
     case 1:
     case 2: {
-        TChildForm *c = CreateTableScreen(tab, *ctx_.engine, *cityTable_, *services_, this, screenArea_);
+        TChildForm *c =
+            CreateTableScreen(tab, *ctx_.engine, *cityTable_, *cityTableFile_, *services_, this, screenArea_);
         c->SetMessages(ctx_.Messages());
         return c;
     }
@@ -844,16 +849,16 @@ void TMainForm::HandleCopyData(const QString &text)
 
 bool TMainForm::OpenTableFile(const QString &path)
 {
-    if (!cityTable_)
+    if (!cityTableFile_)
         return false;
     // Opening another table must not lose unsaved changes to this one.
-    if (cityTable_->CheckModified() == TUserMessages::Answer::Cancel)
+    if (cityTableFile_->CheckModified() == TUserMessages::Answer::Cancel)
         return false;
     if (!QFileInfo(path).isFile()) {
         ShowError(ctx_.Messages(), path + QStringLiteral(" does not exist."));
         return false;
     }
-    if (!cityTable_->LoadFromDisk(path, true))
+    if (!cityTableFile_->LoadFromDisk(path, true))
         return false;
     // The table screens draw the table as they are made.
     if (TabControl1->currentIndex() == 1 || TabControl1->currentIndex() == 2)

@@ -18,6 +18,7 @@ class QTabBar;
 class QStatusBar;
 class TAppContext;
 class TCityTable;
+class TCityTableFile;
 
 // The main window: the tab strip, the menu and the status bar around the
 // one hosted screen.
@@ -147,11 +148,12 @@ private:
     // What every screen asks of the program, kept for the whole run.
     class TProgramScreenServices;
     std::unique_ptr<TProgramScreenServices> services_;
-    // The one city table behind the COL and per-diem screens, created with
-    // the settings once the calculator exists.
+    // The one city table behind the COL and per-diem screens and its file,
+    // created with the settings once the calculator exists.
     class TProgramTableHost;
     std::unique_ptr<TProgramTableHost> tableHost_;
     std::unique_ptr<TCityTable> cityTable_;
+    std::unique_ptr<TCityTableFile> cityTableFile_;
     // What the area dialogs share for the whole run: the browse selection,
     // the radius centre, the library locator.
     TAreaDialogContext areaDialogs_;

@@ -6,10 +6,10 @@
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
-#include "online/localhttp.h"
+#include "common/localhttp.h"
 #include "online/ui/resourcesform.h"
 #include "report/reportcontext.h"
-#include "screens/screenfixture.h"
+#include "common/screenfixture.h"
 
 #include <QDesktopServices>
 #include <QFile>

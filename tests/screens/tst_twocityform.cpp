@@ -27,14 +27,6 @@
 #include <QTest>
 
 namespace {
-int CountryIndex(const TRaData &db, const QString &name)
-{
-    for (int i = 1; i <= db.Countries().AreaCount(); ++i)
-        if (db.Countries().GetName(i) == name)
-            return i;
-    return 0;
-}
-
 void Type(TNumberField *field, const QString &text)
 {
     field->selectAll();

@@ -22,6 +22,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 #include "screens/ui/coltableform.h"
 
 #include <QAbstractItemView>
@@ -531,7 +532,7 @@ private slots:
         auto *screen = qobject_cast<TCOLTableForm *>(main_->child());
         QVERIFY(screen);
         const QString file = programDir_.filePath(QStringLiteral("Trip.MVT"));
-        QVERIFY(screen->Table().SaveToDisk(file));
+        QVERIFY(screen->TableFile().SaveToDisk(file));
         main_->tabControl()->setCurrentIndex(0);
         QVERIFY(settings::TableFileName.set(file));
         const auto forget = qScopeGuard([] { ProgramSettings()->remove(QLatin1String(keys::TableFileName)); });

@@ -5,7 +5,7 @@
 #include "common/recordingmessages.h"
 #include "common/widgettest.h"
 #include "online/activityrecorder.h"
-#include "online/localhttp.h"
+#include "common/localhttp.h"
 #include "online/ui/resourcesform.h"
 #include "shell/core/appcontext.h"
 #include "shell/mainform.h"
@@ -98,4 +98,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+#include "tst_online.moc"
