@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/settings.h"
 #include "base/textutil.h"
 #include "base/ui/childform.h"
 #include "shell/exceptform.h"
@@ -535,10 +536,10 @@ void TMainForm::registerOwnHooks()
 
 QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
 {
-    int height = 600;
-    const int width = 641;
-    const int left = (screenWidth - 640) / 2;
-    if (workAreaBottom < 600)
+    int height = DefaultHeight;
+    const int width = ScreenColumnWidth;
+    const int left = (screenWidth - (width - 1)) / 2;
+    if (workAreaBottom < height)
         height = workAreaBottom;
     const int top = (workAreaBottom - height) / 2;
     return QRect(left, top, width, height);
@@ -566,6 +567,10 @@ void TMainForm::InitializeWindow()
     const QRect g = InitialGeometry(full.width(), avail.bottom() + 1);
     resize(g.size());
     move(g.topLeft());
+    // Where the user left the window last time, maximised or not.
+    const QByteArray saved = settings::MainWindowGeometry.get();
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
     panels_[2]->setText(QStringLiteral("File: "));
     if (!dataLoaded_)
         showLoadingState();
@@ -734,26 +739,21 @@ void TMainForm::SwitchScreen()
     child_->show();
     if (QWidget *focus = child_->focusWidget())
         focus->setFocus();
-    if (tab < 3)
-        applyResizeRule();
+    applyResizeRule();
     if (ctx_.flushActivity)
         ctx_.flushActivity();
 }
 
 void TMainForm::applyResizeRule()
 {
-    if (inResizeRule_)
-        return;
-    inResizeRule_ = true;
-    if (TabControl1->currentIndex() < 3 && width() > 641 && logicalDpiX() == 96 && !isMaximized())
-        resize(641, height());
+    // The window keeps the size and state the user gave it, on every
+    // screen. The comparison and table screens are laid out for the default
+    // width: a wider window centres them at that width, at its full height;
+    // "Other Resources" fills the window.
+    const int spare = TabControl1->currentIndex() < 3 ? std::max(0, width() - ScreenColumnWidth) : 0;
+    screenArea_->layout()->setContentsMargins(spare / 2, 0, spare - spare / 2, 0);
     if (child_)
         child_->Relayout();
-    if (isMaximized()) {
-        if (QScreen *s = screen())
-            move((s->geometry().width() - width()) / 2, y());
-    }
-    inResizeRule_ = false;
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
@@ -825,6 +825,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    settings::MainWindowGeometry.set(saveGeometry());
     hide();
     if (child_) {
         delete child_.data();

@@ -82,6 +82,10 @@ public:
     // screen. False when nothing was loaded.
     bool OpenTableFile(const QString &path);
 
+    // The width the comparison and table screens are laid out for (a
+    // wider window centres them), and the window's first height.
+    static constexpr int ScreenColumnWidth = 641;
+    static constexpr int DefaultHeight = 620;
     // The window geometry for a screen width and a work-area bottom.
     static QRect InitialGeometry(int screenWidth, int workAreaBottom);
 
@@ -134,7 +138,6 @@ private:
     TUpdateScreenEvent onUpdateScreen_;
     ScreenFactory factory_;
     int lastTabIndex_ = 0;
-    bool inResizeRule_ = false;
     QPointer<TSplashForm> splash_;
     bool dataLoaded_ = false;
     QPointer<QLabel> loadingLabel_;

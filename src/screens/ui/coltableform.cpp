@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "base/textutil.h"
 #include "base/ui/barwaitform.h"
+#include "base/ui/filedialogs.h"
 #include "base/ui/mainwindowapi.h"
 #include "engine/context.h"
 #include "engine/taxes.h"
@@ -26,7 +27,6 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -922,13 +922,12 @@ void TCOLTableForm::Update()
 
 QString AskTableFileName(QWidget *parent, const QString &current, bool save)
 {
-    QFileDialog dlg(parent, save ? QStringLiteral("Save Table to Disk") : QStringLiteral("Load Table From Disk"), current,
-                    QStringLiteral("Movara Table File (*.mvt)"));
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!save)
-        dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("mvt"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    // The current table's name is offered in the folder used last.
+    const TFileDialogRequest request{save ? QStringLiteral("Save Table to Disk") : QStringLiteral("Load Table From Disk"),
+                                     {QStringLiteral("Movara Table File (*.mvt)")},
+                                     QStringLiteral("mvt"),
+                                     current};
+    return save ? AskFileToSave(parent, request) : AskFileToOpen(parent, request);
 }
 
 QString TCOLTableForm::SaveTableFileName(const QString &current)
