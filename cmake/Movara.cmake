@@ -40,3 +40,30 @@ function(movara_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;MOVARA_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOVARA_BINARY_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 300)
 endfunction()
+
+# movara_add_web_x11_run(test): a test that starts the web engine, run once
+# more where an X server draws (nothing without xvfb-run). Offscreen, nothing
+# is drawn through GL and Qt never re-creates a window for it; only here do
+# the tests show the main window keeping its own when the web view first
+# appears, and the view working in the window of its own it then draws in.
+function(movara_add_web_x11_run test)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${test}_x11 COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${test}>)
+  set_tests_properties(${test}_x11 PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QTWEBENGINE_DISABLE_SANDBOX=1;MOVARA_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOVARA_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    TIMEOUT 300
+    RESOURCE_LOCK "xvfb;${test}")
+  # The two runs of one test share its fixed files: one at a time.
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${test})
+  if(MOVARA_SANITIZE)
+    # The web engine's own frees through a base type of another size (see
+    # tests/online/CMakeLists.txt); under X, the keyboard library also reads
+    # a string past its end with strndup at connection time, before any of
+    # the program's code runs.
+    set_tests_properties(${test}_x11 PROPERTIES ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0;ASAN_OPTIONS=string_append::strict_string_checks=0")
+  endif()
+endfunction()

@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,12 +35,14 @@ struct TTableWorld
         cycle->SetBaseArea(db->USNatCity());
         table = std::make_unique<TCityTable>(*ctx);
         table->SetComparison(cycle.get());
+        file = std::make_unique<TCityTableFile>(*table);
     }
     TQuietMessages messages;
     std::unique_ptr<TRaData> db;
     std::unique_ptr<TEngineContext> ctx;
     std::unique_ptr<TTwoCityCycle> cycle;
     std::unique_ptr<TCityTable> table;
+    std::unique_ptr<TCityTableFile> file;
 };
 
 bool Write(const QString &path, const QByteArray &bytes)
@@ -59,21 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static TTableWorld world;
     TCityTable &t = *world.table;
+    TCityTableFile &file = *world.file;
     const QString path = FuzzScratchDir() + QStringLiteral("/fuzz.mvt");
     if (!Write(path, FuzzBytes(data, size)))
         return 0;
-    const QByteArray before = t.Encode();
-    if (!t.LoadFromDisk(path, true)) {
+    const QByteArray before = TCityTableFile::Encode(t);
+    if (!file.LoadFromDisk(path, true)) {
         // A refused file leaves the table as it was.
-        if (t.Encode() != before)
+        if (TCityTableFile::Encode(t) != before)
             __builtin_trap();
         return 0;
     }
     if (t.LastRow() > TCityTable::MaxRows)
         __builtin_trap();
     // What was loaded saves in the current layout and loads back the same.
-    const QByteArray saved = t.Encode();
-    if (!Write(path, saved) || !t.LoadFromDisk(path, true) || t.Encode() != saved || t.Modified())
+    const QByteArray saved = TCityTableFile::Encode(t);
+    if (!Write(path, saved) || !file.LoadFromDisk(path, true) || TCityTableFile::Encode(t) != saved || t.Modified())
         __builtin_trap();
     return 0;
 }

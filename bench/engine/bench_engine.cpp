@@ -1,4 +1,4 @@
-#include "engine/enginefixture.h"
+#include "common/enginefixture.h"
 
 #include "engine/calccontext.h"
 #include "engine/calccosts.h"

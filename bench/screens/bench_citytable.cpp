@@ -1,7 +1,7 @@
 // The city table on the sample database (MOVARA_BINARY_DIR points at the
 // build folder): the all-areas export in area-levels a second, and a full
 // table of 99 rows recomputed after a change of base area or levels.
-#include "screens/screenfixture.h"
+#include "common/screenfixture.h"
 
 #include "areas/cities.h"
 #include "areas/areadatabase.h"

@@ -1,7 +1,7 @@
 // Export of the two-city screen: the whole PDF set of one comparison (the
 // report, both chart pages, housing assumptions and the area list), as
 // "Export to PDF" writes it. Run offscreen on the sample database.
-#include "screens/screenfixture.h"
+#include "common/screenfixture.h"
 
 #include "engine/context.h"
 #include "engine/twocitycycle.h"

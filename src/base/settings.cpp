@@ -45,6 +45,7 @@ QList<TSettingInfo> Declarations()
             info(ActivityAuthorizationId), info(ActivityNamespace), info(ResourcesPage1),
             info(ResourcesPage2),    info(ExportAccessWord),    info(MailTransport),
             info(DataManagerAddress), info(ProgrammingManagerAddress), info(SupportAddress),
+            info(MainWindowGeometry), info(LastFolder),
             info(DisableUpdates),    info(VentrixUpdate),       info(Location),
             info(WebSite),           info(DownloadServer),      info(UpdateServer),
             info(AllowInsecureHttp), info(SelfUpdate),          info(ProxyAddr),

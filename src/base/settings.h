@@ -35,6 +35,10 @@ inline constexpr char MailTransport[] = "MailTransport";
 inline constexpr char DataManagerAddress[] = "DataManagerAddress";
 inline constexpr char ProgrammingManagerAddress[] = "ProgrammingManagerAddress";
 inline constexpr char SupportAddress[] = "SupportAddress";
+// The main window's place, size and state (maximised or not) at close.
+inline constexpr char MainWindowGeometry[] = "MainWindowGeometry";
+// The folder the user chose last in any file dialog.
+inline constexpr char LastFolder[] = "LastFolder";
 
 // Values of the family key.
 inline constexpr char DisableUpdates[] = "DisableUpdates";
@@ -102,6 +106,10 @@ inline constexpr TSetting<QString> ProgrammingManagerAddress{
     detail::Program, keys::ProgrammingManagerAddress, "programming@movara.example", Trimmed | EmptyIsDefault};
 inline constexpr TSetting<QString> SupportAddress{detail::Program, keys::SupportAddress, "support@movara.example",
                                                   Trimmed | EmptyIsDefault};
+// As the window system saves it; missing: the window's default place.
+inline constexpr TSetting<QByteArray> MainWindowGeometry{detail::Program, keys::MainWindowGeometry};
+// Where the next file dialog starts; missing: the user's Documents folder.
+inline constexpr TSetting<QString> LastFolder{detail::Program, keys::LastFolder, "", Trimmed};
 
 // "true" or "false": absent means "false" (see AutoCheckOn).
 inline constexpr TSetting<QString> DisableUpdates{detail::Platform, keys::DisableUpdates, "false"};

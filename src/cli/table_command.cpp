@@ -11,6 +11,7 @@
 #include "engine/context.h"
 #include "engine/numbers.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 #include "screens/table/citytablereport.h"
 
 #include <QFile>
@@ -212,11 +213,12 @@ int RunTable(const QStringList &args, QTextStream &out, QTextStream &err)
         const TCliEngine engine = OpenEngine(p, &messages);
         TRaData *db = engine.db.get();
         TCityTable table(*engine.ctx);
+        TCityTableFile tableFile(table);
         if (p.isSet(QStringLiteral("load"))) {
             const QString file = p.value(QStringLiteral("load"));
             if (!QFile::exists(file))
                 throw EMovaraError(QStringLiteral("Cannot find the table file ") + file);
-            if (!table.LoadFromDisk(file, true))
+            if (!tableFile.LoadFromDisk(file, true))
                 return 1;
         }
         // The destinations are looked up before anything is computed, so a
@@ -243,7 +245,7 @@ int RunTable(const QStringList &args, QTextStream &out, QTextStream &err)
             table.SetSort(index, !p.isSet(QStringLiteral("descending")));
             table.SortCityTable();
         }
-        if (p.isSet(QStringLiteral("save")) && !table.SaveToDisk(p.value(QStringLiteral("save"))))
+        if (p.isSet(QStringLiteral("save")) && !tableFile.SaveToDisk(p.value(QStringLiteral("save"))))
             return 1;
         if (p.isSet(QStringLiteral("json")))
             out << QJsonDocument(TableJson(table)).toJson(QJsonDocument::Compact) << '\n';

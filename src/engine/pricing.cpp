@@ -10,6 +10,21 @@
 using eng::L;
 using eng::St;
 
+TPricingOptions TPricingOptions::FromSettings(const TEngineSettings &settings, bool totalCostEqualsEarnings)
+{
+    TPricingOptions o;
+    o.taxEqualization = settings.taxEqualization;
+    o.totalCostEqualsEarnings = totalCostEqualsEarnings;
+    o.taxResidency = settings.taxResidency;
+    return o;
+}
+
+void TPricingOptions::ApplyTo(TEngineSettings &settings) const
+{
+    settings.taxEqualization = taxEqualization;
+    settings.taxResidency = taxResidency;
+}
+
 namespace {
 // A calculator of its own for one price: the arithmetic of TCalcCosts on
 // copies, so that pricing leaves every other object as it was. Its two
@@ -21,8 +36,7 @@ struct TScratchEngine
         : ctx(db)
     {
         ctx.baseCity = base;
-        ctx.taxEqualization = options.taxEqualization;
-        ctx.taxResidency = options.taxResidency;
+        options.ApplyTo(ctx);
         ctx.inputs = std::make_unique<TUserInputs>(ctx, user, defaults, earnUS, earnings, base.currency);
         ctx.calc = std::make_unique<TCalcCosts>(ctx, *ctx.inputs);
     }

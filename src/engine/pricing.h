@@ -8,6 +8,7 @@
 #include <memory>
 
 class TRaData;
+struct TEngineSettings;
 
 // The program-wide choices a price depends on.
 struct TPricingOptions
@@ -16,6 +17,12 @@ struct TPricingOptions
     bool totalCostEqualsEarnings = true;
     // The country whose income-tax method applies.
     TCountryFileRec taxResidency;
+
+    // The tax choices of the program-wide settings; whether total cost
+    // equals earnings is the comparison's own.
+    static TPricingOptions FromSettings(const TEngineSettings &settings, bool totalCostEqualsEarnings = true);
+    // Puts the tax choices into the settings a calculator prices with.
+    void ApplyTo(TEngineSettings &settings) const;
 };
 
 // Everything one comparison of a base area and a destination depends on.

@@ -124,9 +124,7 @@ TPricingInput TTwoCityCycle::PricingInput() const
     in.earnings = household_.earnings;
     in.household = household_.user;
     in.defaults = household_.defaults;
-    in.options.taxEqualization = ctx_.taxEqualization;
-    in.options.totalCostEqualsEarnings = adjMisc_;
-    in.options.taxResidency = ctx_.taxResidency;
+    in.options = TPricingOptions::FromSettings(ctx_, adjMisc_);
     in.houseDefaults = ctx_.houseDefaults;
     in.savedBase = ctx_.savedBase;
     in.savedDest = ctx_.savedDest;

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/settings.h"
 #include "base/textutil.h"
 #include "base/ui/childform.h"
 #include "shell/exceptform.h"
@@ -19,6 +20,7 @@
 #include "areas/ui/choosearea.h"
 #include "areas/ui/inputcityform.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 #include "screens/ui/tablefactory.h"
 #include "screens/ui/twocityfactory.h"
 #include "engine/twocitycycle.h"
@@ -520,21 +522,24 @@ void TMainForm::registerOwnHooks()
     ctx_.hooks.addLoadHook(QStringLiteral("table model"), [this] {
         if (!ctx_.engine)
             return;
+        cityTableFile_.reset();
         cityTable_ = std::make_unique<TCityTable>(*ctx_.engine);
         cityTable_->SetComparison(ctx_.twoCity.get());
         // The table file opened now shows in the status bar at once.
         cityTable_->SetHost(tableHost_.get());
-        cityTable_->LoadSettings();
+        cityTableFile_ = std::make_unique<TCityTableFile>(*cityTable_);
+        cityTableFile_->LoadSettings();
     });
-    ctx_.hooks.addSaveHook(QStringLiteral("table model"), [this] { return cityTable_ ? cityTable_->SaveSettings() : true; });
+    ctx_.hooks.addSaveHook(QStringLiteral("table model"),
+                           [this] { return cityTableFile_ ? cityTableFile_->SaveSettings() : true; });
 }
 
 QRect TMainForm::InitialGeometry(int screenWidth, int workAreaBottom)
 {
-    int height = 600;
-    const int width = 641;
-    const int left = (screenWidth - 640) / 2;
-    if (workAreaBottom < 600)
+    int height = DefaultHeight;
+    const int width = ScreenColumnWidth;
+    const int left = (screenWidth - (width - 1)) / 2;
+    if (workAreaBottom < height)
         height = workAreaBottom;
     const int top = (workAreaBottom - height) / 2;
     return QRect(left, top, width, height);
@@ -562,6 +567,10 @@ void TMainForm::InitializeWindow()
     const QRect g = InitialGeometry(full.width(), avail.bottom() + 1);
     resize(g.size());
     move(g.topLeft());
+    // Where the user left the window last time, maximised or not.
+    const QByteArray saved = settings::MainWindowGeometry.get();
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
     panels_[2]->setText(QStringLiteral("File: "));
     if (!dataLoaded_)
         showLoadingState();
@@ -684,7 +693,8 @@ TChildForm *TMainForm::createScreen(int tab)
         return CreateTwoCityScreen(*ctx_.twoCity, *services_, this, screenArea_);
     case 1:
     case 2: {
-        TChildForm *c = CreateTableScreen(tab, *ctx_.engine, *cityTable_, *services_, this, screenArea_);
+        TChildForm *c =
+            CreateTableScreen(tab, *ctx_.engine, *cityTable_, *cityTableFile_, *services_, this, screenArea_);
         c->SetMessages(ctx_.Messages());
         return c;
     }
@@ -729,26 +739,21 @@ void TMainForm::SwitchScreen()
     child_->show();
     if (QWidget *focus = child_->focusWidget())
         focus->setFocus();
-    if (tab < 3)
-        applyResizeRule();
+    applyResizeRule();
     if (ctx_.flushActivity)
         ctx_.flushActivity();
 }
 
 void TMainForm::applyResizeRule()
 {
-    if (inResizeRule_)
-        return;
-    inResizeRule_ = true;
-    if (TabControl1->currentIndex() < 3 && width() > 641 && logicalDpiX() == 96 && !isMaximized())
-        resize(641, height());
+    // The window keeps the size and state the user gave it, on every
+    // screen. The comparison and table screens are laid out for the default
+    // width: a wider window centres them at that width, at its full height;
+    // "Other Resources" fills the window.
+    const int spare = TabControl1->currentIndex() < 3 ? std::max(0, width() - ScreenColumnWidth) : 0;
+    screenArea_->layout()->setContentsMargins(spare / 2, 0, spare - spare / 2, 0);
     if (child_)
         child_->Relayout();
-    if (isMaximized()) {
-        if (QScreen *s = screen())
-            move((s->geometry().width() - width()) / 2, y());
-    }
-    inResizeRule_ = false;
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
@@ -820,6 +825,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    settings::MainWindowGeometry.set(saveGeometry());
     hide();
     if (child_) {
         delete child_.data();
@@ -843,16 +849,16 @@ void TMainForm::HandleCopyData(const QString &text)
 
 bool TMainForm::OpenTableFile(const QString &path)
 {
-    if (!cityTable_)
+    if (!cityTableFile_)
         return false;
     // Opening another table must not lose unsaved changes to this one.
-    if (cityTable_->CheckModified() == TUserMessages::Answer::Cancel)
+    if (cityTableFile_->CheckModified() == TUserMessages::Answer::Cancel)
         return false;
     if (!QFileInfo(path).isFile()) {
         ShowError(ctx_.Messages(), path + QStringLiteral(" does not exist."));
         return false;
     }
-    if (!cityTable_->LoadFromDisk(path, true))
+    if (!cityTableFile_->LoadFromDisk(path, true))
         return false;
     // The table screens draw the table as they are made.
     if (TabControl1->currentIndex() == 1 || TabControl1->currentIndex() == 2)

@@ -18,6 +18,7 @@ class QTabBar;
 class QStatusBar;
 class TAppContext;
 class TCityTable;
+class TCityTableFile;
 
 // The main window: the tab strip, the menu and the status bar around the
 // one hosted screen.
@@ -81,6 +82,10 @@ public:
     // screen. False when nothing was loaded.
     bool OpenTableFile(const QString &path);
 
+    // The width the comparison and table screens are laid out for (a
+    // wider window centres them), and the window's first height.
+    static constexpr int ScreenColumnWidth = 641;
+    static constexpr int DefaultHeight = 620;
     // The window geometry for a screen width and a work-area bottom.
     static QRect InitialGeometry(int screenWidth, int workAreaBottom);
 
@@ -133,7 +138,6 @@ private:
     TUpdateScreenEvent onUpdateScreen_;
     ScreenFactory factory_;
     int lastTabIndex_ = 0;
-    bool inResizeRule_ = false;
     QPointer<TSplashForm> splash_;
     bool dataLoaded_ = false;
     QPointer<QLabel> loadingLabel_;
@@ -144,11 +148,12 @@ private:
     // What every screen asks of the program, kept for the whole run.
     class TProgramScreenServices;
     std::unique_ptr<TProgramScreenServices> services_;
-    // The one city table behind the COL and per-diem screens, created with
-    // the settings once the calculator exists.
+    // The one city table behind the COL and per-diem screens and its file,
+    // created with the settings once the calculator exists.
     class TProgramTableHost;
     std::unique_ptr<TProgramTableHost> tableHost_;
     std::unique_ptr<TCityTable> cityTable_;
+    std::unique_ptr<TCityTableFile> cityTableFile_;
     // What the area dialogs share for the whole run: the browse selection,
     // the radius centre, the library locator.
     TAreaDialogContext areaDialogs_;

@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "common/areafixture.h"
 
 #include "areas/citytax.h"
 #include "areas/counties.h"

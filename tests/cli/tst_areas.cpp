@@ -1,4 +1,4 @@
-#include "areas/fixture.h"
+#include "common/areafixture.h"
 
 #include "areas/cities.h"
 #include "areas/datafiles.h"

@@ -1,4 +1,4 @@
-#include "screens/screenfixture.h"
+#include "common/screenfixture.h"
 
 #include "areas/areadatabase.h"
 #include "engine/context.h"

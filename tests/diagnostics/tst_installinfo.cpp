@@ -459,10 +459,13 @@ void TestInstallInfo::collectedInBackground()
 {
     installProducts();
     TRecordingMessages messages;
-    // The same report but for the moment it was collected.
+    // The same report but for the moment it was collected, and the free
+    // space of the real disk the program folder is on, which other programs
+    // change between the two readings.
     const auto withoutTime = [](QString text) {
         static const QRegularExpression time(QStringLiteral("\\d+:\\d\\d:\\d\\d [AP]M"));
-        return text.remove(time);
+        static const QRegularExpression space(QStringLiteral("Available: [\\d,.]+"));
+        return text.remove(time).remove(space);
     };
     const QString expected = withoutTime(TInstallInfoForm(source(), messages).WPRichText1->toPlainText());
     TInstallInfoForm form(source(), messages, nullptr, TInstallInfoForm::TCollect::InBackground);

@@ -105,8 +105,9 @@ private slots:
         QDir().mkpath(prog_);
     }
 
-    // Export: one save question a preview tab, byte-equal copies, the
-    // generated files gone afterwards and the methodology document kept.
+    // Export: one folder question for the set, byte-equal copies named after
+    // the reports, the generated files gone afterwards and the methodology
+    // document kept.
     void exportCopiesAndCleansUp()
     {
         writeTwoCityFiles();
@@ -116,10 +117,11 @@ private slots:
         TEmailEnvironment env;
         env.programDir = prog_;
         env.messages = &messages;
-        QStringList proposed, opened;
-        env.askSaveName = [&](const QString &name) {
-            proposed << name;
-            return out + name + QStringLiteral(".pdf");
+        QStringList opened;
+        int folderQuestions = 0;
+        env.askExportFolder = [&] {
+            ++folderQuestions;
+            return out;
         };
         env.openFolder = [&](const QString &file) { opened << file; };
         TEmailChoices choices;
@@ -155,7 +157,7 @@ private slots:
 
         QCOMPARE(title, QStringLiteral("Export to PDF"));
         QCOMPARE(caption, QStringLiteral("Exports (%1 kb)").arg(total / 1024));
-        QCOMPARE(proposed, (QStringList{"Cost-Of-Living Report", "Methodology"}));
+        QCOMPARE(folderQuestions, 1);
         QCOMPARE(bytesOf(out + QStringLiteral("Cost-Of-Living Report.pdf")), report);
         QCOMPARE(bytesOf(out + QStringLiteral("Methodology.pdf")), method);
         QCOMPARE(messages.asked.size(), 1);
@@ -189,7 +191,7 @@ private slots:
         env.messages = &messages;
         if (!moduleThere)
             env.modulesFolder = empty.path();
-        env.askSaveName = [&](const QString &name) { return out + name + QStringLiteral(".pdf"); };
+        env.askExportFolder = [&] { return out; };
         env.openFolder = [](const QString &) {};
         int pages = -1;
         QString notice;
@@ -217,7 +219,57 @@ private slots:
         QCOMPARE(bytesOf(out + QStringLiteral("Cost-Of-Living Report.pdf")), report);
     }
 
-    // Nothing chosen: the export says so; the last save dialog cancelled: no
+    // Files of the set already in the folder: one question names them all;
+    // Yes replaces them and writes the rest, No leaves the folder as it was.
+    void existingFilesAskedOnce_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replace") << true;
+        QTest::newRow("keep") << false;
+    }
+    void existingFilesAskedOnce()
+    {
+        QFETCH(bool, replace);
+        writeTwoCityFiles();
+        QTemporaryDir out;
+        const QByteArray old("old copy");
+        for (const char *name : {"Cost-Of-Living Report.pdf", "Methodology.pdf"}) {
+            QFile f(out.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        TRecordingMessages messages;
+        messages.answers = {replace ? TRecordingMessages::Answer::Yes : TRecordingMessages::Answer::No};
+        TEmailEnvironment env;
+        env.programDir = prog_;
+        env.messages = &messages;
+        env.askExportFolder = [&] { return out.path(); };
+        env.openFolder = [](const QString &) {};
+        env.whenShown = [&](TfrmBaseEmail *w) {
+            const auto closeAnyway = qScopeGuard([w] { w->reject(); });
+            w->AttachmentCheckBox(2)->click();  // pies
+            w->AttachmentCheckBox(5)->click();  // methodology
+            QCOMPARE(w->TabControl1->count(), 3);
+            w->btnSendEmail->click();
+        };
+        const QByteArray report = bytesOf(prog_ + QStringLiteral("MVCOLReport.pdf"));
+        const QByteArray pies = bytesOf(prog_ + QStringLiteral("MVPieChart.pdf"));
+        const QByteArray method = bytesOf(prog_ + QStringLiteral("MVMethod.pdf"));
+        EmailFiles(env, TwoCityFiles, TEmailForm::TwoCity, true, false);
+
+        QVERIFY(!messages.asked.isEmpty());
+        const QString question = messages.asked[0];
+        QVERIFY2(question.startsWith(QStringLiteral("These files already exist in ")), qPrintable(question));
+        QVERIFY(question.contains(QStringLiteral("\rCost-Of-Living Report.pdf\rMethodology.pdf\r")));
+        QVERIFY(!question.contains(QStringLiteral("Pie Charts")));
+        QCOMPARE(messages.asked.size(), replace ? 2 : 1);  // then "Export complete."
+        QCOMPARE(bytesOf(out.filePath(QStringLiteral("Cost-Of-Living Report.pdf"))), replace ? report : old);
+        QCOMPARE(bytesOf(out.filePath(QStringLiteral("Methodology.pdf"))), replace ? method : old);
+        QCOMPARE(QFile::exists(out.filePath(QStringLiteral("Pie Charts.pdf"))), replace);
+        if (replace)
+            QCOMPARE(bytesOf(out.filePath(QStringLiteral("Pie Charts.pdf"))), pies);
+    }
+
+    // Nothing chosen: the export says so; the folder dialog cancelled: no
     // "Export complete." question.
     void exportNothing()
     {
@@ -226,7 +278,7 @@ private slots:
         TEmailEnvironment env;
         env.programDir = prog_;
         env.messages = &messages;
-        env.askSaveName = [](const QString &) { return QString(); };
+        env.askExportFolder = [] { return QString(); };
         env.whenShown = [&](TfrmBaseEmail *w) {
             const auto closeAnyway = qScopeGuard([w] { w->reject(); });
             for (QCheckBox *box : w->AttachmentBoxes) {

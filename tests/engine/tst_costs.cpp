@@ -1,4 +1,4 @@
-#include "enginefixture.h"
+#include "common/enginefixture.h"
 
 #include "areas/countries.h"
 #include "areas/areadatabase.h"

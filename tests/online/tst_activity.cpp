@@ -3,7 +3,7 @@
 #include "base/settings.h"
 #include "online/activityrecorder.h"
 #include "online/activityservice.h"
-#include "online/localhttp.h"
+#include "common/localhttp.h"
 #include "online/proxysettings.h"
 
 #include <QSettings>

@@ -6,10 +6,10 @@
 #include "engine/calccosts.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
-#include "online/localhttp.h"
+#include "common/localhttp.h"
 #include "online/ui/resourcesform.h"
 #include "report/reportcontext.h"
-#include "screens/screenfixture.h"
+#include "common/screenfixture.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -47,11 +47,16 @@ QString Title(TResourcesForm &form)
     return form.ResourcesWebBrowser->title();
 }
 
-// The page of the browser the web browser module made.
+// The page of the browser the web browser module made (its view may sit in
+// a window of its own, outside the form's widgets).
 QWebEnginePage *WebPage(TResourcesForm &form)
 {
-    auto *view = qobject_cast<QWebEngineView *>(form.ResourcesWebBrowser->widget());
-    return view ? view->page() : nullptr;
+    if (!form.ResourcesWebBrowser)
+        return nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *view = qobject_cast<QWebEngineView *>(w))
+            return view->page();
+    return nullptr;
 }
 
 // The engine's result arrays as bytes, and the floating-point environment.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screenfixture.h"
+#include "common/screenfixture.h"
 #include "report/reportcontext.h"
 #include "screens/twocity/twocitymodel.h"
 #include "screens/ui/screenservices.h"

@@ -9,7 +9,7 @@
 #include "common/recordingmessages.h"
 #include "common/tinytmpfs.h"
 #include "common/widgettest.h"
-#include "areas/fixture.h"
+#include "common/areafixture.h"
 #include "screens/ui/userdefeditform.h"
 
 #include <QCheckBox>

@@ -9,6 +9,7 @@
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 #include "screens/ui/coltableform.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/twocityform.h"
@@ -108,6 +109,7 @@ public:
         };
         table = std::make_unique<TCityTable>(*ctx);
         table->SetComparison(cycle.get());
+        file = std::make_unique<TCityTableFile>(*table);
         Open(perDiem);
     }
     ~TTableFixture() { delete form; }
@@ -115,8 +117,8 @@ public:
     void Open(bool perDiem)
     {
         delete form;
-        form = perDiem ? new TPerDiemTableForm(&main, report, *ctx, *table, services)
-                       : new TCOLTableForm(&main, report, *ctx, *table, services);
+        form = perDiem ? new TPerDiemTableForm(&main, report, *ctx, *table, *file, services)
+                       : new TCOLTableForm(&main, report, *ctx, *table, *file, services);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
     }
@@ -137,6 +139,7 @@ public:
     TReportContext report{*messages};
     TTestScreenServices services{report};
     std::unique_ptr<TCityTable> table;
+    std::unique_ptr<TCityTableFile> file;
     TCOLTableForm *form = nullptr;
     TCityDataRecord nextArea;
     int nextCountry = 0;

@@ -27,14 +27,6 @@
 #include <QTest>
 
 namespace {
-int CountryIndex(const TRaData &db, const QString &name)
-{
-    for (int i = 1; i <= db.Countries().AreaCount(); ++i)
-        if (db.Countries().GetName(i) == name)
-            return i;
-    return 0;
-}
-
 void Type(TNumberField *field, const QString &text)
 {
     field->selectAll();
@@ -302,6 +294,17 @@ void TestTwoCityForm::screenshots()
     f.form->PageControl1->setCurrentWidget(f.form->TableSheet);
     QCoreApplication::processEvents();
     QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_table_641.png")));
+    f.form->GraphType->button(0)->click();
+    f.form->PageControl1->setCurrentWidget(f.form->GraphSheet);
+    QTest::qWait(50);
+    QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_graph_641.png")));
+    f.form->PageControl1->setCurrentWidget(f.form->PieSheet);
+    QTest::qWait(50);
+    QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_pies_641.png")));
+    // Maximised on a tall screen: the pies grow and their labels have less room beside them.
+    f.form->resize(633, 950);
+    QTest::qWait(50);
+    QVERIFY(f.form->grab().toImage().save(dir + QStringLiteral("/two_city_pies_tall.png")));
 }
 
 QTEST_MAIN(TestTwoCityForm)

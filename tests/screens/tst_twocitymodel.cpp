@@ -1,8 +1,7 @@
-#include "screenfixture.h"
+#include "common/screenfixture.h"
 
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
-#include "areas/states.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
@@ -11,8 +10,6 @@
 #include "engine/numbers.h"
 #include "engine/userinputs.h"
 #include "screens/activity.h"
-#include "shell/core/twocitydefaults.h"
-#include "shell/core/appcontext.h"
 #include "screens/twocity/twocitycharts.h"
 #include "screens/twocity/twocityclipboard.h"
 #include "screens/twocity/twocitygrid.h"
@@ -22,14 +19,6 @@
 
 namespace {
 const QString kIntlOwn = QStringLiteral("International data collected only for renter's cost profiles.");
-
-int CountryIndex(const TRaData &db, const QString &name)
-{
-    for (int i = 1; i <= db.Countries().AreaCount(); ++i)
-        if (db.Countries().GetName(i) == name)
-            return i;
-    return 0;
-}
 
 struct TSink : TActivitySink
 {
@@ -66,7 +55,6 @@ private slots:
     void legendClickHalves();
     void clipboardText_data();
     void clipboardText();
-    void defaultAreaAndLoadHook();
 };
 
 void TestTwoCityModel::ownNeedsNorthAmerica_data()
@@ -404,34 +392,6 @@ void TestTwoCityModel::clipboardText()
     QVERIFY(ts.at(16).section(QLatin1Char('\t'), 3).isEmpty() || !tabs);
     QVERIFY(ts.last().startsWith(tabs ? QStringLiteral("#1 Area Considered:\t") : QStringLiteral("#1 Area Considered:")));
     QCOMPARE(ts.last().contains(longName), tabs);
-}
-
-void TestTwoCityModel::defaultAreaAndLoadHook()
-{
-    struct TCanadian : TDefaultAreaRA
-    {
-        using TDefaultAreaRA::TDefaultAreaRA;
-        int SystemCountryCode() const override { return 2; }
-    };
-    TAppContext app;
-    app.raData = TRaData::Load(TScreenFixture::SampleDir());
-    app.raData->SetSaveOnClose(false);
-    app.engine = std::make_unique<TEngineContext>(*app.raData);
-    app.twoCity = std::make_unique<TTwoCityCycle>(*app.engine);
-    TCanadian areas(*app.raData);
-    QVERIFY(areas.AreaOk(QStringLiteral("Toronto, Ontario")));
-    QVERIFY(!areas.AreaOk(QStringLiteral("Toronto")));
-    QVERIFY(areas.AreaOk(QStringLiteral("Canada Average")));
-    QVERIFY(!areas.AreaOk(QStringLiteral("Canada Aver")));
-    QCOMPARE(areas.ExpandState(QStringLiteral("ON")), app.raData->States().ExpandAbbrev(QStringLiteral("ON")));
-    LoadTwoCityDefaults(app, areas);
-    QVERIFY(!app.twoCity->Base().isEmpty());
-    QVERIFY(!app.twoCity->Dest().isEmpty());
-
-    TAppContext hooked;
-    RegisterTwoCityHooks(hooked);
-    QCOMPARE(hooked.hooks.loadHookOwners(), QStringList{QStringLiteral("TwoCity")});
-    QVERIFY(hooked.hooks.runSaveHooks());
 }
 
 QTEST_GUILESS_MAIN(TestTwoCityModel)

@@ -1,4 +1,4 @@
-#include "screenfixture.h"
+#include "common/screenfixture.h"
 
 #include "common/tinytmpfs.h"
 

@@ -1,12 +1,19 @@
 // The shell's rules that need no window: update checks, the Lumora library
-// folder, the default base area and the settings hooks.
+// folder, the default base area, the two-city defaults and the settings
+// hooks.
+#include "areas/areadatabase.h"
+#include "areas/states.h"
 #include "base/errors.h"
 #include "base/progdir.h"
 #include "base/real48.h"
+#include "common/samplefixture.h"
+#include "engine/context.h"
+#include "engine/twocitycycle.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/defaultarea.h"
 #include "shell/core/lumora.h"
 #include "shell/core/platformkeys.h"
+#include "shell/core/twocitydefaults.h"
 #include "shell/core/updatecheck.h"
 
 #include <QDir>
@@ -224,6 +231,35 @@ private slots:
         } catch (const EMovaraError &e) {
             QVERIFY(e.message().contains(QStringLiteral("missing.CRY")));
         }
+    }
+
+    // The two-city screen's default areas at start, and its settings hooks.
+    void twoCityDefaultsAndLoadHook()
+    {
+        struct TCanadian : TDefaultAreaRA
+        {
+            using TDefaultAreaRA::TDefaultAreaRA;
+            int SystemCountryCode() const override { return 2; }
+        };
+        TAppContext app;
+        app.raData = TRaData::Load(TSampleFixture::SampleDir());
+        app.raData->SetSaveOnClose(false);
+        app.engine = std::make_unique<TEngineContext>(*app.raData);
+        app.twoCity = std::make_unique<TTwoCityCycle>(*app.engine);
+        TCanadian areas(*app.raData);
+        QVERIFY(areas.AreaOk(QStringLiteral("Toronto, Ontario")));
+        QVERIFY(!areas.AreaOk(QStringLiteral("Toronto")));
+        QVERIFY(areas.AreaOk(QStringLiteral("Canada Average")));
+        QVERIFY(!areas.AreaOk(QStringLiteral("Canada Aver")));
+        QCOMPARE(areas.ExpandState(QStringLiteral("ON")), app.raData->States().ExpandAbbrev(QStringLiteral("ON")));
+        LoadTwoCityDefaults(app, areas);
+        QVERIFY(!app.twoCity->Base().isEmpty());
+        QVERIFY(!app.twoCity->Dest().isEmpty());
+
+        TAppContext hooked;
+        RegisterTwoCityHooks(hooked);
+        QCOMPARE(hooked.hooks.loadHookOwners(), QStringList{QStringLiteral("TwoCity")});
+        QVERIFY(hooked.hooks.runSaveHooks());
     }
 };
 

@@ -22,8 +22,10 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "screens/table/citytable.h"
+#include "screens/table/citytablefile.h"
 #include "screens/ui/coltableform.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -38,6 +40,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -213,8 +216,8 @@ private slots:
     {
         QTest::addColumn<int>("workAreaBottom");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("768 high") << 768 << QRect(192, 84, 641, 600);
-        QTest::newRow("768 with a task bar") << 738 << QRect(192, 69, 641, 600);
+        QTest::newRow("768 high") << 768 << QRect(192, 74, 641, 620);
+        QTest::newRow("768 with a task bar") << 738 << QRect(192, 59, 641, 620);
         QTest::newRow("560 high") << 560 << QRect(192, 0, 641, 560);
     }
     void windowPlacement()
@@ -222,6 +225,104 @@ private slots:
         QFETCH(int, workAreaBottom);
         QFETCH(QRect, expected);
         QCOMPARE(TMainForm::InitialGeometry(1024, workAreaBottom), expected);
+    }
+
+    // Switching screens leaves the window as the user made it: maximised
+    // stays maximised, a user-sized window keeps its size. The comparison
+    // and table screens keep their width, centred, at the window's height;
+    // "Other Resources" fills the window.
+    void windowKeptAcrossScreens_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("maximised") << true;
+        QTest::newRow("sized by the user") << false;
+    }
+    void windowKeptAcrossScreens()
+    {
+        QFETCH(bool, maximised);
+        const auto restore = qScopeGuard([this] {
+            main_->showNormal();
+            main_->tabControl()->setCurrentIndex(0);
+        });
+        if (maximised) {
+            main_->showMaximized();
+            QTRY_VERIFY(main_->isMaximized());
+        } else {
+            main_->showNormal();
+            main_->resize(760, 560);
+        }
+        QTRY_VERIFY(main_->width() > TMainForm::ScreenColumnWidth);
+        const QSize size = main_->size();
+        for (int tab : {1, 2, 3, 0}) {
+            main_->tabControl()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QCOMPARE(main_->isMaximized(), maximised);
+            QCOMPARE(main_->size(), size);
+            QWidget *area = main_->child()->parentWidget();
+            const QRect r = main_->child()->geometry();
+            QCOMPARE(r.height(), area->height());
+            if (tab == 3) {
+                QCOMPARE(r.width(), area->width());
+            } else {
+                QCOMPARE(r.width(), TMainForm::ScreenColumnWidth);
+                QVERIFY(qAbs(r.left() - (area->width() - r.right() - 1)) <= 1);
+            }
+        }
+    }
+
+    // At its first size the window shows the whole comparison table,
+    // "Area Included" too, without scrolling.
+    void defaultSizeShowsTheWholeTable()
+    {
+        const auto restore = qScopeGuard([this] { main_->tabControl()->setCurrentIndex(0); });
+        main_->showNormal();
+        main_->resize(TMainForm::InitialGeometry(1024, 768).size());
+        main_->tabControl()->setCurrentIndex(1);
+        main_->tabControl()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        auto *grid = main_->child()->findChild<QAbstractItemView *>(QStringLiteral("Grid"));
+        QVERIFY(grid);
+        QCOMPARE(grid->verticalScrollBar()->maximum(), 0);
+        SaveScreenshot(main_.get(), QStringLiteral("shell"), QStringLiteral("default-size"));
+    }
+
+    // The window opens where the user left it, maximised or not; closing it
+    // keeps its place for the next start.
+    void geometryRestoredFromTheSetting_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void geometryRestoredFromTheSetting()
+    {
+        QFETCH(bool, maximised);
+        const auto forget = qScopeGuard([] { settings::MainWindowGeometry.remove(); });
+        const QRect placed(30, 20, 700, 520);
+        TRecordingMessages messages;
+        TAppContext ctx(messages);
+        ctx.programDir = programDir_.path() + QLatin1Char('/');
+        {
+            TMainForm first(ctx);
+            first.InitializeWindow();
+            first.setGeometry(placed);
+            if (maximised)
+                first.showMaximized();
+            else
+                first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            QTRY_COMPARE(first.isMaximized(), maximised);
+            QVERIFY(first.close());
+        }
+        QVERIFY(settings::MainWindowGeometry.exists());
+        TMainForm next(ctx);
+        next.InitializeWindow();
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QTRY_COMPARE(next.isMaximized(), maximised);
+        QCOMPARE(next.normalGeometry().size(), placed.size());
+        if (!maximised)
+            QCOMPARE(next.geometry(), placed);
     }
 
     void otherResourcesDisablesMenus()
@@ -431,7 +532,7 @@ private slots:
         auto *screen = qobject_cast<TCOLTableForm *>(main_->child());
         QVERIFY(screen);
         const QString file = programDir_.filePath(QStringLiteral("Trip.MVT"));
-        QVERIFY(screen->Table().SaveToDisk(file));
+        QVERIFY(screen->TableFile().SaveToDisk(file));
         main_->tabControl()->setCurrentIndex(0);
         QVERIFY(settings::TableFileName.set(file));
         const auto forget = qScopeGuard([] { ProgramSettings()->remove(QLatin1String(keys::TableFileName)); });

@@ -3,12 +3,12 @@
 #include "base/fileutil.h"
 #include "base/messages.h"
 #include "base/ui/barwaitform.h"
+#include "base/ui/filedialogs.h"
 #include "diagnostics/infoarchive.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -230,14 +230,8 @@ bool TInstallInfoForm::SaveZip(const QString &zipName)
 
 QString TInstallInfoForm::askZipNameWithDialog()
 {
-    QFileDialog dlg(this, QStringLiteral("Save Info Files in a Zip File"), session_->workFolder(),
-                    QStringLiteral("zip file (*.zip)"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("zip"));
-    dlg.setFileMode(QFileDialog::AnyFile);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return dlg.selectedFiles().first();
+    return AskFileToSave(
+        this, {QStringLiteral("Save Info Files in a Zip File"), {QStringLiteral("zip file (*.zip)")}, QStringLiteral("zip"), {}});
 }
 
 void TInstallInfoForm::SaveClick()

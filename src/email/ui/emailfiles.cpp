@@ -6,13 +6,13 @@
 #include "email/desktopmail.h"
 #include "email/passwordvault.h"
 #include "email/smtpmail.h"
+#include "base/ui/filedialogs.h"
 #include "email/ui/accountdlg.h"
 #include "email/ui/emailform.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -172,14 +172,8 @@ void run(const TEmailEnvironment &env, const QStringList &files, TEmailForm form
             form->MessageSubject->setText(subject);
             form->MessageText->setPlainText(message);
         }
-        form->AskSaveName = env.askSaveName ? env.askSaveName : [f = form.get()](const QString &proposed) {
-            QFileDialog dialog(f, QStringLiteral("Save PDF File As"));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setNameFilter(QStringLiteral("PDF Files (*.pdf)"));
-            dialog.setDefaultSuffix(QStringLiteral("pdf"));
-            dialog.selectFile(proposed);
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                           : QString();
+        form->AskExportFolder = env.askExportFolder ? env.askExportFolder : [f = form.get()] {
+            return AskFolder(f, QStringLiteral("Save PDF Files In"));
         };
         form->OpenFolder = env.openFolder ? env.openFolder : [](const QString &file) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));

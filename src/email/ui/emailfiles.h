@@ -31,7 +31,7 @@ struct TEmailEnvironment
     std::optional<TStoreSearch> storeSearch;            // where the account store is looked for
     TPasswordVault *vault = nullptr;                    // instead of the system keychain
     QString caFile;                                     // trusted certificates for SMTP
-    std::function<QString(const QString &proposed)> askSaveName;  // instead of the save dialog
+    std::function<QString()> askExportFolder;                      // instead of the folder dialog
     std::function<void(const QString &file)> openFolder;          // instead of the desktop's file manager
     std::function<void(TfrmBaseEmail *)> whenShown;                // runs once the window is up
     QString modulesFolder;                                         // where the PDF module is looked for
@@ -40,7 +40,8 @@ struct TEmailEnvironment
 // The one entry to e-mail and PDF export. files holds one name a slot of
 // the variant form (bare names in the program data folder unless
 // fullPaths); a name whose file does not exist leaves that slot empty.
-// With exportOnly the window copies the chosen files where the user says.
+// With exportOnly the window copies the chosen files into one folder the
+// user picks, each named after its report.
 // Afterwards every slot file is deleted except the shipped documents (names
 // holding "aboutkvo", "method" or "disclaimer").
 void EmailFiles(const TEmailEnvironment &env, const QStringList &files, TEmailForm form, bool exportOnly,

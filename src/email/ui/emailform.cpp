@@ -442,40 +442,65 @@ void TfrmBaseEmail::exportFiles()
         ShowInformation(messages_, QStringLiteral("Please select an export first."));
         return;
     }
+    // The whole set goes to one folder, each file named after its report.
+    const QString folder = AskExportFolder ? AskExportFolder() : QString();
+    if (folder.isEmpty())
+        return;
+    struct TExportFile
+    {
+        QString source;
+        QString target;
+    };
+    QList<TExportFile> set;
+    QStringList existing;
     for (int i = 0; i < TabControl1->count(); ++i) {
         const int tag = TabControl1->tabData(i).toInt();
-        const QString source = tag >= 0 && tag < Attachments.size() ? Attachments[tag] : QString();
-        QString proposed = TabControl1->tabText(i);
-        proposed.replace(QLatin1Char('/'), QLatin1Char('-'));
-        const QString target = AskSaveName ? AskSaveName(proposed) : QString();
-        if (target.isEmpty())
-            continue;
+        QString name = TabControl1->tabText(i) + QStringLiteral(".pdf");
+        name.replace(QLatin1Char('/'), QLatin1Char('-'));
+        const QString target = QDir(folder).filePath(name);
+        if (QFileInfo::exists(target))
+            existing << name;
+        set.append({tag >= 0 && tag < Attachments.size() ? Attachments[tag] : QString(), target});
+    }
+    // One question for every file that would be replaced; No exports nothing.
+    if (!existing.isEmpty()) {
+        const QString question = (existing.size() == 1 ? QStringLiteral("This file already exists in ")
+                                                       : QStringLiteral("These files already exist in "))
+            + QDir::toNativeSeparators(folder) + QStringLiteral(":\r\r") + existing.join(QLatin1Char('\r'))
+            + (existing.size() == 1 ? QStringLiteral("\r\rDo you want to replace it?")
+                                    : QStringLiteral("\r\rDo you want to replace them?"));
+        if (messages_.ask(question, false, TUserMessages::Answer::No) != TUserMessages::Answer::Yes)
+            return;
+    }
+    QString written;
+    for (const TExportFile &file : set) {
         // Written beside the target and renamed over it: an existing file is
         // replaced whole or left as it was.
-        QFile in(source);
+        QFile in(file.source);
         QByteArray data;
         bool ok = in.open(QIODevice::ReadOnly);
         if (ok) {
             data = in.readAll();
             ok = in.error() == QFileDevice::NoError;
         }
-        ok = ok && SaveFileAtomically(target, data);
+        ok = ok && SaveFileAtomically(file.target, data);
         if (!ok) {
-            ShowError(messages_, QStringLiteral("An error occurred exporting ") + QDir::toNativeSeparators(target));
+            ShowError(messages_, QStringLiteral("An error occurred exporting ") + QDir::toNativeSeparators(file.target));
             continue;
         }
-        if (i == TabControl1->count() - 1) {
-#ifdef Q_OS_WIN
-            const QString question = QStringLiteral(
-                "Export complete.\r\rWould you like to open file location in Windows Explorer?");
-#else
-            const QString question =
-                QStringLiteral("Export complete.\r\rWould you like to open file location in your file manager?");
-#endif
-            if (messages_.ask(question, false, TUserMessages::Answer::Yes) == TUserMessages::Answer::Yes && OpenFolder)
-                OpenFolder(target);
-        }
+        written = file.target;
     }
+    if (written.isEmpty())
+        return;
+#ifdef Q_OS_WIN
+    const QString question =
+        QStringLiteral("Export complete.\r\rWould you like to open file location in Windows Explorer?");
+#else
+    const QString question =
+        QStringLiteral("Export complete.\r\rWould you like to open file location in your file manager?");
+#endif
+    if (messages_.ask(question, false, TUserMessages::Answer::Yes) == TUserMessages::Answer::Yes && OpenFolder)
+        OpenFolder(written);
 }
 
 // The variants.

@@ -69,8 +69,9 @@ public:
     // Adds address to recipient ("; " between) or removes every copy.
     static QString ToggleAddress(const QString &recipient, const QString &address, bool add);
 
-    // Export: where a tab's copy goes (empty: skip it), and opening the folder.
-    std::function<QString(const QString &proposedName)> AskSaveName;
+    // Export: the one folder the whole set goes to (empty: nothing is
+    // exported), and opening that folder afterwards.
+    std::function<QString()> AskExportFolder;
     std::function<void(const QString &file)> OpenFolder;
 
     TEmailBaseObject *Email = nullptr;

@@ -1,9 +1,9 @@
 #include "report/ui/personalize.h"
 
 #include "base/messages.h"
+#include "base/ui/filedialogs.h"
 #include "report/reportcontext.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,20 +65,17 @@ TPersonalizeForm::TPersonalizeForm(TReportContext &context, QWidget *parent) : Q
     main->addLayout(buttons);
 
     chooseOpenFile = [this] {
-        QFileDialog dlg(this, QStringLiteral("Load Personalized Data From a File"));
-        dlg.setNameFilters({QStringLiteral("Personalized Data File (*.PRF *.prf)"),
-                            QStringLiteral("Old Personalized Data Files (*.PDF *.pdf)")});
-        dlg.setDefaultSuffix(QStringLiteral("PDF"));
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setOption(QFileDialog::ReadOnly, false);
-        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+        return AskFileToOpen(this, {QStringLiteral("Load Personalized Data From a File"),
+                                    {QStringLiteral("Personalized Data File (*.PRF *.prf)"),
+                                     QStringLiteral("Old Personalized Data Files (*.PDF *.pdf)")},
+                                    QStringLiteral("PDF"),
+                                    {}});
     };
     chooseSaveFile = [this] {
-        QFileDialog dlg(this, QStringLiteral("Save Personalized Data To a File"));
-        dlg.setNameFilter(QStringLiteral("Personalized Data File (*.PRF *.prf)"));
-        dlg.setDefaultSuffix(QStringLiteral("PDF"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+        return AskFileToSave(this, {QStringLiteral("Save Personalized Data To a File"),
+                                    {QStringLiteral("Personalized Data File (*.PRF *.prf)")},
+                                    QStringLiteral("PDF"),
+                                    {}});
     };
 
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -3,9 +3,6 @@
 #include "areas/counties.h"
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
-#include "base/filelock.h"
-#include "base/fileutil.h"
-#include "base/settings.h"
 #include "base/textutil.h"
 #include "engine/calccosts.h"
 #include "engine/context.h"
@@ -17,48 +14,17 @@
 #include "engine/userinputs.h"
 #include "screens/activity.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 
 using eng::L;
 
 namespace {
-constexpr char kIdCurrent[] = "\x0aKVO KVOMVX";
-constexpr char kIdOlder[] = "\x0aKVO KVOMVW";
 constexpr long double kMillion1000 = 1000000000.0L;
-// Stored levels beyond this cannot come from the income-level dialog; a file
-// holding them is damaged (and would overflow the currency conversion).
-constexpr long double kMaxStoredLevel = 100000000.0L;
-
-const QString &NotATableFile()
-{
-    static const QString text =
-        QStringLiteral("The file you are attempting to read is not an KVOMV table file.");
-    return text;
-}
 
 const TCityDataRecord &EmptyRecord()
 {
     static const TCityDataRecord empty;
     return empty;
-}
-
-// The stored name as the current database calls the area: older files name
-// the national averages differently. The averages are found by their display
-// names, which carry the country.
-QString FixName(const TRaData &db, const QString &name)
-{
-    const QString upper = name.toUpper();
-    // The Canadian average is tested first: its old name also contains
-    // "NATIONAL AVERAGE" and must not turn into the United States average.
-    if (upper.contains(QLatin1String("CANADIAN NATIONAL")))
-        return db.CityName(db.CanNatCity(), false, 0);
-    if (upper.contains(QLatin1String("NATIONAL AVERAGE")))
-        return db.CityName(db.USNatCity(), false, 0);
-    return name;
 }
 } // namespace
 
@@ -351,10 +317,7 @@ Real48 TCityTable::LocalCalcCol(TLevelPricer &pricer, const TCityDataRecord &are
 
 TPricingOptions TCityTable::PricingOptions() const
 {
-    TPricingOptions o;
-    o.taxEqualization = ctx_.taxEqualization;
-    o.taxResidency = ctx_.taxResidency;
-    return o;
+    return TPricingOptions::FromSettings(ctx_);
 }
 
 void TCityTable::CalcDestCityCOL(TLevelPricer &pricer, int row)
@@ -645,208 +608,31 @@ void TCityTable::ShowCounty(int row) const
 }
 
 // ---------------------------------------------------------------------------
-// The table file
+// Restoring from a file
 
-void TCityTable::SetFileName()
-{
-    if (host_)
-        host_->ShowTableFileName(QStringLiteral("File: ") + QFileInfo(fFileDirName).fileName().toLower());
-}
-
-QByteArray TCityTable::Encode() const
-{
-    int last = 0;
-    for (int r = MaxRows; r >= 1 && last == 0; --r)
-        if (!data_[r].isEmpty())
-            last = r;
-    QByteArray out(HeaderBytes + NameBytes + Levels * TEarnRec::Size + last * NameBytes, '\0');
-    char *p = out.data();
-    std::copy_n(kIdCurrent, HeaderBytes, p);
-    p += HeaderBytes;
-    rec::putShortString(p, NameBytes - 1, BaseCityName());
-    p += NameBytes;
-    for (int i = 1; i <= Levels; ++i, p += TEarnRec::Size)
-        earn_[i].write(p);
-    for (int r = 1; r <= last; ++r, p += NameBytes)
-        rec::putShortString(p, NameBytes - 1, data_[r].isEmpty() ? QString() : AreaName(r));
-    return out;
-}
-
-bool TCityTable::SaveToDisk(const QString &pfName)
-{
-    // The whole path is kept: cutting it to the old 79 characters would
-    // write somewhere the user did not choose.
-    // Two windows (or programs) saving the same file write one after the other.
-    const TFileLock lock(pfName);
-    if (!lock.IsLocked()) {
-        ShowError(ctx_.db.Messages(), lock.ErrorMessage());
-        return false;
-    }
-    QString error;
-    if (!SaveFileAtomically(pfName, Encode(), &error)) {
-        // The table stays modified: it is not on disk.
-        ShowError(ctx_.db.Messages(), error);
-        return false;
-    }
-    fFileDirName = pfName;
-    fCTFileName = QFileInfo(pfName).fileName().left(79);
-    SetFileName();
-    BackupCopy(pfName, QStringLiteral("MV"));
-    fModified = false;
-    return true;
-}
-
-TCityDataRecord TCityTable::LoadByName(const QString &name, bool isBase, bool &found)
+TCityDataRecord TCityTable::LoadByName(const QString &name, bool isBase, bool &found) const
 {
     TCityPtr p = nullptr;
     found = !name.isEmpty() && ctx_.db.Cities()._FindArea(name, p, false, true) && p;
     return found ? ctx_.db.Cities().LoadCityColData(*p, isBase) : TCityDataRecord();
 }
 
-bool TCityTable::LoadFromDisk(const QString &pfName, bool badIdMes)
+void TCityTable::Restore(const std::optional<TCityDataRecord> &base, const TLevels &levels,
+                         const std::vector<TCityDataRecord> &rows)
 {
-    QFile f(pfName);
-    if (!f.exists())
-        return false;
-    auto refuse = [&] {
-        if (badIdMes)
-            ShowError(ctx_.db.Messages(), NotATableFile());
-        return false;
-    };
-    if (!f.open(QIODevice::ReadOnly))
-        return refuse();
-    // A table file holds at most 99 rows of 61 bytes: nothing more is read.
-    const qint64 maxSize = HeaderBytes + NameBytes + Levels * TEarnRec::Size + qint64(MaxRows) * NameBytes;
-    const QByteArray bytes = f.read(maxSize + 1);
-    const bool readOk = f.error() == QFileDevice::NoError;
-    f.close();
-
-    int nameBytes = 0;
-    if (bytes.startsWith(QByteArray(kIdCurrent, HeaderBytes)))
-        nameBytes = NameBytes;
-    else if (bytes.startsWith(QByteArray(kIdOlder, HeaderBytes)))
-        nameBytes = OldNameBytes;
-    if (nameBytes == 0)
-        return refuse();
-    // The file ends after its last row: a size between rows, or beyond 99
-    // rows, is a file cut short or run on, whose rows cannot be trusted.
-    const qint64 fixed = HeaderBytes + nameBytes + Levels * TEarnRec::Size;
-    if (!readOk || bytes.size() < fixed || (bytes.size() - fixed) % nameBytes != 0
-        || (bytes.size() - fixed) / nameBytes > MaxRows) {
-        if (badIdMes)
-            ShowError(ctx_.db.Messages(), QStringLiteral("The table file %1 is damaged: its size does not match "
-                                                         "its layout.").arg(QDir::toNativeSeparators(pfName)));
-        return false;
-    }
-
-    // Everything is checked before the table changes, so a damaged file
-    // leaves the table as it was.
-    const char *p = bytes.constData() + HeaderBytes;
-    auto nameAt = [&](const char *q, bool &ok) {
-        ok = std::uint8_t(*q) <= nameBytes - 1;
-        return rec::getShortString(q, nameBytes - 1);
-    };
-    bool ok = true;
-    const QString baseName = FixName(ctx_.db, nameAt(p, ok));
-    if (!ok)
-        return refuse();
-    p += nameBytes;
-    std::array<TEarnRec, Levels + 1> levels{};
-    for (int i = 1; i <= Levels; ++i, p += TEarnRec::Size) {
-        levels[i] = TEarnRec::decode(p);
-        const long double usv = L(levels[i].usv);
-        if (!(usv >= 0.0L && usv <= kMaxStoredLevel))
-            return refuse();
-    }
-    QStringList names;
-    const char *end = bytes.constData() + bytes.size();
-    while (end - p >= nameBytes) {
-        const QString name = nameAt(p, ok);
-        if (!ok)
-            return refuse();
-        names << name;
-        p += nameBytes;
-    }
-
     Clear(true);
-    bool found = false;
-    const TCityDataRecord base = LoadByName(baseName, true, found);
-    if (found)
-        fBaseCity = base;
+    if (base)
+        fBaseCity = *base;
     for (int i = 1; i <= Levels; ++i) {
         earn_[i] = levels[i];
         earn_[i].v = FromUSDollars(ctx_.db.Countries(), fCurrency, L(levels[i].usv));
     }
-    int row = 0;
-    for (const QString &stored : names) {
-        if (row >= MaxRows)
-            break;
-        if (stored.isEmpty()) {
-            ++row;
-            continue;
-        }
-        const TCityDataRecord city = LoadByName(FixName(ctx_.db, stored), false, found);
-        if (found)
-            data_[++row] = city;
-    }
+    const int count = std::min(int(rows.size()), int(MaxRows));
+    for (int r = 1; r <= count; ++r)
+        data_[r] = rows[std::size_t(r - 1)];
     GetLastRow();
     SetEarnRec();
     CalcAllCities();
-    fFileDirName = pfName;
-    fCTFileName = QFileInfo(pfName).fileName().left(79);
-    SetFileName();
-    fModified = nameBytes == OldNameBytes;
-    return true;
-}
-
-bool TCityTable::UserSaveToDisk()
-{
-    if (!HasRows()) {
-        ShowError(ctx_.db.Messages(), QStringLiteral("Table is empty."));
-        return false;
-    }
-    if (!host_)
-        return false;
-    const QString name = host_->SaveTableFileName(fFileDirName);
-    return !name.isEmpty() && SaveToDisk(name);
-}
-
-bool TCityTable::UserLoadFromDisk()
-{
-    if (!host_)
-        return false;
-    const QString name = host_->LoadTableFileName(fFileDirName);
-    return !name.isEmpty() && LoadFromDisk(name, true);
-}
-
-std::optional<TUserMessages::Answer> TCityTable::CheckModified()
-{
-    if (!fModified)
-        return std::nullopt;
-    const TUserMessages::Answer a = ctx_.db.Messages().ask(
-        QStringLiteral("The \"Cost-of-Living Table By Earnings\" and the \"Estimated Per Diems\" table have been "
-                       "modified.  Save changes?"),
-        true, TUserMessages::Answer::Yes);
-    // A save that did not happen (dialog cancelled, write failed) must not
-    // let the program close over the unsaved table.
-    if (a == TUserMessages::Answer::Yes && !UserSaveToDisk())
-        return TUserMessages::Answer::Cancel;
-    return a;
-}
-
-void TCityTable::LoadSettings()
-{
-    if (!settings::TableFileName.exists())
-        return;
-    fFileDirName = settings::TableFileName.get();
-    LoadFromDisk(fFileDirName, false);
-}
-
-bool TCityTable::SaveSettings()
-{
-    const std::optional<TUserMessages::Answer> a = CheckModified();
-    settings::TableFileName.set(fFileDirName);
-    return a != TUserMessages::Answer::Cancel;
 }
 
 // ---------------------------------------------------------------------------

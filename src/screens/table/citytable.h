@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class TEngineContext;
 class TActivitySink;
@@ -34,8 +35,9 @@ struct TEarnRec
 enum TValueType : std::uint8_t { vtPCT, vtPCTDIFF, vtCOSTS };
 enum TTableTypes : std::uint8_t { COL, PDIEM };
 
-// What the table needs of its window: file dialogs, the currency dialog and
-// the status bar. Without a host the table asks nothing and shows nothing.
+// What the table needs of its window: file dialogs (for its file,
+// TCityTableFile), the currency dialog and the status bar. Without a host the
+// table asks nothing and shows nothing.
 class ICityTableHost
 {
 public:
@@ -53,8 +55,8 @@ public:
 
 // The table of up to 99 destination areas against one base area at five
 // earnings levels (or their per diems) behind the COL and per-diem screens,
-// with its computation, sorting, formatting and file (its report variables:
-// TCityTableReport).
+// with its computation, sorting and formatting (its report variables:
+// TCityTableReport; its file: TCityTableFile).
 // Rows are numbered 1..99, levels 1..5 and cells 1..6.
 class TCityTable : public ICityTableTarget
 {
@@ -62,12 +64,10 @@ public:
     static constexpr int MaxRows = 99;
     static constexpr int Levels = 5;
     static constexpr int CellCount = 6;
-    static constexpr int NameBytes = 61;      // current layout
-    static constexpr int OldNameBytes = 51;   // older layout
-    static constexpr int HeaderBytes = 11;
     static constexpr int MinLevelUS = 15080;
     static constexpr int MaxLevelUS = 999999;
     using TCells = std::array<Real48, CellCount>;
+    using TLevels = std::array<TEarnRec, Levels + 1>;   // [0] unused
 
     // The state of a new table: default levels, US dollars, the United
     // States national average as base area, annual costs, COL, no rows.
@@ -175,29 +175,17 @@ public:
     // "County: ..." information or one of the two errors, for a row.
     void ShowCounty(int row) const;
 
-    // The table file.
-    const QString &FileDirName() const { return fFileDirName; }
-    const QString &CTFileName() const { return fCTFileName; }
-    void SetFileDirName(const QString &path) { fFileDirName = path; }
-    void SetFileName();
-    // False (after the error box) when the file could not be written; the
-    // previous file of that name is then untouched.
-    bool SaveToDisk(const QString &pfName);
-    bool LoadFromDisk(const QString &pfName, bool badIdMes);
-    bool UserSaveToDisk();
-    bool UserLoadFromDisk();
+    // Whether the table changed since it was last saved or loaded.
     bool Modified() const { return fModified; }
     void SetModified(bool m) { fModified = m; }
-    // Asks to save a modified table; nullopt when not modified.
-    std::optional<TUserMessages::Answer> CheckModified();
 
-    // The settings hooks: the last table file at start; at exit the save
-    // question and the file name (false when the user cancelled the exit).
-    void LoadSettings();
-    bool SaveSettings();
-
-    // File bytes, for the saver and the tests.
-    QByteArray Encode() const;
+    // The area of that name in the database (found false: none).
+    TCityDataRecord LoadByName(const QString &name, bool isBase, bool &found) const;
+    // The table as a file brings it back: the rows from the first (an empty
+    // record an empty row), the levels' US-dollar values in the table
+    // currency, and the base area unless none; modified is cleared.
+    void Restore(const std::optional<TCityDataRecord> &base, const TLevels &levels,
+                 const std::vector<TCityDataRecord> &rows);
 
 private:
     using TSortKeys = std::array<QByteArray, MaxRows + 1>;
@@ -210,7 +198,6 @@ private:
     void CalcDestCityPerDiem(int row);
     void PostRow(int row, bool flush);
     void PostBase(bool flush);
-    TCityDataRecord LoadByName(const QString &name, bool isBase, bool &found);
 
     TEngineContext &ctx_;
     ICityTableHost *host_ = nullptr;
@@ -225,12 +212,10 @@ private:
     int fLastRow = 0;
     std::array<TCityDataRecord, MaxRows + 1> data_{};   // [0] unused
     std::array<TCells, MaxRows + 1> cells_{};
-    std::array<TEarnRec, Levels + 1> earn_{};           // [0] unused
+    TLevels earn_{};
     std::array<Real48, 5> baseAreaCosts_{};             // [0] unused
     std::array<Real48, Levels + 1> equalizeVals_{};     // [0] unused
     bool sortAscend = true;
     int sortIndex = 0;
-    QString fCTFileName;
-    QString fFileDirName;
     bool fModified = false;
 };

@@ -59,7 +59,7 @@ std::optional<QString> TCityTableReport::Variable(const TVariable &v, const TTex
             return QString();
         return TCityTable::CurrencyValueStr(c.toDouble(), t_.ValueType() == vtCOSTS ? v.i[2] : 1);
     }
-    case 7: return t_.CTFileName().isEmpty() ? QStringLiteral("(no file)") : t_.CTFileName();
+    case 7: return fileName_.isEmpty() ? QStringLiteral("(no file)") : fileName_;
     case 8: return CurrencyNote();
     case 10: return t_.LastRow() >= loop ? QStringLiteral("T") : QStringLiteral("F");
     case 11: return t_.Is_M_Used() ? QStringLiteral("(M = 1,000s)") : QString();

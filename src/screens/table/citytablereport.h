@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 struct TVariable;
 
@@ -13,7 +14,12 @@ struct TVariable;
 class TCityTableReport
 {
 public:
-    explicit TCityTableReport(const TCityTable &table) : t_(table) {}
+    // fileName: the name of the table's file (TCityTableFile::CTFileName),
+    // empty when it has none.
+    explicit TCityTableReport(const TCityTable &table, QString fileName = {})
+        : t_(table), fileName_(std::move(fileName))
+    {
+    }
 
     // "1 <base currency> = <rate> <table currency>" when rows are priced in
     // other currencies than the base area's; empty otherwise.
@@ -24,4 +30,5 @@ public:
 
 private:
     const TCityTable &t_;
+    QString fileName_;
 };

@@ -118,12 +118,20 @@ void PaintColGraph(QPainter &p, const QRectF &bounds, const TColGraphData &g, bo
 
     // Value grid and left labels.
     p.setFont(Font(17));
+    // A label that would run into the one drawn before it is left out (the
+    // data levels sit close to the round values on a small graph); its grid
+    // line or tick stays.
+    const double labelH = p.fontMetrics().height();
+    double lastLabelTop = plot.bottom() + labelH;
     for (double v : AxisLabels(yMax, g)) {
         const double y = Y(v);
         p.setPen(QPen(QColor(215, 215, 215), 1));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        if (y + labelH / 2 > lastLabelTop)
+            continue;
         p.setPen(Qt::black);
         Text(p, QRectF(0, y - 12, plot.left() - 10, 24), Qt::AlignRight | Qt::AlignVCenter, Amount(v));
+        lastLabelTop = y - labelH / 2;
     }
     p.save();
     p.setPen(QColor(0, 0, 128));
@@ -143,10 +151,17 @@ void PaintColGraph(QPainter &p, const QRectF &bounds, const TColGraphData &g, bo
 
     p.setFont(Font(17));
     if (!barGraph) {
+        const double gap = p.fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        double lastLabelRight = plot.left() - 1000;
         for (double v : AxisLabels(xMax, g)) {
             p.setPen(QPen(Qt::black, 1));
             p.drawLine(QPointF(X(v), plot.bottom()), QPointF(X(v), plot.bottom() + 6));
-            Text(p, QRectF(X(v) - 60, plot.bottom() + 8, 120, 24), Qt::AlignHCenter | Qt::AlignTop, Amount(v));
+            const QString text = Amount(v);
+            const double halfW = p.fontMetrics().horizontalAdvance(text) / 2.0;
+            if (X(v) - halfW < lastLabelRight + gap)
+                continue;
+            Text(p, QRectF(X(v) - 60, plot.bottom() + 8, 120, 24), Qt::AlignHCenter | Qt::AlignTop, text);
+            lastLabelRight = X(v) + halfW;
         }
         p.setClipRect(plot.adjusted(-4, -4, 4, 4));
         for (const Series &s : series) {
@@ -265,7 +280,7 @@ void PaintPie(QPainter &p, const QRectF &bounds, const TPieData &data, bool mone
         return;
     }
 
-    struct Slice { double start, span; QColor colour; QString text; };
+    struct Slice { double start, span; QColor colour; QString label, mark; };
     QList<Slice> slices;
     double angle = 60;
     for (const TPieSlice &s : data.slices) {
@@ -280,7 +295,7 @@ void PaintPie(QPainter &p, const QRectF &bounds, const TPieData &data, bool mone
             mark += QLatin1Char('%');
         }
         const QColor colour = style.slices.at(std::size_t(std::clamp(s.row, 0, 5)));
-        slices.append({angle, span, colour, s.label + QStringLiteral("  ") + mark});
+        slices.append({angle, span, colour, s.label, mark});
         angle += span;
     }
     auto sector = [&](const QPointF &centre, const Slice &s) {
@@ -308,27 +323,34 @@ void PaintPie(QPainter &p, const QRectF &bounds, const TPieData &data, bool mone
         p.drawPath(sector(c, s));
     }
 
-    // Labels on either side, pushed apart so they never overlap.
-    struct Label { double y; double ax, ay; QString text; bool right; };
+    // Labels on either side, pushed apart so they never overlap. A label too
+    // wide for its side puts its value on a second line instead of losing it.
+    p.setFont(Font(17));
+    const double lineH = 25;
+    const QFontMetricsF metrics(p.font());
+    struct Label { double y; double ax, ay; QStringList lines; bool right; };
     QList<Label> left, right;
     for (const Slice &s : slices) {
         const double mid = qDegreesToRadians(s.start + s.span / 2);
         const double ax = c.x() + rx * std::cos(mid);
         const double ay = c.y() - ry * std::sin(mid) + (std::sin(mid) < 0 ? depth : 0);
-        Label l{c.y() - (ry + 30) * std::sin(mid), ax, ay, s.text, std::cos(mid) >= 0};
-        (l.right ? right : left).append(l);
+        const bool onRight = std::cos(mid) >= 0;
+        const double room = (kW - 2 * rx) / 2 - 46;
+        const QString oneLine = s.label + QStringLiteral("  ") + s.mark;
+        const QStringList lines = metrics.horizontalAdvance(oneLine) <= room ? QStringList{oneLine}
+                                                                              : QStringList{s.label, s.mark};
+        Label l{c.y() - (ry + 30) * std::sin(mid), ax, ay, lines, onRight};
+        (onRight ? right : left).append(l);
     }
-    p.setFont(Font(17));
-    const double lineH = 25;
+    auto height = [&](const Label &l) { return lineH * l.lines.size(); };
     auto place = [&](QList<Label> &side) {
         std::sort(side.begin(), side.end(), [](const Label &a, const Label &b) { return a.y < b.y; });
         for (int i = 1; i < side.size(); ++i)
-            side[i].y = std::max(side[i].y, side[i - 1].y + lineH);
-        const double limit = h - 14;
-        if (!side.isEmpty() && side.last().y > limit) {
-            side.last().y = limit;
+            side[i].y = std::max(side[i].y, side[i - 1].y + (height(side[i - 1]) + height(side[i])) / 2);
+        if (!side.isEmpty() && side.last().y + height(side.last()) / 2 > h - 14 + lineH / 2) {
+            side.last().y = h - 14 + lineH / 2 - height(side.last()) / 2;
             for (int i = int(side.size()) - 2; i >= 0; --i)
-                side[i].y = std::min(side[i].y, side[i + 1].y - lineH);
+                side[i].y = std::min(side[i].y, side[i + 1].y - (height(side[i]) + height(side[i + 1])) / 2);
         }
         for (const Label &l : side) {
             const double ex = c.x() + (l.right ? rx + 30 : -rx - 30);
@@ -336,9 +358,12 @@ void PaintPie(QPainter &p, const QRectF &bounds, const TPieData &data, bool mone
             p.setBrush(Qt::NoBrush);
             p.drawPolyline(QPolygonF{QPointF(l.ax, l.ay), QPointF(ex, l.y), QPointF(ex + (l.right ? 12 : -12), l.y)});
             p.setPen(Qt::black);
-            const QRectF r = l.right ? QRectF(ex + 16, l.y - lineH / 2, kW - ex - 16, lineH)
-                                     : QRectF(0, l.y - lineH / 2, ex - 16, lineH);
-            Text(p, r, (l.right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, l.text);
+            double y = l.y - height(l) / 2;
+            for (const QString &line : l.lines) {
+                const QRectF r = l.right ? QRectF(ex + 16, y, kW - ex - 16, lineH) : QRectF(0, y, ex - 16, lineH);
+                Text(p, r, (l.right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, line);
+                y += lineH;
+            }
         }
     };
     place(left);

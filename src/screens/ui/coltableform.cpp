@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "base/textutil.h"
 #include "base/ui/barwaitform.h"
+#include "base/ui/filedialogs.h"
 #include "base/ui/mainwindowapi.h"
 #include "engine/context.h"
 #include "engine/taxes.h"
@@ -17,6 +18,7 @@
 #include "report/templatefile.h"
 #include "report/ui/printdlgs.h"
 #include "screens/table/batchexport.h"
+#include "screens/table/citytablefile.h"
 #include "screens/table/citytablereport.h"
 #include "screens/ui/inclevform.h"
 #include "screens/ui/tablefactory.h"
@@ -25,7 +27,6 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -351,14 +352,17 @@ void TTableGridView::mouseMoveEvent(QMouseEvent *event)
 // ---------------------------------------------------------------------------
 
 TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
-                             TCityTable &table, TScreenServices &services, QWidget *parent)
-    : TCOLTableForm(mainForm, report, engine, table, services, false, parent)
+                             TCityTable &table, TCityTableFile &file, TScreenServices &services,
+                             QWidget *parent)
+    : TCOLTableForm(mainForm, report, engine, table, file, services, false, parent)
 {
 }
 
 TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
-                             TCityTable &table, TScreenServices &services, bool perDiem, QWidget *parent)
-    : TBaseForm(mainForm, report, parent), engine_(engine), table_(table), services_(services), perDiem_(perDiem)
+                             TCityTable &table, TCityTableFile &file, TScreenServices &services, bool perDiem,
+                             QWidget *parent)
+    : TBaseForm(mainForm, report, parent), engine_(engine), table_(table), file_(file), services_(services),
+      perDiem_(perDiem)
 {
     setObjectName(perDiem ? QStringLiteral("PerDiemTableForm") : QStringLiteral("COLTableForm"));
     if (const TTwoCityCycle *c = table_.Comparison())
@@ -381,7 +385,7 @@ TCOLTableForm::TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, T
     resize(633, 520);
     SelectRow(1);
     Redraw();
-    table_.SetFileName();
+    file_.SetFileName();
 }
 
 TCOLTableForm::~TCOLTableForm()
@@ -506,10 +510,10 @@ void TCOLTableForm::BuildMenus()
     };
     FileMenu = new QMenu(QStringLiteral("&File"), this);
     item(FileMenu, QStringLiteral("&Load"), [this] {
-        table_.UserLoadFromDisk();
+        file_.UserLoadFromDisk();
         Redraw();
     });
-    item(FileMenu, QStringLiteral("&Save"), [this] { table_.UserSaveToDisk(); });
+    item(FileMenu, QStringLiteral("&Save"), [this] { file_.UserSaveToDisk(); });
     item(FileMenu, QStringLiteral("Print Pre&view"), &TCOLTableForm::PrintPreview);
     FileMenu->addSeparator();
 
@@ -918,13 +922,12 @@ void TCOLTableForm::Update()
 
 QString AskTableFileName(QWidget *parent, const QString &current, bool save)
 {
-    QFileDialog dlg(parent, save ? QStringLiteral("Save Table to Disk") : QStringLiteral("Load Table From Disk"), current,
-                    QStringLiteral("Movara Table File (*.mvt)"));
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!save)
-        dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("mvt"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    // The current table's name is offered in the folder used last.
+    const TFileDialogRequest request{save ? QStringLiteral("Save Table to Disk") : QStringLiteral("Load Table From Disk"),
+                                     {QStringLiteral("Movara Table File (*.mvt)")},
+                                     QStringLiteral("mvt"),
+                                     current};
+    return save ? AskFileToSave(parent, request) : AskFileToOpen(parent, request);
 }
 
 QString TCOLTableForm::SaveTableFileName(const QString &current)
@@ -998,7 +1001,7 @@ QString TCOLTableForm::ReportProcVariable(TReportProcessor &proc, TVariable &v)
         const QString text = TCityTable::CurrencyValueStr(double(value), 0);
         return (value == 0 || text == QLatin1String("0")) ? QString() : text;
     }
-    if (const std::optional<QString> answer = TCityTableReport(table_).Variable(v, width))
+    if (const std::optional<QString> answer = TCityTableReport(table_, file_.CTFileName()).Variable(v, width))
         return *answer;
     return CommonReportVariable(v, context());
 }
@@ -1059,8 +1062,9 @@ void TCOLTableForm::CopyToClipboardProc(const TClpBrdFunc &fs, QStringList &ts, 
 // ---------------------------------------------------------------------------
 
 TPerDiemTableForm::TPerDiemTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine,
-                                     TCityTable &table, TScreenServices &services, QWidget *parent)
-    : TCOLTableForm(mainForm, report, engine, table, services, true, parent)
+                                     TCityTable &table, TCityTableFile &file, TScreenServices &services,
+                                     QWidget *parent)
+    : TCOLTableForm(mainForm, report, engine, table, file, services, true, parent)
 {
 }
 

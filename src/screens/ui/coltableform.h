@@ -15,6 +15,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class TCityTableFile;
 class TClickLabel;
 class TEngineContext;
 class TScreenServices;
@@ -101,7 +102,7 @@ class TCOLTableForm : public TBaseForm, public ICityTableHost
 
 public:
     TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine, TCityTable &table,
-                  TScreenServices &services, QWidget *parent = nullptr);
+                  TCityTableFile &file, TScreenServices &services, QWidget *parent = nullptr);
     ~TCOLTableForm() override;
 
     // TChildForm
@@ -138,6 +139,7 @@ public:
     virtual QString TemplateName() const { return QStringLiteral("coltable.prt"); }
 
     TCityTable &Table() { return table_; }
+    TCityTableFile &TableFile() { return file_; }
     TTableGridModel &GridModel() { return *gridModel_; }
     // The selected table row (1..99).
     int SelRow() const;
@@ -195,11 +197,12 @@ public:
 protected:
     // The per-diem screen builds on the same parts.
     TCOLTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine, TCityTable &table,
-                  TScreenServices &services, bool perDiem, QWidget *parent);
+                  TCityTableFile &file, TScreenServices &services, bool perDiem, QWidget *parent);
     void resizeEvent(QResizeEvent *event) override;
 
     TEngineContext &engine_;
     TCityTable &table_;
+    TCityTableFile &file_;
     TScreenServices &services_;
     bool perDiem_;
 
@@ -228,7 +231,7 @@ class TPerDiemTableForm : public TCOLTableForm
 
 public:
     TPerDiemTableForm(TMainWindowApi *mainForm, TReportContext &report, TEngineContext &engine, TCityTable &table,
-                      TScreenServices &services, QWidget *parent = nullptr);
+                      TCityTableFile &file, TScreenServices &services, QWidget *parent = nullptr);
     ~TPerDiemTableForm() override;
 
     void CreateReport(bool toGifFile, const QString &title, const QString &fn) override;

@@ -10,6 +10,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPieSeries>
@@ -52,6 +53,34 @@ QCategoryAxis *LabelledAxis(double max, const TColGraphData &g)
         axis->append(Amount(v), v);
     return axis;
 }
+
+// The axis's labels at the given length of its whole range in pixels, less
+// any that would run into the one before it (a data level close to a round
+// value on a small graph).
+void ThinLabels(QCategoryAxis *axis, double max, const TColGraphData &g, double pixels, bool vertical)
+{
+    const QFontMetricsF fm(axis->labelsFont());
+    const double gap = vertical ? 0 : fm.horizontalAdvance(QLatin1Char(' '));
+    QStringList keep;
+    QList<double> at;
+    double lastEnd = -1e9;
+    for (double v : AxisLabels(max, g)) {
+        const QString text = Amount(v);
+        const double pos = pixels * v / std::max(1.0, max);
+        const double half = (vertical ? fm.height() : fm.horizontalAdvance(text)) / 2;
+        if (pos - half < lastEnd + gap)
+            continue;
+        keep << text;
+        at << v;
+        lastEnd = pos + half;
+    }
+    if (axis->categoriesLabels() == keep)
+        return;
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    for (int i = 0; i < keep.size(); ++i)
+        axis->append(keep[i], at[i]);
+}
 } // namespace
 
 TColGraphView::TColGraphView(QWidget *parent)
@@ -69,6 +98,21 @@ TColGraphView::TColGraphView(QWidget *parent)
     // "#,##0" on the self-scaling bar axis too.
     chart()->setLocale(QLocale(QLocale::English));
     chart()->setLocalizeNumbers(true);
+    // Once the plot has its size, labels that would overlap are left out.
+    connect(chart(), &QChart::plotAreaChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { ThinTheAxes(); }, Qt::QueuedConnection);
+    });
+}
+
+void TColGraphView::ThinTheAxes()
+{
+    if (bar_)
+        return;
+    const QRectF plot = chart()->plotArea();
+    if (auto *x = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Horizontal).value(0)))
+        ThinLabels(x, data_.bottomMax, data_, plot.width(), false);
+    if (auto *y = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Vertical).value(0)))
+        ThinLabels(y, data_.leftMax, data_, plot.height(), true);
 }
 
 void TColGraphView::Rebuild(const TTwoCityModel &model)
@@ -150,6 +194,7 @@ void TColGraphView::ApplyType()
         }
     }
     LayoutTheLegend();
+    QMetaObject::invokeMethod(this, [this] { ThinTheAxes(); }, Qt::QueuedConnection);
     viewport()->update();
 }
 
@@ -302,6 +347,33 @@ void TPieChartView::Rebuild(const TPieData &data, bool monetary)
                           + data.title2.toHtmlEscaped();
     if (chart()->title() != title)
         chart()->setTitle(title);
+    FitPie();
+}
+
+void TPieChartView::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    FitPie();
+}
+
+// The pie is as large as it can be with the widest label, its arm included,
+// still whole beside it: a tall, narrow view would otherwise cut a label's
+// figure off.
+void TPieChartView::FitPie()
+{
+    constexpr double kLargest = 0.62;
+    constexpr double kTitle = 44;    // the two title lines above the plot
+    const double plotW = width() - 8;
+    const double plotH = height() - 8 - kTitle;
+    if (plotW <= 0 || plotH <= 0)
+        return;
+    double widest = 0;
+    for (const QPieSlice *slice : pie_->slices())
+        widest = std::max(widest, QFontMetricsF(slice->labelFont()).horizontalAdvance(slice->label()));
+    // Radius, the arm (a share of the radius) and the label's own run.
+    const double radius = (plotW / 2 - widest - 16) / (1 + 2 * 0.12);
+    const double size = 2 * radius / std::min(plotW, plotH);
+    pie_->setPieSize(std::clamp(size, 0.25, kLargest));
 }
 
 bool TPieChartView::OverTitle(const QPointF &p) const

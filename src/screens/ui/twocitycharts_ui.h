@@ -37,6 +37,7 @@ protected:
 private:
     void ApplyType();
     void LayoutTheLegend();
+    void ThinTheAxes();
 
     TColGraphData data_;
     TLegendLayout legend_;
@@ -69,9 +70,11 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool OverTitle(const QPointF &p) const;
+    void FitPie();
 
     QPieSeries *pie_ = nullptr;
 };

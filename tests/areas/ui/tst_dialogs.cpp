@@ -14,7 +14,7 @@
 #include "areas/ui/zipsearch.h"
 #include "areas/userave.h"
 #include "base/messages.h"
-#include "areas/fixture.h"
+#include "common/areafixture.h"
 
 #include <QScopeGuard>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "enginefixture.h"
+#include "common/enginefixture.h"
 
-#include "areas/fixture.h"
+#include "common/areafixture.h"
 
 #include "areas/cities.h"
 #include "areas/areadatabase.h"

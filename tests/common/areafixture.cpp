@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "common/areafixture.h"
 
 #include "databuilder.h"
 #include "sourcetable.h"

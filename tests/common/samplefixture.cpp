@@ -1,19 +1,19 @@
-#include "screenfixture.h"
+#include "common/samplefixture.h"
 
 #include "areas/cities.h"
+#include "areas/countries.h"
 #include "areas/areadatabase.h"
 #include "engine/context.h"
 #include "engine/twocitycycle.h"
-#include "screens/twocity/twocitymodel.h"
 
 #include <QTest>
 
-QString TScreenFixture::SampleDir()
+QString TSampleFixture::SampleDir()
 {
     return qEnvironmentVariable("MOVARA_BINARY_DIR") + QStringLiteral("/data");
 }
 
-TScreenFixture::TScreenFixture()
+TSampleFixture::TSampleFixture()
     : messages(TRecordingMessages::Answering(TUserMessages::Answer::Yes))
 {
     TDatabaseLoadOptions options;
@@ -23,18 +23,16 @@ TScreenFixture::TScreenFixture()
     ctx = std::make_unique<TEngineContext>(*db);
     cycle = std::make_unique<TTwoCityCycle>(*ctx, [this](const QString &text) { ShowInformation(db->Messages(), text); });
     ctx->InstallHouseDefaultsHook([this] { return cycle->EarnUS(); });
-    shared = std::make_unique<TTwoCityShared>();
 }
 
-TScreenFixture::~TScreenFixture()
+TSampleFixture::~TSampleFixture()
 {
-    model.reset();
     cycle.reset();
     ctx.reset();
     db.reset();
 }
 
-TCityDataRecord TScreenFixture::Area(const QString &prefix, bool isBase)
+TCityDataRecord TSampleFixture::Area(const QString &prefix, bool isBase)
 {
     int idx = 0;
     if (!db->Cities().BinFindArea(prefix, idx, false, 0)) {
@@ -44,16 +42,17 @@ TCityDataRecord TScreenFixture::Area(const QString &prefix, bool isBase)
     return db->CityRecFromIndex(idx, isBase);
 }
 
-void TScreenFixture::EditArea(int tag, const std::function<void(TCityDataRecord &)> &edit)
+void TSampleFixture::EditArea(int tag, const std::function<void(TCityDataRecord &)> &edit)
 {
     TCityDataRecord base = cycle->Base(), dest = cycle->Dest();
     edit(tag == 0 ? base : dest);
     cycle->SetAreas(base, dest);
 }
 
-void TScreenFixture::Open(const QString &base, const QString &dest)
+int CountryIndex(const TRaData &db, const QString &name)
 {
-    cycle->SetAreas(Area(base, true), Area(dest, false));
-    model = std::make_unique<TTwoCityModel>(*cycle, *shared);
-    model->Create();
+    for (int i = 1; i <= db.Countries().AreaCount(); ++i)
+        if (db.Countries().GetName(i) == name)
+            return i;
+    return 0;
 }

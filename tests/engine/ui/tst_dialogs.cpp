@@ -1,4 +1,4 @@
-#include "screenfixture.h"
+#include "common/samplefixture.h"
 
 #include "areas/countries.h"
 #include "areas/areadatabase.h"
@@ -9,7 +9,6 @@
 #include "engine/ui/exchgrateform.h"
 #include "engine/ui/houseassform.h"
 #include "engine/userinputs.h"
-#include "screens/twocity/twocitymodel.h"
 
 #include <QAbstractSpinBox>
 #include <QDateEdit>
@@ -20,27 +19,28 @@
 #include <QTest>
 
 namespace {
-int CountryIndex(const TRaData &db, const QString &name)
-{
-    for (int i = 1; i <= db.Countries().AreaCount(); ++i)
-        if (db.Countries().GetName(i) == name)
-            return i;
-    return 0;
-}
-
 bool Red(QAbstractSpinBox *w)
 {
     return w->palette().color(QPalette::Text) == QColor(Qt::red);
 }
 
-std::unique_ptr<THouseAssForm> Dialog(TScreenFixture &f)
+std::unique_ptr<THouseAssForm> Dialog(TSampleFixture &f)
 {
     const TPricingResult &r = f.cycle->Result();
     return std::make_unique<THouseAssForm>(*f.ctx, f.cycle->Base(), f.cycle->Dest(), r.baseCost[CatHomeValue].v,
                                            r.destCost[CatHomeValue].v, f.cycle->Household().earnUS);
 }
+// Both areas taken and the comparison started, as the two-city screen
+// opens.
+void Open(TSampleFixture &f, const QString &base, const QString &dest)
+{
+    f.cycle->SetAreas(f.Area(base, true), f.Area(dest, false));
+    const TCityDataRecord b = f.cycle->Base(), d = f.cycle->Dest();
+    f.cycle->Start(b, d);
+}
+
 // The dialog's OK on the comparison's two areas.
-void Store(THouseAssForm &d, TScreenFixture &f)
+void Store(THouseAssForm &d, TSampleFixture &f)
 {
     TCityDataRecord base = f.cycle->Base(), dest = f.cycle->Dest();
     d.Store(base, dest);
@@ -48,7 +48,7 @@ void Store(THouseAssForm &d, TScreenFixture &f)
 }
 } // namespace
 
-class TestEngineUi : public QObject
+class TestEngineDialogs : public QObject
 {
     Q_OBJECT
 
@@ -61,11 +61,11 @@ private slots:
     void exchangeRateSharedCurrency();
 };
 
-void TestEngineUi::housingOpensWithDefaults()
+void TestEngineDialogs::housingOpensWithDefaults()
 {
-    TScreenFixture f;
-    f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
-    f.model->EnterOwn(true);
+    TSampleFixture f;
+    Open(f, QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.cycle->EnterOwn(true);
     auto d = Dialog(f);
     QCOMPARE(static_cast<QSpinBox *>(d->baseNums->Input(THousePay::EntTerm))->value(), 30);
     QCOMPARE(static_cast<QSpinBox *>(d->destNums->Input(THousePay::EntTerm))->value(), 25);
@@ -80,11 +80,11 @@ void TestEngineUi::housingOpensWithDefaults()
         QVERIFY(!Red(d->baseNums->Input(tag)));
 }
 
-void TestEngineUi::interestTurnsOnlyItsEntryRed()
+void TestEngineDialogs::interestTurnsOnlyItsEntryRed()
 {
-    TScreenFixture f;
-    f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
-    f.model->EnterOwn(true);
+    TSampleFixture f;
+    Open(f, QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.cycle->EnterOwn(true);
     const double destHousing = f.cycle->Result().destCost[CatHousing].v.toDouble();
     const double baseHousing = f.cycle->Result().baseCost[CatHousing].v.toDouble();
     auto d = Dialog(f);
@@ -99,16 +99,16 @@ void TestEngineUi::interestTurnsOnlyItsEntryRed()
     Store(*d, f);
     QVERIFY(f.ctx->savedBase.user[THouseUserRecord::UserIntr]);
     QVERIFY(!f.ctx->savedDest.user[THouseUserRecord::UserIntr]);
-    f.model->CalculateCOL(0);
+    f.cycle->CalculateCOL(0);
     QVERIFY(f.cycle->Result().baseCost[CatHousing].v.toDouble() > baseHousing);
     QCOMPARE(f.cycle->Result().destCost[CatHousing].v.toDouble(), destHousing);
 }
 
-void TestEngineUi::defaultAllClearsFlags()
+void TestEngineDialogs::defaultAllClearsFlags()
 {
-    TScreenFixture f;
-    f.Open(QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
-    f.model->EnterOwn(true);
+    TSampleFixture f;
+    Open(f, QStringLiteral("United States Average"), QStringLiteral("Canada Average"));
+    f.cycle->EnterOwn(true);
     auto d = Dialog(f);
     d->baseNums->TypeEntry(THousePay::EntMort, 50);
     d->destNums->TypeEntry(THousePay::EntTerm, 10);
@@ -123,11 +123,11 @@ void TestEngineUi::defaultAllClearsFlags()
     QCOMPARE(f.ctx->savedBase.pTax.toDouble(), Real48(f.cycle->Base().data.pTax_4 * 0.01L).toDouble());
 }
 
-void TestEngineUi::utilitiesInCanadianDollars()
+void TestEngineDialogs::utilitiesInCanadianDollars()
 {
-    TScreenFixture f;
-    f.Open(QStringLiteral("Canada Average"), QStringLiteral("Toronto, Ontario"));
-    f.model->EnterOwn(true);
+    TSampleFixture f;
+    Open(f, QStringLiteral("Canada Average"), QStringLiteral("Toronto, Ontario"));
+    f.cycle->EnterOwn(true);
     QCOMPARE(int(f.cycle->Base().currency), int(CanadaCountryIdx));
     auto d = Dialog(f);
     const long double factor = d->baseNums->Pay().Factor();
@@ -135,15 +135,15 @@ void TestEngineUi::utilitiesInCanadianDollars()
     Store(*d, f);
     QVERIFY(f.ctx->savedBase.user[THouseUserRecord::UserUtil]);
     QCOMPARE(f.ctx->savedBase.util.toDouble(), Real48(4321.0L / factor).toDouble());
-    f.model->CalculateCOL(0);
+    f.cycle->CalculateCOL(0);
     auto again = Dialog(f);
     QCOMPARE(qRound(static_cast<QDoubleSpinBox *>(again->baseNums->Input(THousePay::EntUtil))->value()), 4321);
     QVERIFY(Red(again->baseNums->Input(THousePay::EntUtil)));
 }
 
-void TestEngineUi::exchangeRateRedAndDefault()
+void TestEngineDialogs::exchangeRateRedAndDefault()
 {
-    TScreenFixture f;
+    TSampleFixture f;
     const int uk = CountryIndex(*f.db, QStringLiteral("United Kingdom"));
     TCountryRec *r = f.db->Countries().Country(uk);
     const double base = r->f.baseRate.toDouble();
@@ -173,9 +173,9 @@ void TestEngineUi::exchangeRateRedAndDefault()
     QCOMPARE(r->f.rate1.toDouble(), 2.0);
 }
 
-void TestEngineUi::exchangeRateSharedCurrency()
+void TestEngineDialogs::exchangeRateSharedCurrency()
 {
-    TScreenFixture f;
+    TSampleFixture f;
     const TCountries &c = f.db->Countries();
     const int france = CountryIndex(*f.db, QStringLiteral("France"));
     const QString euro = c.Country(france)->f.currency;
@@ -198,5 +198,5 @@ void TestEngineUi::exchangeRateSharedCurrency()
     QCOMPARE(double(USdolCost(c, 1.0L, france)), double(Real48(c.Country(france)->f.baseRate.toDouble() / 1.5L)));
 }
 
-QTEST_MAIN(TestEngineUi)
-#include "tst_engineui.moc"
+QTEST_MAIN(TestEngineDialogs)
+#include "tst_dialogs.moc"

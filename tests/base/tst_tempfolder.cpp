@@ -1,5 +1,5 @@
-#include "areas/ui/inputcityform.h"
 #include "base/tempfolder.h"
+#include "common/cachehome.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,18 +24,15 @@ private slots:
     void privateFolder();
     void unpredictableNames();
     void writeProbe();
-    void lastChosenAreaStaysPrivate();
 
 private:
-    std::unique_ptr<QTemporaryDir> cache_;
-    QString root() const { return cache_->filePath(QStringLiteral("kvo-temp")); }
+    TTempCacheHome cache_;
+    QString root() const { return cache_.PrivateTemp(); }
 };
 
 void TestTempFolder::init()
 {
-    cache_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(cache_->isValid());
-    qputenv("XDG_CACHE_HOME", cache_->path().toLocal8Bit());
+    QVERIFY(cache_.Renew());
 }
 
 void TestTempFolder::privateFolder_data()
@@ -63,7 +60,7 @@ void TestTempFolder::privateFolder()
         if (setup == QLatin1String("other") && ::chown(path.constData(), 65534, 65534) != 0)
             QSKIP("changing a folder's owner needs root");
     } else if (setup == QLatin1String("link")) {
-        const QString target = cache_->filePath(QStringLiteral("elsewhere"));
+        const QString target = cache_.FilePath(QStringLiteral("elsewhere"));
         QCOMPARE(::mkdir(QFile::encodeName(target).constData(), 0700), 0);
         QVERIFY(QFile::link(target, root()));
     } else if (setup == QLatin1String("file")) {
@@ -119,25 +116,6 @@ void TestTempFolder::writeProbe()
         QSKIP("mounting a read-only file system needs root");
     const auto unmount = qScopeGuard([&ro] { QProcess::execute(QStringLiteral("umount"), {ro}); });
     QVERIFY(!CanCreateFilesIn(ro));
-}
-
-// The last chosen areas go to the private folder, never to the shared
-// temporary folder, whatever lies there.
-void TestTempFolder::lastChosenAreaStaysPrivate()
-{
-    const QString shared = QDir::temp().filePath(QStringLiteral("kvocd.dat"));
-    const QByteArray before = [&shared] {
-        QFile f(shared);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("absent");
-    }();
-    WriteLastChosenArea(QString(), QStringLiteral("Toronto, Ontario"), true);
-    QFile f(QDir(root()).filePath(QStringLiteral("kvocd.dat")));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    QCOMPARE(bytes.size(), 104);
-    QCOMPARE(bytes.mid(2, 17), QByteArray("\x10Toronto, Ontario"));
-    QFile after(shared);
-    QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray("absent"), before);
 }
 
 QTEST_GUILESS_MAIN(TestTempFolder)

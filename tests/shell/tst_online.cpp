@@ -5,7 +5,7 @@
 #include "common/recordingmessages.h"
 #include "common/widgettest.h"
 #include "online/activityrecorder.h"
-#include "online/localhttp.h"
+#include "common/localhttp.h"
 #include "online/ui/resourcesform.h"
 #include "shell/core/appcontext.h"
 #include "shell/mainform.h"
@@ -66,6 +66,10 @@ private slots:
         QCOMPARE(ctx.activityRecorder->Buffered(), QStringList{"RentOwn=Own"});
         QVERIFY(http.requests.isEmpty());
 
+        // Where the X server draws (see CMakeLists.txt), the web view's GL
+        // must not make Qt re-create the main window: that shows as the
+        // whole window going black.
+        const WId mainWindowId = main.winId();
         main.tabControl()->setCurrentIndex(3);
         // The resources screen asks the same server for its start page.
         auto posts = [&http] {
@@ -86,6 +90,7 @@ private slots:
         QVERIFY(!main.menuItem(QStringLiteral("&Print"))->isEnabled());
         QTRY_COMPARE(resources->ResourcesWebBrowser->title(), QStringLiteral("Start"));
         QTest::qWait(1000);  // only for the picture: let the page paint
+        QCOMPARE(main.winId(), mainWindowId);
         SaveScreenshot(&main, QStringLiteral("online"), QStringLiteral("main-window-resources"));
         main.tabControl()->setCurrentIndex(0);
         QVERIFY(main.menuItem(QStringLiteral("&Print"))->isEnabled());
@@ -93,4 +98,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+#include "tst_online.moc"

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "common/recordingmessages.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -12,22 +13,20 @@
 class TRaData;
 class TEngineContext;
 class TTwoCityCycle;
-class TTwoCityModel;
-struct TTwoCityShared;
 
-// The sample database with an engine and a two-city model on it; the
-// country file is never written back.
-class TScreenFixture
+// The sample database with an engine and the program's comparison on it;
+// the country file is never written back.
+class TSampleFixture
 {
 public:
-    TScreenFixture();
-    ~TScreenFixture();
+    TSampleFixture();
+    virtual ~TSampleFixture();
+    TSampleFixture(const TSampleFixture &) = delete;
+    TSampleFixture &operator=(const TSampleFixture &) = delete;
 
     static QString SampleDir();
     // The area found by a prefix of its display name.
     TCityDataRecord Area(const QString &prefix, bool isBase);
-    // Sets both areas and opens the model as the screen does.
-    void Open(const QString &base, const QString &dest);
     // Changes the comparison's area of column tag (0 base, 1 destination)
     // as a test needs it; nothing is recalculated.
     void EditArea(int tag, const std::function<void(TCityDataRecord &)> &edit);
@@ -36,7 +35,8 @@ public:
     std::unique_ptr<TEngineContext> ctx;
     // The program's comparison: the areas and household the screens show.
     std::unique_ptr<TTwoCityCycle> cycle;
-    std::unique_ptr<TTwoCityShared> shared;
-    std::unique_ptr<TTwoCityModel> model;
     std::shared_ptr<TRecordingMessages> messages;
 };
+
+// The index of the country of that name in db, 0 when there is none.
+int CountryIndex(const TRaData &db, const QString &name);

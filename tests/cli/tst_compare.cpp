@@ -1,4 +1,4 @@
-#include "enginefixture.h"
+#include "common/enginefixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,4 +122,4 @@ void TestCompareCli::tables()
 }
 
 QTEST_GUILESS_MAIN(TestCompareCli)
-#include "tst_comparecli.moc"
+#include "tst_compare.moc"
