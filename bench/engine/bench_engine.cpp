@@ -17,6 +17,7 @@ static void BM_CalculationCycle(benchmark::State &state)
         calc.CalcDestCityCol(fx.ctx->baseCity, fx.ctx->destCity);
         benchmark::DoNotOptimize(calc.fDiffCost);
     }
+    state.SetLabel("goal: at most 5 us");
 }
 BENCHMARK(BM_CalculationCycle)->Unit(benchmark::kMicrosecond);
 

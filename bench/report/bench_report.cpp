@@ -11,9 +11,11 @@
 
 namespace {
 
+// The benchmark's own template (the program no longer ships a demonstration
+// report): header, footer, a boxed, shaded table over three pages.
 QByteArray DemoTemplate()
 {
-    QFile f(QStringLiteral(MOVARA_SOURCE_DIR "/data/templates/demo.prt"));
+    QFile f(QStringLiteral(MOVARA_SOURCE_DIR "/bench/report/threepage.prt"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -32,6 +34,10 @@ QString Row(const TVariable &v)
 void BM_ThreePagePdf(benchmark::State &state)
 {
     const QByteArray tpl = DemoTemplate();
+    if (tpl.isEmpty()) {
+        state.SkipWithError("the report template is missing");
+        return;
+    }
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("bench.pdf"));
     TReportContext ctx;
@@ -47,6 +53,7 @@ void BM_ThreePagePdf(benchmark::State &state)
         };
         proc.PrintToPDF(out, QStringLiteral("Bench"), QStringLiteral("Movara"));
     }
+    state.SetLabel("goal: at most 10 ms");
 }
 BENCHMARK(BM_ThreePagePdf)->Unit(benchmark::kMillisecond);
 

@@ -51,6 +51,7 @@ static void BM_ExportAllAreas(benchmark::State &state)
     state.counters["areas"] = areas;
     state.counters["area-levels/s"] =
         benchmark::Counter(double(areas) * TCityTable::Levels, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("goal: at least 400,000 area-levels/s");
 }
 // The rate is per CPU second (one core); the machine may be shared.
 BENCHMARK(BM_ExportAllAreas)->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -29,6 +29,7 @@ static void BM_LeaveFieldToRepaint(benchmark::State &state)
         static_cast<QWidget *>(f.form->BaseChart)->render(&canvas);
         static_cast<QWidget *>(f.form->DestChart)->render(&canvas);
     }
+    state.SetLabel("goal: at most 8 ms");
 }
 BENCHMARK(BM_LeaveFieldToRepaint)->Unit(benchmark::kMillisecond);
 

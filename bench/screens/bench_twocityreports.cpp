@@ -36,6 +36,7 @@ static void BM_WritePdfSet(benchmark::State &state)
             QFile::remove(out.filePath(n));
         state.ResumeTiming();
     }
+    state.SetLabel("goal: at most 40 ms");
 }
 BENCHMARK(BM_WritePdfSet)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,17 @@
 
 QString AreaKey(const QString &text)
 {
-    return FoldAccents(text).toUpper();
+    // Every area name passes through here while the database loads: plain
+    // ASCII, nearly all of them, is raised without the general case mapping.
+    QString key = text;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key.at(i).unicode();
+        if (c >= 0x80)
+            return FoldAccents(text).toUpper();
+        if (c >= u'a' && c <= u'z')
+            key[i] = QChar(char16_t(c - (u'a' - u'A')));
+    }
+    return key;
 }
 
 QString RewriteAbbreviation(const QString &key, const QString &from, const QString &to)

@@ -24,6 +24,18 @@ const QString kDamagedData = QStringLiteral("City data file \"KVOMV.DAT\" is dam
 // A name of the length and characters the index allows, and known country,
 // state and county indexes that agree with each other. buf holds the entry
 // as read (its length byte first).
+// The first two characters of AreaKey(name) straight from a name that starts
+// with two ASCII characters (false otherwise), without building the key.
+bool AreaKeyLead(const QString &name, QChar &k0, QChar &k1)
+{
+    if (name.size() < 2 || name.at(0).unicode() >= 0x80 || name.at(1).unicode() >= 0x80)
+        return false;
+    auto up = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 32) : c; };
+    k0 = up(name.at(0));
+    k1 = up(name.at(1));
+    return true;
+}
+
 bool IndexEntrySound(const TRaData &db, const char *buf, const TCityIndexEntry &e)
 {
     const int n = static_cast<unsigned char>(buf[0]);
@@ -103,9 +115,17 @@ TCities::TCities(TRaData *owner, const QString &dir)
         remaining -= size;
         TCityIndexEntry::decode(buf, size, e);
         ++recNum;
-        const QString key = AreaKey(e.name);
-        const int a = key.size() >= 2 ? ListPos(key.at(0)) : -1;
-        const int b = key.size() >= 2 ? ListPos(key.at(1)) : -1;
+        // The list is named by the first two characters of the area's key.
+        QChar k0, k1;
+        if (!AreaKeyLead(e.name, k0, k1)) {
+            const QString key = AreaKey(e.name);
+            if (key.size() >= 2) {
+                k0 = key.at(0);
+                k1 = key.at(1);
+            }
+        }
+        const int a = k0.isNull() ? -1 : ListPos(k0);
+        const int b = k1.isNull() ? -1 : ListPos(k1);
         const int list = a * ListChars + b;
         // The lists are filled in file order: an entry out of its list's run
         // would be found after areas that sort behind it.

@@ -105,16 +105,6 @@ void TCountries::RestoreBackup(const QString &dir)
         throw EWriteError(error);
 }
 
-const TCountryRec *TCountries::Country(int i) const
-{
-    return i >= 1 && i <= FAreaCount ? &fData[i - 1] : nullptr;
-}
-
-TCountryRec *TCountries::Country(int i)
-{
-    return i >= 1 && i <= FAreaCount ? &fData[i - 1] : nullptr;
-}
-
 QString TCountries::GetName(int i) const
 {
     const TCountryRec *c = Country(i);

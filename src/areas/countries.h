@@ -30,8 +30,14 @@ public:
     int CountryCode(int cIdx) const;
 
     // nullptr outside 1..count.
-    const TCountryRec *Country(int i) const;
-    TCountryRec *Country(int i);
+    const TCountryRec *Country(int i) const
+    {
+        return i >= 1 && i <= FAreaCount ? &fData[std::size_t(i - 1)] : nullptr;
+    }
+    TCountryRec *Country(int i)
+    {
+        return i >= 1 && i <= FAreaCount ? &fData[std::size_t(i - 1)] : nullptr;
+    }
 
     // Every country whose currency is named `currency` gets rate and date as
     // its first dated rate.

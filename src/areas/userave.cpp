@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -278,15 +279,24 @@ void TUserAve::LoadUserDefs(bool writeBack)
     // the file between its reading and that writing.
     std::optional<TStoreLock> lock;
     QString lockError;
-    if (writeBack) {
+    auto takeLock = [&] {
         try {
             lock.emplace(*this);
         } catch (const EMovaraError &e) {
             // Told only when there is something to write back.
             lockError = e.message();
         }
+    };
+    // Nothing stored yet leaves nothing to write back, and then no lock is
+    // taken: a lock file costs a flush to disk.
+    if (writeBack && QFileInfo(path).size() >= TUserAveFileRec::HeaderSize)
+        takeLock();
+    QByteArray original = ReadStore(path);
+    if (writeBack && !lock && lockError.isEmpty() && original.size() >= TUserAveFileRec::HeaderSize) {
+        // Another program stored averages meanwhile: read them under the lock.
+        takeLock();
+        original = ReadStore(path);
     }
-    const QByteArray original = ReadStore(path);
     FDamage = StoreDamage(path, original);
     FWholeRecords = WholeRecordsOf(original);
     if (!FDamage.isEmpty()) {

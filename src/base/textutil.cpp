@@ -3,9 +3,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -67,10 +69,62 @@ std::string exactDecimal(long double value)
     return buf;
 }
 
+#ifdef __SIZEOF_INT128__
+// roundedDecimal in whole-number arithmetic, for the values tables and
+// reports show: |value| = M * 2^E exactly, M * 10^decimals fits 128 bits and
+// the rounded result 64. False for the rest.
+bool roundedDecimalFast(long double value, int decimals, std::string &out)
+{
+    using u128 = unsigned __int128;
+    constexpr int kDigits = std::numeric_limits<long double>::digits;
+    static_assert(kDigits <= 64);
+    if (decimals > 19)
+        return false;
+    int e = 0;
+    const long double m = std::frexp(value, &e);  // value = m * 2^e, m in [0.5, 1)
+    const auto mant = static_cast<std::uint64_t>(std::ldexp(m, kDigits));
+    const int exp = e - kDigits;  // value = mant * 2^exp
+    std::uint64_t pow10 = 1;
+    for (int i = 0; i < decimals; ++i)
+        pow10 *= 10;
+    u128 n = 0;
+    if (mant == 0) {
+        n = 0;
+    } else if (exp >= 0) {
+        if (exp >= 64 || (u128(mant) << exp) >> 64 != 0)
+            return false;
+        n = (u128(mant) << exp) * pow10;
+    } else {
+        const int k = -exp;
+        if (k >= 128)
+            return false;
+        const u128 p = u128(mant) * pow10;
+        // Ties away from zero: up whenever the first dropped bit is set.
+        n = (p >> k) + ((p >> (k - 1)) & 1U);
+    }
+    if (n >> 64 != 0)
+        return false;
+    const auto whole = static_cast<std::uint64_t>(n);
+    out = std::to_string(whole / pow10);
+    if (decimals > 0) {
+        std::string frac = std::to_string(whole % pow10);
+        out += '.';
+        out.append(std::size_t(decimals) - frac.size(), '0');
+        out += frac;
+    }
+    return true;
+}
+#endif
+
 // |value| with decimals places, the exact decimal expansion rounded with
 // ties away from zero.
 std::string roundedDecimal(long double value, int decimals)
 {
+#ifdef __SIZEOF_INT128__
+    std::string fast;
+    if (roundedDecimalFast(value, decimals, fast))
+        return fast;
+#endif
     std::string s = exactDecimal(value);
     const size_t dot = s.find('.');
     std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
@@ -212,8 +266,14 @@ QString StripLeadingBlanks(const QString &text)
 
 QString FoldAccents(const QString &text)
 {
+    // Every folded letter lies above ASCII: a plain name is shared, not copied.
+    const auto plain = [](QChar c) { return c.unicode() < 0x80; };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return text;
     QString out = text;
     for (QChar &c : out) {
+        if (plain(c))
+            continue;
         const qsizetype i = kAccented.indexOf(c);
         if (i >= 0)
             c = kPlain.at(i);
@@ -228,6 +288,23 @@ long double SafeDivide(long double a, long double b)
 
 QDate ParseMonthDayYear(const QString &text)
 {
+    // The stored form, mm/dd/yyyy, read directly (the data files hold
+    // hundreds of these).
+    if (text.size() == 10 && text.at(2) == text.at(5) && !text.at(2).isDigit()) {
+        auto digits = [&](int from, int count, int &v) {
+            v = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return false;
+                v = v * 10 + (c - u'0');
+            }
+            return true;
+        };
+        int m = 0, d = 0, y = 0;
+        if (digits(0, 2, m) && digits(3, 2, d) && digits(6, 4, y))
+            return QDate(y, m, d);
+    }
     const QString t = text.trimmed();
     if (t.size() < 3)
         return QDate();

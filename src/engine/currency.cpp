@@ -5,30 +5,6 @@
 
 using eng::St;
 
-namespace {
-long double Usable(long double rate)
-{
-    return rate < 0.00001L ? 1.0L : rate;
-}
-} // namespace
-
-long double EstExchgRate(const TCountries &countries, int index)
-{
-    const TCountryRec *c = countries.Country(index);
-    return Usable(c ? eng::L(c->f.rate1) : 0.0L);
-}
-
-long double BaseExchgRate(const TCountries &countries, int index)
-{
-    const TCountryRec *c = countries.Country(index);
-    return Usable(c ? eng::L(c->f.baseRate) : 0.0L);
-}
-
-long double USdolCost(const TCountries &countries, long double x, int country)
-{
-    return St(x * BaseExchgRate(countries, country) / EstExchgRate(countries, country));
-}
-
 void USdolCost(const TCountries &countries, Real48 &x, int country)
 {
     x = eng::R48(USdolCost(countries, eng::L(x), country));
@@ -47,9 +23,4 @@ void CtryCurrencyCost(const TCountries &countries, Real48 &x, int country, int c
 Real48 ToUSDollars(const TCountries &countries, int currency, long double x)
 {
     return eng::R48(x / EstExchgRate(countries, currency));
-}
-
-Real48 FromUSDollars(const TCountries &countries, int currency, long double x)
-{
-    return eng::R48(x * EstExchgRate(countries, currency));
 }

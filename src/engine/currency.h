@@ -1,8 +1,7 @@
 #pragma once
 
+#include "areas/countries.h"
 #include "base/real48.h"
-
-class TCountries;
 
 // Amounts move between data dollars (US dollars at the base rate of an
 // area's country), current US dollars and a display currency (the index of a
@@ -10,15 +9,34 @@ class TCountries;
 
 // The usable current and base rates: a rate below 0.00001 (zero, negative or
 // a country outside the table) counts as 1.
-long double EstExchgRate(const TCountries &countries, int index);
-long double BaseExchgRate(const TCountries &countries, int index);
+// (Inline: the engine converts every category of every area.)
+inline long double UsableExchgRate(long double rate)
+{
+    return rate < 0.00001L ? 1.0L : rate;
+}
+inline long double EstExchgRate(const TCountries &countries, int index)
+{
+    const TCountryRec *c = countries.Country(index);
+    return UsableExchgRate(c ? c->f.rate1.toLongDouble() : 0.0L);
+}
+inline long double BaseExchgRate(const TCountries &countries, int index)
+{
+    const TCountryRec *c = countries.Country(index);
+    return UsableExchgRate(c ? c->f.baseRate.toLongDouble() : 0.0L);
+}
 
 // A data amount of an area in `country` in current US dollars (stored).
-long double USdolCost(const TCountries &countries, long double x, int country);
+inline long double USdolCost(const TCountries &countries, long double x, int country)
+{
+    return Real48::store(x * BaseExchgRate(countries, country) / EstExchgRate(countries, country));
+}
 void USdolCost(const TCountries &countries, Real48 &x, int country);
 // A data amount of an area in `country` in the display currency (stored).
 long double CtryCurrencyCost(const TCountries &countries, long double x, int country, int currency);
 void CtryCurrencyCost(const TCountries &countries, Real48 &x, int country, int currency);
 
 Real48 ToUSDollars(const TCountries &countries, int currency, long double x);
-Real48 FromUSDollars(const TCountries &countries, int currency, long double x);
+inline Real48 FromUSDollars(const TCountries &countries, int currency, long double x)
+{
+    return Real48(x * EstExchgRate(countries, currency));
+}

@@ -4,18 +4,6 @@
 
 namespace eng {
 
-long double Round(long double x)
-{
-    // Adding and removing 2^63 leaves the nearest integer, ties to even, in the
-    // 64-bit significand (the rounding mode is never changed from to-nearest).
-    constexpr long double kShift = 9223372036854775808.0L;
-    if (!(std::fabs(x) < kShift))
-        return x;
-    if (x >= 0.0L)
-        return (x + kShift) - kShift;
-    return -((-x + kShift) - kShift);
-}
-
 std::int64_t RoundInt(long double x)
 {
     return static_cast<std::int64_t>(Round(x));

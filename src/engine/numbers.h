@@ -2,6 +2,7 @@
 
 #include "base/real48.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Working-precision helpers of the cost formulas. Every amount is figured in
@@ -19,7 +20,17 @@ inline long double L(const Real48 &r) { return r.toLongDouble(); }
 inline long double Dbl(long double x) { return static_cast<double>(x); }
 
 // Nearest integer, halves to even.
-long double Round(long double x);
+inline long double Round(long double x)
+{
+    // Adding and removing 2^63 leaves the nearest integer, ties to even, in the
+    // 64-bit significand (the rounding mode is never changed from to-nearest).
+    constexpr long double kShift = 9223372036854775808.0L;
+    if (!(std::fabs(x) < kShift))
+        return x;
+    if (x >= 0.0L)
+        return (x + kShift) - kShift;
+    return -((-x + kShift) - kShift);
+}
 std::int64_t RoundInt(long double x);
 
 // base^exponent by repeated squaring from the lowest exponent bit up (the

@@ -33,12 +33,32 @@ void TLineComposer::ClearLine()
 void TLineComposer::TrimLineEnd()
 {
     QString &lineBuf = f.lineBuf;
-    const int spaceW = QFontMetrics(f.font, f.canvas.device()).horizontalAdvance(QLatin1Char(' '));
+    const int spaceW = Advance(QStringLiteral(" "));
     while (lineBuf.endsWith(QLatin1Char(' ')) && !(lineBuf.size() >= 3 && lineBuf.at(lineBuf.size() - 3) == Code0)) {
         lineBuf.chop(1);
         f.xPos -= spaceW;
         f.curSegSize -= spaceW;
     }
+}
+
+int TLineComposer::Advance(const QString &text)
+{
+    // Widths depend on the font and the device's resolution only.
+    QPaintDevice *device = f.canvas.device();
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    if (dpiX != measuredDpiX_ || dpiY != measuredDpiY_ || advances_.size() > 64) {
+        advances_.clear();
+        measuredDpiX_ = dpiX;
+        measuredDpiY_ = dpiY;
+    }
+    QHash<QString, int> &widths = advances_[f.font];
+    if (const auto it = widths.constFind(text); it != widths.cend())
+        return *it;
+    const int w = QFontMetrics(f.font, device).horizontalAdvance(text);
+    if (widths.size() >= 8192)
+        widths.clear();
+    widths.insert(text, w);
+    return w;
 }
 
 int TLineComposer::MeasureWord(const QString &word)
@@ -47,7 +67,7 @@ int TLineComposer::MeasureWord(const QString &word)
     QString run;
     auto flush = [&]() {
         if (!run.isEmpty())
-            width += QFontMetrics(f.font, f.canvas.device()).horizontalAdvance(run);
+            width += Advance(run);
         run.clear();
     };
     for (qsizetype k = 0; k < word.size(); ++k) {
@@ -116,7 +136,7 @@ void TLineComposer::PlaceWord(const QString &w)
         TrimLineEnd();
         const QString visible = f.LineText();
         const int spaces = int(visible.count(QLatin1Char(' ')));
-        const int spaceW = QFontMetrics(f.font, f.canvas.device()).horizontalAdvance(QLatin1Char(' '));
+        const int spaceW = Advance(QStringLiteral(" "));
         f.spaceSize = double(act.PageWidth() - f.margins.right - f.xPos) / qMax(1, spaces) + spaceW;
         PrintLine(true, f.justify);
         while (word.startsWith(QLatin1Char(' ')))
@@ -150,13 +170,12 @@ void TLineComposer::DrawRun(const QString &run, int limitRight)
 {
     if (run.isEmpty())
         return;
-    const QFontMetrics fm(f.font, f.canvas.device());
     QString t = run;
-    int w = fm.horizontalAdvance(t);
+    int w = Advance(t);
     if (limitRight != INT_MAX) {
         while (!t.isEmpty() && qint64(f.xPos) + w > limitRight) {
             t.chop(1);
-            w = fm.horizontalAdvance(t);
+            w = Advance(t);
         }
     }
     if (!t.isEmpty() && f.PageInRange()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QString>
 
 class TFormatActions;
@@ -25,6 +27,9 @@ public:
 
 private:
     int MeasureWord(const QString &word);
+    // The advance of text in the current font on the canvas, remembered:
+    // reports measure the same words and labels again and again.
+    int Advance(const QString &text);
     void DrawRun(const QString &run, int limitRight);
     int FirstBaseline() const;
     bool LineEmpty() const;
@@ -34,4 +39,6 @@ private:
     TFormatState &f;
     TFormatActions &act;
     bool lastWasLineEnd = false;
+    int measuredDpiX_ = 0, measuredDpiY_ = 0;
+    QHash<QFont, QHash<QString, int>> advances_;
 };

@@ -24,10 +24,13 @@ QByteArray SetPdfDocumentInfo(const QByteArray &pdf, const QString &title, const
     if (sx < 0 || tr < 0 || tr > sx)
         return pdf;
     const QString tail = QString::fromLatin1(pdf.mid(tr, sx - tr));
-    const auto size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(tail);
-    const auto root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+)\\s+R")).match(tail);
-    const auto prev = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)"))
-                          .match(QString::fromLatin1(pdf.mid(sx, 40)));
+    // Compiled once: every PDF written passes here.
+    static const QRegularExpression sizeRe(QStringLiteral("/Size\\s+(\\d+)"));
+    static const QRegularExpression rootRe(QStringLiteral("/Root\\s+(\\d+\\s+\\d+)\\s+R"));
+    static const QRegularExpression prevRe(QStringLiteral("startxref\\s+(\\d+)"));
+    const auto size = sizeRe.match(tail);
+    const auto root = rootRe.match(tail);
+    const auto prev = prevRe.match(QString::fromLatin1(pdf.mid(sx, 40)));
     if (!size.hasMatch() || !root.hasMatch() || !prev.hasMatch())
         return pdf;
     const int obj = size.captured(1).toInt();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +26,8 @@ private slots:
     void real48RoundTrip();
     void keystreamForCityIndexSeed();
     void scrambleTwiceRestores();
+    void scrambleBufferFollowsKeystream_data();
+    void scrambleBufferFollowsKeystream();
 };
 
 void TestNumbers::real48Bytes_data()
@@ -62,6 +65,10 @@ void TestNumbers::real48Bytes()
     QFETCH(long double, value);
     QFETCH(QByteArray, bytes);
     QCOMPARE(bytesOf(Real48(value)).toHex(), bytes.toHex());
+    // The stored step of a formula rounds exactly as the conversion does.
+    const long double stored = Real48::store(value);
+    const long double converted = Real48(value).toLongDouble();
+    QCOMPARE(std::memcmp(&stored, &converted, 10), 0);
 }
 
 void TestNumbers::real48Overflow_data()
@@ -120,6 +127,26 @@ void TestNumbers::scrambleTwiceRestores()
     const QString once = ScrambleText(text, TScrambler::SeedAreaInit);
     QVERIFY(once != text);
     QCOMPARE(ScrambleText(once, TScrambler::SeedAreaInit), text);
+}
+
+void TestNumbers::scrambleBufferFollowsKeystream_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {0, 1, 7, 15, 16, 17, 24, 1000, 4099})
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void TestNumbers::scrambleBufferFollowsKeystream()
+{
+    // A whole buffer at once is the keystream byte by byte, and the
+    // generator carries on from where the buffer ended.
+    QFETCH(int, size);
+    QByteArray data(size, '\x5a');
+    TScrambler whole(TScrambler::SeedCityIndex), bytewise(TScrambler::SeedCityIndex);
+    whole.apply(data.data(), size_t(data.size()));
+    for (int i = 0; i < size; ++i)
+        QCOMPARE(quint8(data.at(i)), quint8(0x5a ^ bytewise.nextKey()));
+    QCOMPARE(whole.next(), bytewise.next());
 }
 
 QTEST_APPLESS_MAIN(TestNumbers)

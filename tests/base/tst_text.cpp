@@ -49,6 +49,8 @@ void TestText::formatNumber_data()
     QTest::newRow("carry adds a digit") << 999.996L << 0 << 2 << true << false << "1,000.00";
     QTest::newRow("rounds to zero, no sign") << -0.001L << 5 << 2 << false << false << " 0.00";
     QTest::newRow("no decimals") << 1e15L << 0 << 0 << true << false << "1,000,000,000,000,000";
+    QTest::newRow("beyond 64 bits") << 1e25L << 0 << 1 << false << false << "10000000000000000000000000.0";
+    QTest::newRow("far below a cent") << 1e-30L << 0 << 2 << false << false << "0.00";
 }
 
 void TestText::formatNumber()

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QSignalBlocker>
 #include <QValueAxis>
 
 namespace {
@@ -298,12 +299,31 @@ TPieChartView::TPieChartView(QWidget *parent)
 
 void TPieChartView::Rebuild(const TPieData &data, bool monetary)
 {
-    pie_->clear();
+    // Slices are kept and updated while their number stays: rebuilding them
+    // rebuilds their labels, arms and legend markers on every change.
+    if (pie_->count() != data.slices.size())
+        pie_->clear();
+    const QList<QPieSlice *> existing = pie_->slices();
+    const bool reuse = !existing.isEmpty();
     double total = 0;
     for (const TPieSlice &s : data.slices)
         total += s.value;
+    if (reuse) {
+        // Every value change lays the whole pie out again: the values go in
+        // quietly and only the last change is announced, once for all.
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < existing.size(); ++i)
+            if (existing.at(i)->value() != data.slices.at(i).value)
+                last = i;
+        for (qsizetype i = 0; i <= last; ++i) {
+            QPieSlice *slice = existing.at(i);
+            const QSignalBlocker quiet(i < last ? slice : nullptr);
+            slice->setValue(data.slices.at(i).value);
+        }
+    }
     const std::array<QColor, 6> slices = TChartStyle::DefaultSlices();
-    for (const TPieSlice &s : data.slices) {
+    for (qsizetype i = 0; i < data.slices.size(); ++i) {
+        const TPieSlice &s = data.slices.at(i);
         QString mark;
         if (monetary) {
             mark = Amount(s.value);
@@ -313,15 +333,20 @@ void TPieChartView::Rebuild(const TPieData &data, bool monetary)
                 mark.chop(2);
             mark += QLatin1Char('%');
         }
-        QPieSlice *slice = pie_->append(s.label + QLatin1Char(' ') + mark, s.value);
+        const QString label = s.label + QLatin1Char(' ') + mark;
+        QPieSlice *slice = reuse ? existing.at(i) : pie_->append(label, s.value);
+        if (slice->label() != label)
+            slice->setLabel(label);
         // Each category keeps its own colour, the same in both pies and in print.
         slice->setColor(slices.at(std::size_t(std::clamp(s.row, 0, 5))));
         slice->setBorderColor(Qt::white);
         slice->setLabelVisible(true);
         slice->setLabelArmLengthFactor(0.12);
     }
-    chart()->setTitle(QStringLiteral("<b>") + data.title1.toHtmlEscaped() + QStringLiteral("</b><br>")
-                      + data.title2.toHtmlEscaped());
+    const QString title = QStringLiteral("<b>") + data.title1.toHtmlEscaped() + QStringLiteral("</b><br>")
+                          + data.title2.toHtmlEscaped();
+    if (chart()->title() != title)
+        chart()->setTitle(title);
     FitPie();
 }
 
