@@ -180,9 +180,10 @@ bool SaveFileAtomically(const QString &path, const QByteArray &data, QString *er
     // Written beside the file (through a link: beside its target), synced
     // once with the result checked, then renamed over it. (QSaveFile would
     // sync a second time while committing, and not look at that result.)
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    const QFileInfo existing(target);
+    QFileInfo existing(path);
+    for (int depth = 0; depth < 128 && existing.isSymLink(); ++depth)
+        existing.setFile(existing.symLinkTarget());
+    const QString target = existing.isSymLink() ? path : existing.filePath();
     // A new file is an ordinary one; a replaced one keeps its permissions.
     const QFileDevice::Permissions permissions =
         existing.exists() ? existing.permissions()
