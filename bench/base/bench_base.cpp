@@ -1,5 +1,6 @@
 // Hot paths of the base library: number text for tables and reports, the
 // byte-by-byte reads of the city index, and Real48 conversions.
+#include "base/fileutil.h"
 #include "base/real48.h"
 #include "base/recfile.h"
 #include "base/scramble.h"
@@ -57,5 +58,18 @@ static void BM_CityFileByteReads(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * data.size());
 }
 BENCHMARK(BM_CityFileByteReads);
+
+// One durable save of a country-file-sized file over its previous copy (the
+// temporary folder's disk; each save syncs the file and its folder).
+static void BM_SaveFileAtomically(benchmark::State &state)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("KVOMV.CRY"));
+    const QByteArray data(11 + 250 * 146, 'c');
+    for (auto _ : state)
+        if (!SaveFileAtomically(path, data))
+            state.SkipWithError("save failed");
+}
+BENCHMARK(BM_SaveFileAtomically)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

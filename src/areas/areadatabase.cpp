@@ -28,7 +28,8 @@ TRaData::TRaData(const QString &dir, TUserMessages *messages)
 
 TRaData::~TRaData()
 {
-    if (FLoadedCompletely && FSaveOnClose && FCountries)
+    // Reading never writes: only a changed table goes back to the disk.
+    if (FLoadedCompletely && FSaveOnClose && FCountries && FCountries->Modified())
         FCountries->SaveCountryData();
 }
 

@@ -42,7 +42,8 @@ public:
     // Creates countries, states, counties and cities from dir.
     // Without a presenter the database reports to standard error.
     explicit TRaData(const QString &dir, TUserMessages *messages = nullptr);
-    // Saves the country table when the whole database had been loaded.
+    // Saves the country table when the whole database had been loaded and
+    // the table was changed.
     ~TRaData();
     TRaData(const TRaData &) = delete;
     TRaData &operator=(const TRaData &) = delete;

@@ -40,6 +40,7 @@ TCountries::TCountries(const QString &dir)
 {
     ReadCountryFile(DataFilePath(dir, QLatin1String(DataFile::Countries)), FDataFileDate, fData);
     FAreaCount = int(fData.size());
+    fSaved = fData;
     SetShowCountries(ALL_AREAS);
 }
 
@@ -157,7 +158,7 @@ QDate TCountries::DataDate() const
     return ParseMonthDayYear(FDataFileDate);
 }
 
-bool TCountries::SaveCountryData() const
+bool TCountries::SaveCountryData()
 {
     const QString path = DataFilePath(FDir, QLatin1String(DataFile::Countries));
     const QString backup = DataFilePath(FDir, QLatin1String(DataFile::CountriesBackup));
@@ -214,6 +215,7 @@ bool TCountries::SaveCountryData() const
         ShowError(Owner->Messages(), failed);
         return false;
     }
+    fSaved = fData;
     return true;
 }
 

@@ -11,9 +11,12 @@ struct TCountryRec
     TCountryFileRec f;
     double rate1Date = 0;
     double rate2Date = 0;
+
+    bool operator==(const TCountryRec &) const = default;
 };
 
-// The countries of KVOMV.CRY, the one data file written back (at exit).
+// The countries of KVOMV.CRY, the one data file written back (at exit, when
+// changed).
 class TCountries : public TArea
 {
 public:
@@ -50,7 +53,9 @@ public:
     // first KVOMVCRY.BAK as a copy of the previous file, then the new file in
     // one rename. The previous file survives every failure and every crash.
     // Answers whether it was written.
-    bool SaveCountryData() const;
+    bool SaveCountryData();
+    // Whether the table differs from the file as read or last written.
+    bool Modified() const { return fData != fSaved; }
 
     // Reads a country file; raises on a missing, unreadable or damaged one
     // (the error names the file, or is the file's "damaged" message).
@@ -74,6 +79,8 @@ private:
     QString FDir;
     QString FDataFileDate;
     std::vector<TCountryRec> fData;
+    // The table as the file holds it: what a save compares against.
+    std::vector<TCountryRec> fSaved;
     TAreaDataOptions FShowCountries = ALL_AREAS;
     int FShowCountryAmt = 0;
     TRaData *Owner = nullptr;

@@ -171,6 +171,8 @@ struct TCountryFileRec
     std::uint16_t socialRate = 0;
     std::int32_t socialCeiling = 0;
 
+    bool operator==(const TCountryFileRec &) const = default;
+
     void write(char *p) const;
     void encode(QByteArray &out) const;
     static TCountryFileRec decode(const char *p);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <array>
@@ -178,25 +177,21 @@ bool FolderWritable(const QString &folder)
 
 bool SaveFileAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    QSaveFile out(path);
-    // Writing in place is what destroys the old copy on a crash: never do it.
-    out.setDirectWriteFallback(false);
-    // Unbuffered, so that a full disk fails write() itself: commit() does not
-    // look at a flush that fails while it closes, nor at its own fsync, so
-    // both are done and checked here first.
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    ok = ok && out.write(data) == data.size();
-    ok = ok && out.flush();
-    ok = ok && out.error() == QFileDevice::NoError;
-    ok = ok && SyncFileHandle(out.handle());
-    if (ok && out.commit()) {
-        SyncFolder(QFileInfo(path).absolutePath());
+    // Written beside the file (through a link: beside its target), synced
+    // once with the result checked, then renamed over it. (QSaveFile would
+    // sync a second time while committing, and not look at that result.)
+    QFileInfo existing(path);
+    for (int depth = 0; depth < 128 && existing.isSymLink(); ++depth)
+        existing.setFile(existing.symLinkTarget());
+    const QString target = existing.isSymLink() ? path : existing.filePath();
+    // A new file is an ordinary one; a replaced one keeps its permissions.
+    const QFileDevice::Permissions permissions =
+        existing.exists() ? existing.permissions()
+                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    TDurableFile out(target, QString());
+    if (out.open() && out.write(data, false) && out.commit(permissions))
         return true;
-    }
-    if (error) {
-        const QString why = out.error() != QFileDevice::NoError ? out.errorString() : qt_error_string(errno);
-        *error = QStringLiteral("Error writing to the file: %1 (%2)").arg(path, why);
-    }
-    out.cancelWriting();
+    if (error)
+        *error = QStringLiteral("Error writing to the file: %1 (%2)").arg(path, out.errorString());
     return false;
 }

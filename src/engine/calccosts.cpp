@@ -130,7 +130,9 @@ void TCalcCosts::InitBase(TCityDataRecord &baseCity, bool miscAdj, std::uint8_t 
     fMiscAdj = miscAdj ? eng::R48(s - e) : Real48();
 
     AddUpTotals(fNatCity, fNatCost, true);
-    AddUpTotals(baseCity, fBaseCost, false);
+    // Only the miscellaneous amount changes from here: the categories
+    // before it stay as converted above.
+    AddUpTotals(baseCity, fBaseCost, false, CatMisc);
     if (miscAdj)
         fBaseCost[CatTotal].v = fUserInfo.fEarnings;
 }
@@ -157,7 +159,7 @@ void TCalcCosts::CalcDestCityCol(const TCityDataRecord &baseCity, TCityDataRecor
     for (int i = 1; i <= CatPerDiemFood; ++i)
         if (L(fDestCost[i].usv) < 0.0L)
             fDestCost[i].usv = Real48();
-    AddUpTotals(destCity, fDestCost, false, true);
+    AddUpTotals(destCity, fDestCost, false);
 
     const bool sameCurrency = destCity.currency == baseCity.currency;
     for (int i = 1; i <= CatPerDiemFood; ++i) {
@@ -192,7 +194,7 @@ void TCalcCosts::Calculate(TCityDataRecord &city, TCostArray &costs, int cityIdx
     costs[CatPerDiemFood].defv = eng::R48(city.data.allwnc_woh);
 }
 
-void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, bool national, bool /*isDestCity*/)
+void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, bool national, int firstStale)
 {
     const TCountries &countries = ctx_.db.Countries();
     if (!costs[CatMisc].usr) {
@@ -200,7 +202,7 @@ void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, boo
         const long double cur = USdolCost(countries, L(costs[CatMisc].defv), city.cntryIdx);
         costs[CatMisc].defv = eng::R48(St(cur - L(fMiscAdj)) / f);
     }
-    ConvertCosts(city, costs, CatHousing, CatHomeValue);
+    ConvertCosts(city, costs, firstStale, CatHomeValue);
     ConvertCosts(city, costs, CatPerDiemLodging, CatPerDiemFood);
 
     long double v = 0, usv = 0, defv = 0;
@@ -222,14 +224,21 @@ void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, boo
 
 void TCalcCosts::ConvertCosts(const TCityDataRecord &city, TCostArray &costs, int first, int last) const
 {
+    // USdolCost and FromUSDollars step for step, their rates read once.
     const TCountries &countries = ctx_.db.Countries();
+    const long double base = BaseExchgRate(countries, city.cntryIdx);
+    const long double est = EstExchgRate(countries, city.cntryIdx);
+    const long double shown = EstExchgRate(countries, city.currency);
     for (int i = first; i <= last; ++i) {
         TCostValue &c = costs[i];
         if (!c.usr)
-            c.usv = eng::R48(Round(USdolCost(countries, L(c.defv), city.cntryIdx)));
-        if (i != CatMisc && L(c.usv) < 0.0L)
+            c.usv = eng::R48(Round(St(L(c.defv) * base / est)));
+        long double usv = L(c.usv);
+        if (i != CatMisc && usv < 0.0L) {
             c.usv = Real48();
-        c.v = FromUSDollars(countries, city.currency, L(c.usv));
+            usv = 0.0L;
+        }
+        c.v = Real48(usv * shown);
     }
 }
 

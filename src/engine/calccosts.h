@@ -51,7 +51,9 @@ public:
     void InitBase(TCityDataRecord &baseCity, bool miscAdj, std::uint8_t pToCityCtryIdx);
     void CalcDestCityCol(const TCityDataRecord &baseCity, TCityDataRecord &destCity);
     void Calculate(TCityDataRecord &city, TCostArray &costs, int cityIdx);
-    void AddUpTotals(const TCityDataRecord &city, TCostArray &costs, bool national, bool isDestCity = false);
+    // Converts the categories from firstStale on (those before it are
+    // current), then adds up the totals.
+    void AddUpTotals(const TCityDataRecord &city, TCostArray &costs, bool national, int firstStale = CatHousing);
     void ConvertCosts(const TCityDataRecord &city, TCostArray &costs, int first, int last) const;
     void Consumables(TCostValue &cRec, const TCityDataRecord &city) const;
     void Services(TCostValue &cRec, const TCityDataRecord &city) const;

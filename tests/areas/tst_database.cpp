@@ -62,6 +62,8 @@ private slots:
     void damagedUserFileAsked();
 
     void loadingNeverWrites();
+    void closeWritesOnlyAChange_data();
+    void closeWritesOnlyAChange();
     void readOnlyLoadRecomputesInMemory();
     void damagedRecord_data();
     void damagedRecord();
@@ -676,13 +678,69 @@ void TestDatabase::loadingNeverWrites()
         db.reset();
         QCOMPARE(ReadDataFile(usr), before);
         QCOMPARE(QFileInfo(usr).lastModified(), usrTime);
-        // The program writes its country table back at exit; the command line
-        // does not.
+        // The command line never writes its country table back (the
+        // program does only when it was changed).
         if (ro) {
             QCOMPARE(QFileInfo(cry).lastModified(), cryTime);
             QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("KVOMVCRY.BAK"))));
         }
     }
+}
+
+void TestDatabase::closeWritesOnlyAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << "none" << false;
+    QTest::newRow("a field set back to its value") << "undone" << false;
+    QTest::newRow("an exchange rate") << "rate" << true;
+}
+
+void TestDatabase::closeWritesOnlyAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    db.reset();
+    // Every file dated long ago, so any write shows in its time.
+    const QDateTime old(QDate(2020, 1, 2), QTime(3, 4, 5));
+    const QDir folder(dir->path());
+    QMap<QString, QDateTime> times;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        times.insert(name, old);
+    }
+    const QMap<QString, QByteArray> before = Snapshot(dir->path());
+    const QString cry = folder.filePath(QStringLiteral("KVOMV.CRY"));
+
+    db = TRaData::Load(dir->path());
+    if (change == QLatin1String("undone")) {
+        db->Countries().Country(5)->f.famSize = 9;
+        db->Countries().Country(5)->f.famSize = 3;
+    } else if (change == QLatin1String("rate")) {
+        db->Countries().SetModifiedExchangeRate(db->Countries().Country(5)->f.currency, Real48(2.5L), QDate(2024, 6, 7));
+    }
+    db.reset();
+
+    const QMap<QString, QByteArray> after = Snapshot(dir->path());
+    if (!written) {
+        QCOMPARE(after, before);
+        for (auto t = times.cbegin(); t != times.cend(); ++t)
+            QCOMPARE(QFileInfo(folder.filePath(t.key())).lastModified(), t.value());
+        return;
+    }
+    // Saved whole, the previous file kept as the backup, no stray file left.
+    QMap<QString, QByteArray> expected = before;
+    expected.insert(QStringLiteral("KVOMVCRY.BAK"), before.value(QStringLiteral("KVOMV.CRY")));
+    expected.insert(QStringLiteral("KVOMV.CRY"), after.value(QStringLiteral("KVOMV.CRY")));
+    QCOMPARE(after, expected);
+    QVERIFY(after.value(QStringLiteral("KVOMV.CRY")) != before.value(QStringLiteral("KVOMV.CRY")));
+    TCountries reread(dir->path());
+    QCOMPARE(reread.Country(5)->f.rate1, Real48(2.5L));
+    QCOMPARE(reread.Country(5)->f.rate1Date, QStringLiteral("06/07/2024"));
+    QCOMPARE(reread.DefFamSize(5), 3);
+    QVERIFY(QFileInfo(cry).lastModified() > old);
 }
 
 void TestDatabase::readOnlyLoadRecomputesInMemory()

@@ -85,6 +85,7 @@ private slots:
     void fileVersion();
     void sizesAndFolders();
     void saveAndBackup();
+    void saveKeepsPermissionsAndLinks();
     void fullDiskKeepsPrevious_data();
     void fullDiskKeepsPrevious();
     void webBrowserAvailable_data();
@@ -505,6 +506,28 @@ void TestFiles::saveAndBackup()
     QCOMPARE(readFile(copy), QByteArray("third"));
     QVERIFY(!BackupCopy(tmp.filePath(QStringLiteral("missing.usr"))));
     QDir(BackupFolder(QStringLiteral("MV"))).removeRecursively();
+}
+
+void TestFiles::saveKeepsPermissionsAndLinks()
+{
+    // A replaced file keeps its permissions; a new one is an ordinary file.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("private.usr"));
+    QVERIFY(SaveFileAtomically(path, "first"));
+    QVERIFY(QFileInfo(path).permissions().testFlag(QFileDevice::ReadOther));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(path, ownerOnly));
+    QVERIFY(SaveFileAtomically(path, "second"));
+    QCOMPARE(readFile(path), QByteArray("second"));
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+
+    // Saved through a link: the file it points at is replaced, the link stays.
+    const QString link = folder.filePath(QStringLiteral("link.usr"));
+    QVERIFY(QFile::link(path, link));
+    QVERIFY(SaveFileAtomically(link, "third"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readFile(path), QByteArray("third"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
 }
 
 void TestFiles::fileLock()

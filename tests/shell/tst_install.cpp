@@ -3,6 +3,8 @@
 // data folder, read the rest from the installed tree, and open table files
 // handed to them by the desktop.
 
+#include "areas/areadatabase.h"
+#include "areas/countries.h"
 #include "base/progdir.h"
 #include "common/recordingmessages.h"
 #include "shell/core/appcontext.h"
@@ -133,8 +135,9 @@ private slots:
     }
 
     // The desktop program on the same folder: a table file given to it opens
-    // on the table screen, and at the end it saves its country file (with
-    // the backup of the previous copy) in the user's folder.
+    // on the table screen, and at the end it saves its country file, changed
+    // by a new exchange rate (with the backup of the previous copy), in the
+    // user's folder.
     void desktopProgramOpensTableAndSavesIntoUserFolder()
     {
         const QString table = tree_.filePath(QStringLiteral("coast.mvt"));
@@ -161,6 +164,9 @@ private slots:
             QVERIFY2(main.statusPanel(2)->text().contains(QStringLiteral("coast.mvt")),
                      qPrintable(main.statusPanel(2)->text()));
             QVERIFY(!main.OpenTableFile(tree_.filePath(QStringLiteral("missing.mvt"))));
+            TCountries &countries = ctx.raData->Countries();
+            countries.SetModifiedExchangeRate(countries.Country(CanadaCountryIdx)->f.currency, Real48(1.2345L),
+                                              QDate(2024, 6, 7));
             main.close();
         }
         const QFileInfo backup(user_ + QStringLiteral("KVOMVCRY.BAK"));
