@@ -7,11 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
-constexpr int kBias = 129;
-constexpr int kFracBits = 39;
-}  // namespace
-
 // Zero, NaN, the range ends, infinities and other formats: the exact general
 // path, which rounds through the FPU.
 void Real48::assignExact(long double v)

@@ -224,7 +224,7 @@ void TCalcCosts::AddUpTotals(const TCityDataRecord &city, TCostArray &costs, boo
 
 void TCalcCosts::ConvertCosts(const TCityDataRecord &city, TCostArray &costs, int first, int last) const
 {
-    // USdolCost and FromUSDollars step for step, their rates read once.
+    // USdolCost and FromUSDollars with their rates read once.
     const TCountries &countries = ctx_.db.Countries();
     const long double base = BaseExchgRate(countries, city.cntryIdx);
     const long double est = EstExchgRate(countries, city.cntryIdx);
@@ -232,13 +232,13 @@ void TCalcCosts::ConvertCosts(const TCityDataRecord &city, TCostArray &costs, in
     for (int i = first; i <= last; ++i) {
         TCostValue &c = costs[i];
         if (!c.usr)
-            c.usv = eng::R48(Round(St(L(c.defv) * base / est)));
+            c.usv = eng::R48(Round(USdolCostAt(L(c.defv), base, est)));
         long double usv = L(c.usv);
         if (i != CatMisc && usv < 0.0L) {
             c.usv = Real48();
             usv = 0.0L;
         }
-        c.v = Real48(usv * shown);
+        c.v = FromUSDollarsAt(usv, shown);
     }
 }
 

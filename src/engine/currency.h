@@ -25,10 +25,21 @@ inline long double BaseExchgRate(const TCountries &countries, int index)
     return UsableExchgRate(c ? c->f.baseRate.toLongDouble() : 0.0L);
 }
 
+// The two steps below with their rates already read, for loops over the
+// categories of one area.
+inline long double USdolCostAt(long double x, long double baseRate, long double estRate)
+{
+    return Real48::store(x * baseRate / estRate);
+}
+inline Real48 FromUSDollarsAt(long double x, long double estRate)
+{
+    return Real48(x * estRate);
+}
+
 // A data amount of an area in `country` in current US dollars (stored).
 inline long double USdolCost(const TCountries &countries, long double x, int country)
 {
-    return Real48::store(x * BaseExchgRate(countries, country) / EstExchgRate(countries, country));
+    return USdolCostAt(x, BaseExchgRate(countries, country), EstExchgRate(countries, country));
 }
 void USdolCost(const TCountries &countries, Real48 &x, int country);
 // A data amount of an area in `country` in the display currency (stored).
@@ -38,5 +49,5 @@ void CtryCurrencyCost(const TCountries &countries, Real48 &x, int country, int c
 Real48 ToUSDollars(const TCountries &countries, int currency, long double x);
 inline Real48 FromUSDollars(const TCountries &countries, int currency, long double x)
 {
-    return Real48(x * EstExchgRate(countries, currency));
+    return FromUSDollarsAt(x, EstExchgRate(countries, currency));
 }

@@ -54,6 +54,13 @@ void TCityTableFile::SetFileName()
         host->ShowTableFileName(QStringLiteral("File: ") + QFileInfo(fFileDirName).fileName().toLower());
 }
 
+void TCityTableFile::TakeFileName(const QString &path)
+{
+    fFileDirName = path;
+    fCTFileName = QFileInfo(path).fileName().left(79);
+    SetFileName();
+}
+
 QByteArray TCityTableFile::Encode(const TCityTable &table)
 {
     constexpr int MaxRows = TCityTable::MaxRows;
@@ -92,9 +99,7 @@ bool TCityTableFile::SaveToDisk(const QString &pfName)
         ShowError(messages, error);
         return false;
     }
-    fFileDirName = pfName;
-    fCTFileName = QFileInfo(pfName).fileName().left(79);
-    SetFileName();
+    TakeFileName(pfName);
     BackupCopy(pfName, QStringLiteral("MV"));
     t_.SetModified(false);
     return true;
@@ -185,9 +190,7 @@ bool TCityTableFile::LoadFromDisk(const QString &pfName, bool badIdMes)
             rows.push_back(city);
     }
     t_.Restore(base, levels, rows);
-    fFileDirName = pfName;
-    fCTFileName = QFileInfo(pfName).fileName().left(79);
-    SetFileName();
+    TakeFileName(pfName);
     t_.SetModified(nameBytes == OldNameBytes);
     return true;
 }

@@ -61,6 +61,9 @@ public:
     bool SaveSettings();
 
 private:
+    // The table is now that file's: its path, its name and the status bar.
+    void TakeFileName(const QString &path);
+
     TCityTable &t_;
     QString fCTFileName;
     QString fFileDirName;

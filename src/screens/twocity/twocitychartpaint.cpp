@@ -329,13 +329,13 @@ void PaintPie(QPainter &p, const QRectF &bounds, const TPieData &data, bool mone
     const double lineH = 25;
     const QFontMetricsF metrics(p.font());
     struct Label { double y; double ax, ay; QStringList lines; bool right; };
+    const double room = (kW - 2 * rx) / 2 - 46;  // beside the pie, less the arm
     QList<Label> left, right;
     for (const Slice &s : slices) {
         const double mid = qDegreesToRadians(s.start + s.span / 2);
         const double ax = c.x() + rx * std::cos(mid);
         const double ay = c.y() - ry * std::sin(mid) + (std::sin(mid) < 0 ? depth : 0);
         const bool onRight = std::cos(mid) >= 0;
-        const double room = (kW - 2 * rx) / 2 - 46;
         const QString oneLine = s.label + QStringLiteral("  ") + s.mark;
         const QStringList lines = metrics.horizontalAdvance(oneLine) <= room ? QStringList{oneLine}
                                                                               : QStringList{s.label, s.mark};
