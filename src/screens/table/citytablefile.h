@@ -29,8 +29,6 @@ public:
     TCityTableFile(const TCityTableFile &) = delete;
     TCityTableFile &operator=(const TCityTableFile &) = delete;
 
-    TCityTable &Table() const { return t_; }
-
     // The bytes of the table's file in the current layout.
     static QByteArray Encode(const TCityTable &table);
 

@@ -132,6 +132,15 @@ bool TTwoCityModel::Own() const
     return Form().own;
 }
 
+bool TTwoCityModel::EnterCount(bool (TTwoCityCycle::*enter)(int, QString *), int value, const char *field)
+{
+    QString error;
+    const bool ok = EnterChecked((cycle_.*enter)(value, &error), error);
+    if (ok)
+        PostValue(QLatin1String(field), QString::number(value), false);
+    return ok;
+}
+
 bool TTwoCityModel::EnterChecked(bool ok, const QString &error)
 {
     if (!ok)
@@ -156,29 +165,17 @@ void TTwoCityModel::EnterOwn(bool own)
 
 bool TTwoCityModel::EnterSqFt(int value)
 {
-    QString error;
-    const bool ok = EnterChecked(cycle_.EnterSqFt(value, &error), error);
-    if (ok)
-        PostValue(QStringLiteral("AreaField"), QString::number(value), false);
-    return ok;
+    return EnterCount(&TTwoCityCycle::EnterSqFt, value, "AreaField");
 }
 
 bool TTwoCityModel::EnterFamSize(int value)
 {
-    QString error;
-    const bool ok = EnterChecked(cycle_.EnterFamSize(value, &error), error);
-    if (ok)
-        PostValue(QStringLiteral("FamSizeField"), QString::number(value), false);
-    return ok;
+    return EnterCount(&TTwoCityCycle::EnterFamSize, value, "FamSizeField");
 }
 
 bool TTwoCityModel::EnterAutos(int value)
 {
-    QString error;
-    const bool ok = EnterChecked(cycle_.EnterAutos(value, &error), error);
-    if (ok)
-        PostValue(QStringLiteral("AutoOwnedField"), QString::number(value), false);
-    return ok;
+    return EnterCount(&TTwoCityCycle::EnterAutos, value, "AutoOwnedField");
 }
 
 bool TTwoCityModel::EnterAutoValue(long double value)
@@ -192,11 +189,7 @@ bool TTwoCityModel::EnterAutoValue(long double value)
 
 bool TTwoCityModel::EnterMiles(int value)
 {
-    QString error;
-    const bool ok = EnterChecked(cycle_.EnterMiles(value, &error), error);
-    if (ok)
-        PostValue(QStringLiteral("AutoMiField"), QString::number(value), false);
-    return ok;
+    return EnterCount(&TTwoCityCycle::EnterMiles, value, "AutoMiField");
 }
 
 bool TTwoCityModel::IsInputUserSet(int tag) const

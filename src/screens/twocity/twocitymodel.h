@@ -126,6 +126,9 @@ signals:
 
 private:
     bool EnterChecked(bool ok, const QString &error);
+    // A whole-number household field entered through the cycle; a taken
+    // value is posted to the usage record under field.
+    bool EnterCount(bool (TTwoCityCycle::*enter)(int, QString *), int value, const char *field);
     void RefreshList(int tag);
 
     TTwoCityCycle &cycle_;
